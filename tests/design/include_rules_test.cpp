@@ -1,0 +1,81 @@
+#include "tests/design/include_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using vt::design::checkIncludes;
+using vt::design::layerOf;
+
+namespace {
+
+class ScratchTree {
+public:
+    ScratchTree() {
+        root_ = fs::temp_directory_path() / ("vt_include_rules_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    ~ScratchTree() { fs::remove_all(root_); }
+    void write(const std::string& rel, const std::string& text) {
+        fs::create_directories((root_ / rel).parent_path());
+        std::ofstream(root_ / rel) << text;
+    }
+    std::string root() const { return root_.string(); }
+
+private:
+    fs::path root_;
+};
+
+}  // namespace
+
+TEST(IncludeRules, TheTreeKeepsTheHouseRules) {
+    const auto violations = checkIncludes(VELTRASCO_SOURCE_DIR);
+    for (const auto& v : violations)
+        ADD_FAILURE() << v.file << ":" << v.line << " includes \"" << v.included << "\": " << v.reason;
+}
+
+TEST(IncludeRules, LayersFollowFoldersAndPanelNames) {
+    struct Case {
+        const char* path;
+        const char* layer;
+    } cases[] = {
+        {"core/text_string.h", "core"},          {"platform/files.cpp", "platform"},
+        {"platform/gdi/dc.h", "gdi"},            {"platform/window/edit.cpp", "window"},
+        {"platform/backend/sdl/sdl_backend.cpp", "backend"},
+        {"genetic/weight_search.cpp", "engine"}, {"genetic/analysis_panel.cpp", "panel"},
+        {"backtest/details_dialog.h", "panel"},  {"views/screen.h", "engine"},
+        {"ui/window.h", "ui"},                   {"app/main.cpp", "app"},
+        {"README.md", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(layerOf(c.path), c.layer) << c.path;
+}
+
+TEST(IncludeRules, CatchesIncludesAgainstTheArrows) {
+    ScratchTree tree;
+    tree.write("core/a.h", "#pragma once\n");
+    tree.write("ui/window.h", "#pragma once\n#include \"core/a.h\"\n");
+    tree.write("app/app.h", "#pragma once\n");
+    tree.write("platform/backend/sdl/sdl.cpp", "#include <SDL2/SDL.h>\n");
+    // Wrong ways: the engine reaching the toolkit, core reaching up, a panel reaching app,
+    // SDL outside its backend, and an include relative to the file's own folder.
+    tree.write("scoring/trend.cpp", "#include \"ui/window.h\"\n#include \"core/a.h\"\n");
+    tree.write("core/b.cpp", "  #  include \"app/app.h\"\n");
+    tree.write("views/stocks_panel.cpp", "#include \"ui/window.h\"\n#include \"app/app.h\"\n");
+    tree.write("ui/canvas.cpp", "#include <SDL2/SDL.h>\n");
+    tree.write("database/x.cpp", "#include \"../ui/window.h\"\n");
+
+    auto violations = checkIncludes(tree.root());
+    std::vector<std::string> seen;
+    for (const auto& v : violations) seen.push_back(v.file + ":" + std::to_string(v.line));
+    std::sort(seen.begin(), seen.end());
+    const std::vector<std::string> expected = {"core/b.cpp:1", "database/x.cpp:1", "scoring/trend.cpp:1",
+                                               "ui/canvas.cpp:1", "views/stocks_panel.cpp:2"};
+    EXPECT_EQ(seen, expected);
+}
