@@ -1,0 +1,252 @@
+#include "platform/files.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vt::platform {
+namespace {
+
+bool usablePath(const std::string& path) {
+    return !path.empty() && path.find('\0') == std::string::npos;
+}
+
+bool statPath(const std::string& path, struct stat& st) {
+    return usablePath(path) && ::stat(path.c_str(), &st) == 0;
+}
+
+std::int64_t readFully(int fd, void* buffer, std::size_t count) {
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::read(fd, out + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return done > 0 ? static_cast<std::int64_t>(done) : -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+std::int64_t writeFully(int fd, const void* bytes, std::size_t count) {
+    const auto* in = static_cast<const char*>(bytes);
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(fd, in + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return done > 0 ? static_cast<std::int64_t>(done) : -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+std::string folderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+void syncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);  // best effort: some file systems refuse fsync on folders
+    ::close(fd);
+}
+
+}  // namespace
+
+File::~File() { close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+File File::open(const std::string& path, FileMode mode) {
+    if (!usablePath(path)) return File();
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case FileMode::Read: flags |= O_RDONLY; break;
+        case FileMode::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        case FileMode::Append: flags |= O_WRONLY | O_CREAT; break;
+    }
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return File();
+    // A folder opens for reading on POSIX; it is not a file to the callers.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return File();
+    }
+    if (mode == FileMode::Append && ::lseek(fd, 0, SEEK_END) < 0) {
+        ::close(fd);
+        return File();
+    }
+    return File(fd);
+}
+
+void File::close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+std::int64_t File::readAt(std::int64_t offset, void* buffer, std::size_t count) {
+    if (fd_ < 0 || offset < 0 || (count > 0 && buffer == nullptr)) return -1;
+    if (::lseek(fd_, offset, SEEK_SET) < 0) return -1;
+    return readFully(fd_, buffer, count);
+}
+
+std::int64_t File::writeAt(std::int64_t offset, const void* bytes, std::size_t count) {
+    if (fd_ < 0 || offset < 0 || (count > 0 && bytes == nullptr)) return -1;
+    if (::lseek(fd_, offset, SEEK_SET) < 0) return -1;
+    return writeFully(fd_, bytes, count);
+}
+
+std::int64_t File::write(const void* bytes, std::size_t count) {
+    if (fd_ < 0 || (count > 0 && bytes == nullptr)) return -1;
+    return writeFully(fd_, bytes, count);
+}
+
+std::int64_t File::size() const {
+    struct stat st;
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+std::int64_t File::position() const {
+    if (fd_ < 0) return -1;
+    return static_cast<std::int64_t>(::lseek(fd_, 0, SEEK_CUR));
+}
+
+bool File::seek(std::int64_t offset) {
+    return fd_ >= 0 && offset >= 0 && ::lseek(fd_, offset, SEEK_SET) >= 0;
+}
+
+bool File::flushToDisk() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+bool createFolder(const std::string& path) {
+    if (!usablePath(path)) return false;
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    return errno == EEXIST && folderExists(path);
+}
+
+bool createFolders(const std::string& path, unsigned mode) {
+    if (!usablePath(path)) return false;
+    // Failures along the way are seen in the final check (an existing folder fails mkdir too).
+    std::size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = path.find('/', pos + 1);
+        std::string prefix = path.substr(0, pos);
+        if (prefix.back() == '/') continue;  // "//" in the path, or the root
+        ::mkdir(prefix.c_str(), static_cast<mode_t>(mode));
+    }
+    return folderExists(path);
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st;
+    return statPath(path, st) && S_ISREG(st.st_mode);
+}
+
+bool folderExists(const std::string& path) {
+    struct stat st;
+    return statPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    if (!usablePath(path)) return false;
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) return false;
+    const std::string base = path.back() == '/' ? path : path + "/";
+    while (dirent* ent = ::readdir(dir)) {
+        std::string name = ent->d_name;
+        if (name == "." || name == "..") continue;
+        FolderEntry entry;
+        entry.name = name;
+        struct stat st;
+        entry.isFolder = ::stat((base + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return true;
+}
+
+bool removeFile(const std::string& path) { return usablePath(path) && ::unlink(path.c_str()) == 0; }
+
+bool removeFolder(const std::string& path) { return usablePath(path) && ::rmdir(path.c_str()) == 0; }
+
+bool renamePath(const std::string& from, const std::string& to) {
+    return usablePath(from) && usablePath(to) && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool readWholeFile(const std::string& path, std::string& content) {
+    content.clear();
+    File file = File::open(path, FileMode::Read);
+    if (!file.isOpen()) return false;
+    std::int64_t size = file.size();
+    if (size < 0) return false;
+    // The size is a hint only: the file may grow or shrink while it is read.
+    content.resize(static_cast<std::size_t>(size) + 1);
+    std::size_t got = 0;
+    for (;;) {
+        if (got == content.size()) content.resize(content.size() * 2);
+        std::int64_t n = readFully(file.descriptor(), content.data() + got, content.size() - got);
+        if (n < 0) {
+            content.clear();
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+        if (got < content.size()) break;
+    }
+    content.resize(got);
+    return true;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
+    if (!usablePath(path) || path.back() == '/') return false;
+    static std::atomic<unsigned> counter{0};
+    // A hidden name beside the target, short enough for any leaf name.
+    const std::string folder = folderOf(path);
+    const std::string leaf = path.substr(path.rfind('/') + 1).substr(0, 64);
+    const std::string temp = (folder == "/" ? "" : folder) + "/." + leaf + ".tmp-" + std::to_string(::getpid()) +
+                             "-" + std::to_string(counter++);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0) return false;
+    bool ok = writeFully(fd, bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size());
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+}  // namespace vt::platform

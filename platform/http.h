@@ -1,0 +1,63 @@
+#pragma once
+// An HTTP/1.1 client connection to one host and port, on libcurl: plain GET requests whose
+// bodies are handed over in order, in pieces of at most 8192 bytes. The connection is kept
+// open between requests when the server allows it. Proxies come from the environment
+// (http_proxy, no_proxy), as libcurl reads them. Redirects are not followed: their status
+// is reported like any other.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vt::platform {
+
+enum class HttpFailure {
+    None,            // a response arrived: see status
+    BadRequest,      // the host or path cannot be sent safely; nothing was sent
+    CouldNotConnect, // no connection: name not found, refused, unreachable, time-out
+    NoResponse,      // connected, but no response headers came (send failed, closed, stalled)
+};
+
+struct HttpResult {
+    HttpFailure failure = HttpFailure::None;
+    int status = 0;              // the HTTP status code when failure is None
+    bool stopped = false;        // the body callback asked to stop
+    bool bodyCut = false;        // the body broke off (closed or stalled) before its end
+    std::size_t bodyBytes = 0;   // bytes handed to the callback
+};
+
+// Receives the next piece of a 200 response's body; returns false to stop the transfer.
+using HttpBodySink = std::function<bool(const char* bytes, std::size_t count)>;
+
+inline constexpr std::size_t kHttpPieceSize = 8192;
+
+class HttpConnection {
+public:
+    // host: a name or an address (IPv6 in brackets or bare); port 1 to 65535.
+    explicit HttpConnection(std::string host, int port = 80);
+    ~HttpConnection();
+    HttpConnection(const HttpConnection&) = delete;
+    HttpConnection& operator=(const HttpConnection&) = delete;
+
+    void setUserAgent(std::string agent);       // none by default
+    void setConnectTimeout(int milliseconds);   // default 10 s
+    // The transfer fails when nothing arrives for this long (rounded up to whole seconds);
+    // default 30 s.
+    void setStallTimeout(int milliseconds);
+
+    // GET path on the host. The body of a 200 response goes to onBody (which may be empty);
+    // other responses' bodies are dropped. The path is sent as given, with a leading "/"
+    // added when missing; blanks, control bytes, bytes 127 and above and "#" are sent
+    // percent-encoded, so no text can add a header or end the request line.
+    HttpResult get(std::string_view path, const HttpBodySink& onBody);
+
+    // The request target that get sends for a path; empty when it cannot be sent.
+    static std::string requestTarget(std::string_view path);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace vt::platform

@@ -1,0 +1,406 @@
+#include "platform/registry.h"
+
+#include "platform/files.h"
+#include "platform/registry_file.h"
+#include "platform/special_folders.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace vt::platform {
+namespace {
+
+struct Store {
+    std::mutex mutex;
+    std::string explicitPath;
+    // The last file text parsed, so that enumerating item by item does not parse every time.
+    std::string cachedPath;
+    std::string cachedText;
+    RegistryTree cachedTree;
+    bool cacheValid = false;
+};
+
+Store& store() {
+    static Store instance;
+    return instance;
+}
+
+std::string pathLocked(const Store& s) {
+    if (!s.explicitPath.empty()) return s.explicitPath;
+    std::string config = configFolder();
+    return config.empty() ? std::string() : config + "/veltrasco/registry";
+}
+
+std::string folderOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::vector<std::string> splitPath(std::string_view path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('\\', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > start) parts.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+RegistryNode emptyRoot(RegistryRoot root) {
+    RegistryNode node;
+    node.name = root == RegistryRoot::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_CLASSES_ROOT";
+    return node;
+}
+
+RegistryTree emptyTree() {
+    RegistryTree tree;
+    tree.roots[0] = emptyRoot(RegistryRoot::CurrentUser);
+    tree.roots[1] = emptyRoot(RegistryRoot::ClassesRoot);
+    return tree;
+}
+
+RegistryNode& rootOf(RegistryTree& tree, RegistryRoot root) {
+    return tree.roots[root == RegistryRoot::CurrentUser ? 0 : 1];
+}
+
+const RegistryNode* resolve(const RegistryTree& tree, RegistryRoot root, const std::vector<std::string>& path) {
+    const RegistryNode* node = &tree.roots[root == RegistryRoot::CurrentUser ? 0 : 1];
+    for (const std::string& part : path) {
+        node = findRegistryChild(*node, part);
+        if (!node) return nullptr;
+    }
+    return node;
+}
+
+RegistryNode* resolve(RegistryTree& tree, RegistryRoot root, const std::vector<std::string>& path) {
+    RegistryNode* node = &rootOf(tree, root);
+    for (const std::string& part : path) {
+        node = findRegistryChild(*node, part);
+        if (!node) return nullptr;
+    }
+    return node;
+}
+
+int openLock(const std::string& path) {
+    int fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+// With the lock held: keeps the damaged file for a person to look at, out of the way.
+void setAsideLocked(const std::string& path) {
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    ::localtime_r(&now, &parts);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
+    std::string target = path + ".damaged-" + stamp;
+    for (int n = 2; n < 1000 && ::access(target.c_str(), F_OK) == 0; ++n)
+        target = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    if (::rename(path.c_str(), target.c_str()) != 0) ::unlink(path.c_str());
+}
+
+enum class Read { Missing, Text, Failed };
+
+Read readText(const std::string& path, std::string& text) {
+    if (readWholeFile(path, text)) return Read::Text;
+    const bool missing = ::access(path.c_str(), F_OK) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    return missing ? Read::Missing : Read::Failed;
+}
+
+// Parses through the cache; false when the text is damaged.
+bool parseCached(Store& s, const std::string& path, const std::string& text, const RegistryTree*& tree) {
+    if (!(s.cacheValid && s.cachedPath == path && s.cachedText == text)) {
+        s.cacheValid = false;
+        if (!parseRegistryText(text, s.cachedTree)) return false;
+        s.cachedPath = path;
+        s.cachedText = text;
+        s.cacheValid = true;
+    }
+    tree = &s.cachedTree;
+    return true;
+}
+
+// Runs fn on the registry as the file holds it now.
+RegistryStatus withTree(const std::function<RegistryStatus(const RegistryTree&)>& fn) {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    const std::string path = pathLocked(s);
+    if (path.empty()) return RegistryStatus::Failed;
+    std::string text;
+    switch (readText(path, text)) {
+        case Read::Failed: return RegistryStatus::Failed;
+        case Read::Missing: return fn(emptyTree());
+        case Read::Text: break;
+    }
+    const RegistryTree* tree = nullptr;
+    if (parseCached(s, path, text, tree)) return fn(*tree);
+    int lock = openLock(path);
+    if (lock >= 0) {
+        std::string again;
+        if (readText(path, again) == Read::Text && again == text) setAsideLocked(path);
+        ::close(lock);
+    }
+    return fn(emptyTree());
+}
+
+// Applies one change to the registry as the file holds it under the lock, and writes the
+// result back when fn reports a change.
+RegistryStatus change(const std::function<RegistryStatus(RegistryTree&, bool& changed)>& fn) {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    const std::string path = pathLocked(s);
+    if (path.empty() || !createFolders(folderOf(path), 0700)) return RegistryStatus::Failed;
+    int lock = openLock(path);
+    if (lock < 0) return RegistryStatus::Failed;
+
+    RegistryStatus status = RegistryStatus::Failed;
+    RegistryTree tree = emptyTree();
+    std::string text;
+    Read read = readText(path, text);
+    if (read != Read::Failed) {
+        const RegistryTree* current = nullptr;
+        if (read == Read::Text) {
+            if (parseCached(s, path, text, current))
+                tree = *current;
+            else
+                setAsideLocked(path);
+        }
+        bool changed = false;
+        status = fn(tree, changed);
+        if (status == RegistryStatus::Ok && changed) {
+            std::string out = formatRegistryText(tree);
+            if (out.size() > kMaxRegistryFileSize || !writeFileAtomically(path, out, 0600)) {
+                status = RegistryStatus::Failed;
+            } else {
+                s.cachedPath = path;
+                s.cachedText = std::move(out);
+                s.cachedTree = std::move(tree);
+                s.cacheValid = true;
+            }
+        }
+    }
+    ::close(lock);
+    return status;
+}
+
+bool fits(std::size_t length, std::uint32_t bufferSize) { return length < bufferSize; }
+
+std::uint32_t sizeWithZero(std::size_t length) {
+    return length >= UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(length + 1);
+}
+
+void copyWithZero(char* out, const std::string& text) {
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = '\0';
+}
+
+}  // namespace
+
+void setRegistryFilePath(std::string path) {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.explicitPath = std::move(path);
+    s.cacheValid = false;
+}
+
+std::string registryFilePath() {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return pathLocked(s);
+}
+
+RegistryStatus RegistryKey::open(RegistryRoot root, std::string_view path, RegistryKey& key) {
+    key.close();
+    std::vector<std::string> parts = splitPath(path);
+    if (parts.size() > kMaxRegistryDepth) return RegistryStatus::NotFound;
+    return withTree([&](const RegistryTree& tree) {
+        if (!resolve(tree, root, parts)) return RegistryStatus::NotFound;
+        key.root_ = root;
+        key.path_ = std::move(parts);
+        key.open_ = true;
+        return RegistryStatus::Ok;
+    });
+}
+
+RegistryStatus RegistryKey::create(RegistryRoot root, std::string_view path, RegistryKey& key, bool* created) {
+    key.close();
+    if (created) *created = false;
+    std::vector<std::string> parts = splitPath(path);
+    if (parts.size() > kMaxRegistryDepth) return RegistryStatus::Failed;
+    bool made = false;
+    RegistryStatus status = change([&](RegistryTree& tree, bool& changed) {
+        RegistryNode* node = &rootOf(tree, root);
+        for (const std::string& part : parts) {
+            RegistryNode* child = findRegistryChild(*node, part);
+            made = child == nullptr;
+            if (!child) {
+                node->children.push_back(RegistryNode{part, {}, {}});
+                child = &node->children.back();
+                changed = true;
+            }
+            node = child;
+        }
+        return RegistryStatus::Ok;
+    });
+    if (status != RegistryStatus::Ok) return status;
+    if (created) *created = made;
+    key.root_ = root;
+    key.path_ = std::move(parts);
+    key.open_ = true;
+    return status;
+}
+
+RegistryStatus RegistryKey::remove(RegistryRoot root, std::string_view path) {
+    std::vector<std::string> parts = splitPath(path);
+    if (parts.empty() || parts.size() > kMaxRegistryDepth) return RegistryStatus::Failed;
+    const std::string leaf = parts.back();
+    parts.pop_back();
+    return change([&](RegistryTree& tree, bool& changed) {
+        RegistryNode* parent = resolve(tree, root, parts);
+        if (!parent) return RegistryStatus::NotFound;
+        for (auto it = parent->children.begin(); it != parent->children.end(); ++it) {
+            if (registryNamesEqual(it->name, leaf)) {
+                parent->children.erase(it);
+                changed = true;
+                return RegistryStatus::Ok;
+            }
+        }
+        return RegistryStatus::NotFound;
+    });
+}
+
+RegistryStatus RegistryKey::openSubkey(std::string_view path, RegistryKey& key) const {
+    if (!open_) return RegistryStatus::Failed;
+    std::vector<std::string> parts = path_;
+    for (std::string& part : splitPath(path)) parts.push_back(std::move(part));
+    const RegistryRoot root = root_;
+    key.close();
+    if (parts.size() > kMaxRegistryDepth) return RegistryStatus::NotFound;
+    return withTree([&](const RegistryTree& tree) {
+        if (!resolve(tree, root, parts)) return RegistryStatus::NotFound;
+        key.root_ = root;
+        key.path_ = std::move(parts);
+        key.open_ = true;
+        return RegistryStatus::Ok;
+    });
+}
+
+RegistryStatus RegistryKey::enumSubkey(std::uint32_t index, char* name, std::uint32_t& nameSize) const {
+    if (!open_ || !name) return RegistryStatus::Failed;
+    return withTree([&](const RegistryTree& tree) {
+        const RegistryNode* node = resolve(tree, root_, path_);
+        if (!node) return RegistryStatus::NotFound;
+        if (index >= node->children.size()) return RegistryStatus::NoMoreItems;
+        const std::string& text = node->children[index].name;
+        if (!fits(text.size(), nameSize)) {
+            nameSize = sizeWithZero(text.size());
+            return RegistryStatus::MoreData;
+        }
+        copyWithZero(name, text);
+        nameSize = static_cast<std::uint32_t>(text.size());
+        return RegistryStatus::Ok;
+    });
+}
+
+RegistryStatus RegistryKey::enumValue(std::uint32_t index, char* name, std::uint32_t& nameSize, char* data,
+                                      std::uint32_t& dataSize) const {
+    if (!open_ || !name) return RegistryStatus::Failed;
+    return withTree([&](const RegistryTree& tree) {
+        const RegistryNode* node = resolve(tree, root_, path_);
+        if (!node) return RegistryStatus::NotFound;
+        if (index >= node->values.size()) return RegistryStatus::NoMoreItems;
+        const auto& [valueName, valueData] = node->values[index];
+        const bool nameFits = fits(valueName.size(), nameSize);
+        const bool dataFits = !data || fits(valueData.size(), dataSize);
+        if (!nameFits || !dataFits) {
+            nameSize = sizeWithZero(valueName.size());
+            dataSize = sizeWithZero(valueData.size());
+            return RegistryStatus::MoreData;
+        }
+        copyWithZero(name, valueName);
+        nameSize = static_cast<std::uint32_t>(valueName.size());
+        if (data) copyWithZero(data, valueData);
+        dataSize = sizeWithZero(valueData.size());
+        return RegistryStatus::Ok;
+    });
+}
+
+RegistryStatus RegistryKey::queryValue(std::string_view name, char* data, std::uint32_t& dataSize) const {
+    std::string text;
+    RegistryStatus status = queryValue(name, text);
+    if (status != RegistryStatus::Ok) return status;
+    if (data && !fits(text.size(), dataSize)) {
+        dataSize = sizeWithZero(text.size());
+        return RegistryStatus::MoreData;
+    }
+    if (data) copyWithZero(data, text);
+    dataSize = sizeWithZero(text.size());
+    return RegistryStatus::Ok;
+}
+
+RegistryStatus RegistryKey::queryValue(std::string_view name, std::string& data) const {
+    if (!open_) return RegistryStatus::Failed;
+    return withTree([&](const RegistryTree& tree) {
+        const RegistryNode* node = resolve(tree, root_, path_);
+        if (!node) return RegistryStatus::NotFound;
+        for (const auto& value : node->values) {
+            if (registryNamesEqual(value.first, name)) {
+                data = value.second;
+                return RegistryStatus::Ok;
+            }
+        }
+        return RegistryStatus::NotFound;
+    });
+}
+
+RegistryStatus RegistryKey::setValue(std::string_view name, std::string_view data) {
+    if (!open_) return RegistryStatus::Failed;
+    return change([&](RegistryTree& tree, bool& changed) {
+        RegistryNode* node = resolve(tree, root_, path_);
+        if (!node) return RegistryStatus::NotFound;
+        for (auto& value : node->values) {
+            if (registryNamesEqual(value.first, name)) {
+                changed = value.second != data;
+                value.second = data;
+                return RegistryStatus::Ok;
+            }
+        }
+        node->values.emplace_back(std::string(name), std::string(data));
+        changed = true;
+        return RegistryStatus::Ok;
+    });
+}
+
+RegistryStatus RegistryKey::deleteValue(std::string_view name) {
+    if (!open_) return RegistryStatus::Failed;
+    return change([&](RegistryTree& tree, bool& changed) {
+        RegistryNode* node = resolve(tree, root_, path_);
+        if (!node) return RegistryStatus::NotFound;
+        for (auto it = node->values.begin(); it != node->values.end(); ++it) {
+            if (registryNamesEqual(it->first, name)) {
+                node->values.erase(it);
+                changed = true;
+                return RegistryStatus::Ok;
+            }
+        }
+        return RegistryStatus::NotFound;
+    });
+}
+
+}  // namespace vt::platform

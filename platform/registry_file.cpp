@@ -1,0 +1,187 @@
+#include "platform/registry_file.h"
+
+namespace vt::platform {
+namespace {
+
+const char kHeader[] = "# Veltrasco registry 1";
+const char kTrailer[] = "# end";
+const char* const kRootNames[2] = {"HKEY_CURRENT_USER", "HKEY_CLASSES_ROOT"};
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool plainByte(unsigned char c) { return c >= 0x20 && c < 0x7f; }
+
+void appendEscaped(std::string& out, std::string_view text, std::string_view special) {
+    static const char digits[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool edgeBlank = c == ' ' && (i == 0 || i + 1 == text.size());
+        if (!plainByte(c) || c == '%' || edgeBlank || special.find(static_cast<char>(c)) != std::string_view::npos) {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+}
+
+bool unescape(std::string_view text, std::string& out) {
+    out.clear();
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '%') {
+            if (i + 2 >= text.size()) return false;
+            int hi = hexValue(text[i + 1]);
+            int lo = hexValue(text[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else if (!plainByte(c)) {
+            return false;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return true;
+}
+
+void formatNode(std::string& out, const RegistryNode& node, std::string& path) {
+    out += '[';
+    out += path;
+    out += "]\n";
+    for (const auto& [name, data] : node.values) {
+        appendEscaped(out, name, "=[]#");
+        out += '=';
+        appendEscaped(out, data, "");
+        out += '\n';
+    }
+    for (const RegistryNode& child : node.children) {
+        const std::size_t mark = path.size();
+        path += '\\';
+        appendEscaped(path, child.name, "\\[]");
+        formatNode(out, child, path);
+        path.resize(mark);
+    }
+}
+
+// A key line's content: the root's name, then the escaped components, separated by "\".
+RegistryNode* keyForLine(std::string_view content, RegistryTree& tree) {
+    std::size_t pos = content.find('\\');
+    std::string_view rootName = content.substr(0, pos);
+    RegistryNode* node = nullptr;
+    for (int r = 0; r < 2; ++r)
+        if (rootName == kRootNames[r]) node = &tree.roots[r];
+    if (!node) return nullptr;
+    std::size_t depth = 0;
+    std::string name;
+    while (pos != std::string_view::npos) {
+        std::size_t start = pos + 1;
+        pos = content.find('\\', start);
+        std::string_view part = content.substr(start, pos == std::string_view::npos ? pos : pos - start);
+        if (part.empty() || ++depth > kMaxRegistryDepth || !unescape(part, name)) return nullptr;
+        RegistryNode* child = findRegistryChild(*node, name);
+        if (!child) {
+            node->children.push_back(RegistryNode{name, {}, {}});
+            child = &node->children.back();
+        }
+        node = child;
+    }
+    return node;
+}
+
+bool parseLines(std::string_view text, RegistryTree& tree) {
+    if (text.empty() || text.back() != '\n') return false;  // cut short
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (lines.size() < 2 || lines.front() != kHeader || lines.back() != kTrailer) return false;
+
+    RegistryNode* current = nullptr;
+    std::string name, data;
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        if (line.empty() || line.front() == '#') continue;
+        if (line.front() == '[') {
+            if (line.size() < 2 || line.back() != ']') return false;
+            current = keyForLine(line.substr(1, line.size() - 2), tree);
+            if (!current) return false;
+            continue;
+        }
+        std::size_t eq = line.find('=');
+        if (!current || eq == std::string_view::npos) return false;
+        if (!unescape(line.substr(0, eq), name) || !unescape(line.substr(eq + 1), data)) return false;
+        bool replaced = false;
+        for (auto& value : current->values) {
+            if (registryNamesEqual(value.first, name)) {
+                value.second = data;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) current->values.emplace_back(name, data);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool registryNamesEqual(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+RegistryNode* findRegistryChild(RegistryNode& node, std::string_view name) {
+    for (RegistryNode& child : node.children)
+        if (registryNamesEqual(child.name, name)) return &child;
+    return nullptr;
+}
+
+const RegistryNode* findRegistryChild(const RegistryNode& node, std::string_view name) {
+    for (const RegistryNode& child : node.children)
+        if (registryNamesEqual(child.name, name)) return &child;
+    return nullptr;
+}
+
+bool parseRegistryText(std::string_view text, RegistryTree& tree) {
+    tree = RegistryTree();
+    tree.roots[0].name = kRootNames[0];
+    tree.roots[1].name = kRootNames[1];
+    if (text.size() > kMaxRegistryFileSize || !parseLines(text, tree)) {
+        tree = RegistryTree();
+        tree.roots[0].name = kRootNames[0];
+        tree.roots[1].name = kRootNames[1];
+        return false;
+    }
+    return true;
+}
+
+std::string formatRegistryText(const RegistryTree& tree) {
+    std::string out = kHeader;
+    out += '\n';
+    for (int r = 0; r < 2; ++r) {
+        std::string path = kRootNames[r];
+        const RegistryNode& root = tree.roots[r];
+        if (root.values.empty() && root.children.empty()) continue;
+        formatNode(out, root, path);
+    }
+    out += kTrailer;
+    out += '\n';
+    return out;
+}
+
+}  // namespace vt::platform

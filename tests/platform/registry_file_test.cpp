@@ -1,0 +1,164 @@
+#include "platform/registry_file.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace vt::platform {
+namespace {
+
+bool sameNode(const RegistryNode& a, const RegistryNode& b) {
+    if (a.name != b.name || a.values != b.values || a.children.size() != b.children.size()) return false;
+    for (std::size_t i = 0; i < a.children.size(); ++i)
+        if (!sameNode(a.children[i], b.children[i])) return false;
+    return true;
+}
+
+std::string allBytes() {
+    std::string s;
+    for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
+    return s;
+}
+
+RegistryNode key(std::string name, std::vector<std::pair<std::string, std::string>> values,
+                 std::vector<RegistryNode> children = {}) {
+    return RegistryNode{std::move(name), std::move(values), std::move(children)};
+}
+
+// A tree with every awkward byte in names and data.
+RegistryTree oddTree() {
+    RegistryTree tree;
+    tree.roots[0].name = "HKEY_CURRENT_USER";
+    tree.roots[1].name = "HKEY_CLASSES_ROOT";
+    tree.roots[0].values = {{"", "default at the root"}, {"=", "["}};
+    tree.roots[0].children.push_back(key(
+        "Software",
+        {},
+        {key("KVR", {}, {key("Veltrasco", {{"Databasefolder", "C:\\Data\\KVR\\Stock Data"},
+                                          {"line\nbreak", "a\nb\r\nc"},
+                                          {"[looks like a key]", "]"},
+                                          {"#comment?", "# end"},
+                                          {"x=y", "a=b=c"},
+                                          {"per%cent", "100%41"},
+                                          {" blanks ", "  "},
+                                          {std::string("nul\0in", 6), std::string("\0", 1)},
+                                          {"empty", ""},
+                                          {"long", std::string(5000, 'L') + "\xe9\xff"},
+                                          {"bytes", allBytes()}})})}));
+    tree.roots[0].children.push_back(key("[odd] key % = \xc3\xa9 ", {{"a", "b"}}, {key("empty child", {})}));
+    tree.roots[1].children.push_back(key(".pdf", {{"", "AcroExch.Document"}}));
+    return tree;
+}
+
+TEST(RegistryFileTest, OddTextsRoundTripExactly) {
+    const RegistryTree tree = oddTree();
+    const std::string text = formatRegistryText(tree);
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        ASSERT_TRUE(u == '\n' || (u >= 0x20 && u < 0x7f)) << "unescaped byte " << int(u);
+    }
+    RegistryTree back;
+    ASSERT_TRUE(parseRegistryText(text, back)) << text;
+    for (int r = 0; r < 2; ++r) EXPECT_TRUE(sameNode(tree.roots[r], back.roots[r])) << r;
+    EXPECT_EQ(formatRegistryText(back), text);
+}
+
+TEST(RegistryFileTest, EmptyTreeIsAWholeFile) {
+    RegistryTree tree;
+    const std::string text = formatRegistryText(tree);
+    EXPECT_EQ(text, "# Veltrasco registry 1\n# end\n");
+    EXPECT_TRUE(parseRegistryText(text, tree));
+}
+
+TEST(RegistryFileTest, RejectsDamagedText) {
+    const std::string head = "# Veltrasco registry 1\n";
+    const std::string tail = "# end\n";
+    const std::string good = head + "[HKEY_CURRENT_USER\\A]\nv=1\n" + tail;
+    std::string tooDeep = "[HKEY_CURRENT_USER";
+    for (std::size_t i = 0; i <= kMaxRegistryDepth; ++i) tooDeep += "\\k";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"no header", "[HKEY_CURRENT_USER\\A]\nv=1\n" + tail},
+        {"other version", "# Veltrasco registry 2\n" + tail},
+        {"no trailer", head + "[HKEY_CURRENT_USER\\A]\nv=1\n"},
+        {"no final line break", good.substr(0, good.size() - 1)},
+        {"value before any key", head + "v=1\n" + tail},
+        {"value without =", head + "[HKEY_CURRENT_USER]\nv\n" + tail},
+        {"bad escape", head + "[HKEY_CURRENT_USER]\nv=%G1\n" + tail},
+        {"short escape", head + "[HKEY_CURRENT_USER]\nv=%4\n" + tail},
+        {"escape at the end", head + "[HKEY_CURRENT_USER]\nv=%\n" + tail},
+        {"raw control byte", head + "[HKEY_CURRENT_USER]\nv=a\tb\n" + tail},
+        {"raw high byte", head + "[HKEY_CURRENT_USER]\nv=\xe9\n" + tail},
+        {"carriage returns", "# Veltrasco registry 1\r\n[HKEY_CURRENT_USER]\r\n# end\r\n"},
+        {"unknown root", head + "[HKEY_LOCAL_MACHINE\\A]\n" + tail},
+        {"empty key name", head + "[HKEY_CURRENT_USER\\A\\\\B]\n" + tail},
+        {"trailing separator", head + "[HKEY_CURRENT_USER\\A\\]\n" + tail},
+        {"unclosed key line", head + "[HKEY_CURRENT_USER\\A\n" + tail},
+        {"bare bracket", head + "[\n" + tail},
+        {"binary junk", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10)},
+        {"too deep", head + tooDeep + "]\n" + tail},
+    };
+    for (const auto& c : cases) {
+        RegistryTree tree;
+        EXPECT_FALSE(parseRegistryText(c.text, tree)) << c.what;
+        EXPECT_TRUE(tree.roots[0].children.empty() && tree.roots[0].values.empty()) << c.what;
+        EXPECT_EQ(tree.roots[0].name, "HKEY_CURRENT_USER");
+    }
+    RegistryTree tree;
+    EXPECT_TRUE(parseRegistryText(good, tree));
+}
+
+TEST(RegistryFileTest, EveryCutOfAFileIsDamaged) {
+    const std::string text = formatRegistryText(oddTree());
+    for (std::size_t length = 0; length < text.size(); ++length) {
+        RegistryTree tree;
+        ASSERT_FALSE(parseRegistryText(std::string_view(text).substr(0, length), tree)) << length;
+    }
+}
+
+TEST(RegistryFileTest, FlippedBytesNeverBreakTheParser) {
+    const std::string text = formatRegistryText(oddTree());
+    std::mt19937 random(12345);
+    for (int round = 0; round < 300; ++round) {
+        std::string damaged = text;
+        for (int flips = 0; flips < 3; ++flips)
+            damaged[random() % damaged.size()] ^= static_cast<char>(1u << (random() % 8));
+        RegistryTree tree;
+        if (parseRegistryText(damaged, tree)) {
+            // Whatever was accepted must write out and read back the same.
+            RegistryTree again;
+            ASSERT_TRUE(parseRegistryText(formatRegistryText(tree), again));
+        }
+    }
+}
+
+TEST(RegistryFileTest, KeyLinesMeetWithoutRegardToCase) {
+    const std::string text =
+        "# Veltrasco registry 1\n"
+        "[HKEY_CURRENT_USER\\Software]\n"
+        "Name=first\n"
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Sub]\n"
+        "[HKEY_CURRENT_USER\\software]\n"
+        "NAME=second\n"
+        "# a note\n"
+        "\n"
+        "# end\n";
+    RegistryTree tree;
+    ASSERT_TRUE(parseRegistryText(text, tree));
+    ASSERT_EQ(tree.roots[0].children.size(), 1u);
+    const RegistryNode& software = tree.roots[0].children[0];
+    EXPECT_EQ(software.name, "Software");
+    ASSERT_EQ(software.values.size(), 1u);
+    EXPECT_EQ(software.values[0].first, "Name");
+    EXPECT_EQ(software.values[0].second, "second");
+    ASSERT_EQ(software.children.size(), 1u);
+    EXPECT_EQ(software.children[0].name, "Sub");
+    EXPECT_TRUE(registryNamesEqual("Software\\KVR", "SOFTWARE\\kvr"));
+    EXPECT_FALSE(registryNamesEqual("\xe9", "\xc9"));  // only ASCII letters fold
+}
+
+}  // namespace
+}  // namespace vt::platform
