@@ -1,0 +1,112 @@
+#pragma once
+// The status line's state: the message part (text or progress display) and the fixed parts
+// on its right. Every operation works without a window; a window side attached later
+// overrides the redraw hooks, which do nothing here.
+#include <cstdint>
+
+#include "core/progress_sink.h"
+#include "core/text_string.h"
+
+namespace vt {
+
+class StatusBar : public ProgressSink {
+public:
+    // Part 0 and up to 31 further parts.
+    static constexpr int kMaxParts = 32;
+    static constexpr const char* kDefaultText = "Ready";
+    // Part 0 keeps at least this width when the other parts crowd it.
+    static constexpr int32_t kMinMessagePartWidth = 25;
+
+    // Command protocol for senders that only know a command target.
+    static constexpr int32_t kCommandBeginFirst = 150;
+    static constexpr int32_t kCommandBeginLast = 152;
+    static constexpr int32_t kCommandRangeFirst = 159;
+    static constexpr int32_t kCommandRangeLast = 160;
+    static constexpr int32_t kCommandPosition = 161;
+    static constexpr int32_t kCommandEndFirst = 162;
+    static constexpr int32_t kCommandEndLast = 163;
+    // Pending messages command 161 lets through.
+    static constexpr int kPumpLimit = 8;
+
+    // Null: "Ready".
+    explicit StatusBar(const char* defaultText = nullptr);
+    ~StatusBar() override;
+    StatusBar(const StatusBar&) = delete;
+    StatusBar& operator=(const StatusBar&) = delete;
+
+    // ProgressSink.
+    void SetMessage(const char* text) override;
+    void SetProgressRange(int32_t maximum) override;
+    void SetProgress(int32_t value, bool relative) override;
+    void SetProgressMode(bool on) override;
+    // -1 when all 32 parts exist.
+    int AddPart(int32_t width, const char* text) override;
+    // Parts 1 to partCount() - 1; other indexes are ignored. Null sets the empty text.
+    void SetPartText(int index, const char* text) override;
+
+    // Handles commands 150 to 163 (true); any other command is not the status bar's (false).
+    bool HandleProgressCommand(int32_t command, intptr_t argument);
+
+    const char* defaultText() const { return defaultText_->data(); }
+    int partCount() const { return partCount_; }
+    // Parts 1 and up; 0 for any other index.
+    int32_t partWidth(int index) const;
+    // Parts 1 and up; "" for any other index or a part without text.
+    const char* partText(int index) const;
+    // Null while the default text shows.
+    const char* message() const { return message_ ? message_->data() : nullptr; }
+    int32_t progressMaximum() const { return maximum_; }
+    int32_t progressPosition() const { return position_; }
+    bool progressMode() const { return progressMode_; }
+    bool shownForProgress() const { return shownForProgress_; }
+    bool sizeGrip() const { return sizeGrip_; }
+    void setSizeGrip(bool on) { sizeGrip_ = on; }
+
+    // What part 0 shows: the message, or the default text.
+    const char* displayedText() const;
+    // position * 100 / maximum (integer division); -1 when the maximum is 0, which shows
+    // the text alone.
+    int32_t progressPercent() const;
+    // Appends "33%" and answers true; false (nothing appended) without a percentage.
+    bool appendPercentText(TextString& text) const;
+    // Pixels of a bar barWidth wide that show the progress: barWidth * position / maximum.
+    int32_t progressFillWidth(int32_t barWidth) const;
+    // Right edges of parts 0 to partCount() - 1 in a control of that client size: the
+    // further parts stand at the right, leaving a square for the size grip, and part 0
+    // keeps at least kMinMessagePartWidth pixels. edges holds partCount() values.
+    void partRightEdges(int32_t clientWidth, int32_t clientHeight, int32_t* edges) const;
+
+    // Whether the bar is shown; the window side answers for its window.
+    virtual bool IsBarVisible() const { return visible_; }
+    virtual void ShowBar(bool show) { visible_ = show; }
+
+protected:
+    // Hooks for the window side; without a window there is nothing to draw.
+    // Part index drawn again at once.
+    virtual void RedrawPart(int) {}
+    // The whole control is to be drawn again.
+    virtual void InvalidateAll() {}
+    // The parts' widths or count changed.
+    virtual void LayoutParts() {}
+    // Lets up to limit pending messages through during long work (command 161).
+    virtual void PumpMessages(int) {}
+
+private:
+    void redrawProgress();
+    void beginProgress();
+    void endProgress();
+
+    TextString* defaultText_ = nullptr;
+    int16_t partCount_ = 1;
+    int32_t partWidths_[kMaxParts] = {};
+    TextString* partTexts_[kMaxParts] = {}; // [0] unused: part 0 shows the message
+    TextString* message_ = nullptr;
+    int32_t maximum_ = 0;
+    int32_t position_ = 0;
+    bool progressMode_ = false;
+    bool shownForProgress_ = false;
+    bool sizeGrip_ = false;
+    bool visible_ = false;
+};
+
+} // namespace vt

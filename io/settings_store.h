@@ -1,0 +1,59 @@
+#pragma once
+// The program's persistent settings: every string value of one registry key below
+// HKEY_CURRENT_USER (and of its subkeys, named "subkey\value"), loaded at construction,
+// answered from memory, and written back value by value on flush, only where changed.
+#include <cstdint>
+
+#include "core/base_object.h"
+#include "core/object_map.h"
+#include "core/text_string.h"
+
+namespace vt {
+
+class SettingsStore : public BaseObject {
+public:
+    // Names and values are read through buffers of this many bytes: 259 characters at most.
+    static constexpr uint32_t kRegistryBufferSize = 260;
+    static constexpr const char* kVersionValueName = "__MinimumVersion";
+
+    // A trailing backslash of keyPath is dropped. Loads at once.
+    SettingsStore(const char* keyPath, const char* versionText);
+    ~SettingsStore() override;
+
+    // The stored text (it belongs to the store) or the fallback, which may be null.
+    const char* getText(const char* name, const char* fallback) const;
+    // A new text owned by the caller; null when absent and fallback is null.
+    TextString* getTextCopy(const char* name, const char* fallback) const;
+    // The stored text as a decimal number, or the fallback when absent.
+    double getNumber(const char* name, double fallback) const;
+    // No change (and nothing marked) when the stored text is exactly the same.
+    void setText(const char* name, const char* text);
+    // No change when the stored text's numeric value is the integer already.
+    void setInteger(const char* name, int32_t value);
+    // Writes the version and every modified value; nothing when no value changed.
+    void flush();
+    // Whether the key existed at load time (false on the first run).
+    bool existed() const { return existed_; }
+
+    bool isDirty() const { return dirty_; }
+    bool isModified(const char* name) const;
+    int32_t valueCount() const { return values_->count(); }
+    // In order of first insertion; no bounds test.
+    const char* nameAt(int32_t index) const { return values_->NameAt(index); }
+    const char* textAt(int32_t index) const;
+    const TextString& keyPath() const { return *keyPath_; }
+    const TextString& versionText() const { return *versionText_; }
+
+private:
+    void load();
+    void put(const char* name, const char* text, int32_t length, bool modified);
+    void writeValue(const char* name, const char* text) const;
+
+    TextString* keyPath_ = nullptr;
+    TextString* versionText_ = nullptr;
+    ObjectMap* values_ = nullptr;
+    bool dirty_ = false;
+    bool existed_ = false;
+};
+
+} // namespace vt

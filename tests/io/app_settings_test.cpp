@@ -1,0 +1,161 @@
+#include "io/app_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/special_folder_location.h"
+#include "platform/files.h"
+#include "tests/io/registry_sandbox.h"
+
+namespace vt {
+namespace {
+
+using iotest::kStoreKey;
+using iotest::Ref;
+using iotest::text;
+
+class AppSettingsTest : public iotest::RegistrySandbox {
+protected:
+    static SettingsStore* openStore() { return new SettingsStore(kSettingsKeyPath, kSettingsVersion); }
+};
+
+TEST_F(AppSettingsTest, FirstRunStoresTheDefaultsAndMakesTheDataFolder) {
+    Ref<SettingsStore> store(openStore());
+    ASSERT_FALSE(store->existed());
+    storeDefaults(*store);
+    EXPECT_FALSE(store->isDirty());
+
+    const std::string folder = dir_ / "data/KVR/Stock Data";
+    std::vector<std::pair<std::string, std::string>> expected = {
+        {"__MinimumVersion", "1.00"}, {"Databasefolder", folder}, {"lastGoodDate", "20060218"}};
+    const char* table[][3] = {
+        {"wRSI", "-5930", "4299"}, {"wMAT", "2215", "9952"},   {"wMACDX", "1913", "1570"}, {"wCURV", "2466", "4609"},
+        {"wRS", "9897", "10000"},  {"wFRACT", "8521", "-146"}, {"wSTOCH", "10000", "8738"}, {"wOBV", "8713", "783"},
+        {"wSLOPE", "2657", "4068"}, {"wTREND", "9786", "7805"}};
+    for (const auto& row : table) {
+        expected.emplace_back(row[0], row[1]);
+        expected.emplace_back(std::string(row[0]) + "L", row[2]);
+    }
+    std::vector<std::string> names;
+    for (const auto& [name, data] : expected) {
+        names.push_back(name);
+        EXPECT_EQ(stored(kStoreKey, name), data) << name;
+    }
+    EXPECT_EQ(valueNames(kStoreKey), names);  // in the order written
+
+    EXPECT_FALSE(platform::folderExists(folder));
+    EXPECT_TRUE(createDataFolder(*store));
+    EXPECT_TRUE(platform::folderExists(folder));
+
+    Ref<SettingsStore> next(openStore());
+    EXPECT_TRUE(next->existed());
+    EXPECT_FALSE(next->isDirty());
+    double shortTerm = 0, longTerm = 0;
+    readWeightPair(*next, "wRSI", &shortTerm, &longTerm);
+    EXPECT_DOUBLE_EQ(shortTerm, -0.593);
+    EXPECT_DOUBLE_EQ(longTerm, 0.4299);
+}
+
+TEST_F(AppSettingsTest, WeightPairsReadThroughTheNumberRules) {
+    seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"wX", "abc"}, {"wXL", "-146"}, {"wY", "12.5"}});
+    Ref<SettingsStore> store(openStore());
+    // name, short-term weight, long-term weight
+    const struct {
+        const char* name;
+        double shortTerm;
+        double longTerm;
+    } cases[] = {
+        {"wX", 0.0, -0.0146},  // a non-numeric text is 0, not the fallback
+        {"wY", 0.00125, 1.0},  // an absent long-term weight is 1.0
+        {"wAbsent", 1.0, 1.0},
+    };
+    for (const auto& c : cases) {
+        double shortTerm = -99, longTerm = -99;
+        readWeightPair(*store, c.name, &shortTerm, &longTerm);
+        EXPECT_DOUBLE_EQ(shortTerm, c.shortTerm) << c.name;
+        EXPECT_DOUBLE_EQ(longTerm, c.longTerm) << c.name;
+        double only = -99;
+        readWeightPair(*store, c.name, nullptr, &only);
+        EXPECT_DOUBLE_EQ(only, c.longTerm) << c.name;
+        readWeightPair(*store, c.name, &only, nullptr);
+        EXPECT_DOUBLE_EQ(only, c.shortTerm) << c.name;
+    }
+}
+
+TEST_F(AppSettingsTest, WeightPairsAreStoredTruncatedTowardZero) {
+    Ref<SettingsStore> store(openStore());
+    // weight, stored text
+    const struct {
+        double weight;
+        const char* stored;
+    } cases[] = {{0.12345, "1234"}, {-0.5, "-5000"}, {-0.00019, "-1"}, {0.99999, "9999"}, {1.0, "10000"},
+                 {-0.593, "-5930"}, {0.9952, "9952"}, {0.0, "0"}};
+    for (const auto& c : cases) {
+        writeWeightPair(*store, "wT", c.weight, -c.weight);
+        EXPECT_STREQ(store->getText("wT", nullptr), c.stored) << c.weight;
+        const std::string negated = c.stored[0] == '-' ? std::string(c.stored + 1)
+                                    : std::string(c.stored) == "0" ? "0"
+                                                                   : "-" + std::string(c.stored);
+        EXPECT_EQ(std::string(store->getText("wTL", nullptr)), negated) << c.weight;
+    }
+    EXPECT_TRUE(store->isDirty());  // written to memory, not flushed
+    EXPECT_EQ(stored(kStoreKey, "wT"), "<none>");
+
+    // Every stored value survives a read and a write unchanged.
+    for (int32_t v = -10000; v <= 10000; ++v) {
+        TextString t;
+        t.AppendInt(v);
+        store->setText("wR", t.data());
+        double weight = 0;
+        readWeightPair(*store, "wR", &weight, nullptr);
+        writeWeightPair(*store, "wR", weight, 0);
+        ASSERT_STREQ(store->getText("wR", nullptr), t.data());
+    }
+}
+
+TEST_F(AppSettingsTest, DataFolderLocations) {
+    // stored folder text, folder path, path of History.bin in it
+    const struct {
+        const char* stored;
+        const char* folder;
+        const char* file;
+        const char* leaf;
+    } cases[] = {
+        {"/home/ann/KVR/Stock Data", "/home/ann/KVR/Stock Data/", "/home/ann/KVR/Stock Data/History.bin",
+         "History.bin"},
+        {"/data/", "/data/", "/data/History.bin", "History.bin"},
+        {"C:\\Data\\Stock", "C:/Data/Stock/", "C:/Data/Stock/History.bin", "History.bin"},
+        {"C:\\Data\\", "C:/Data/", "C:/Data/History.bin", "History.bin"},
+        // No folder: the leaf rule keeps a path whose only "/" comes first whole.
+        {nullptr, "/", "/History.bin", "/History.bin"},
+    };
+    for (const auto& c : cases) {
+        removeKey(kStoreKey);
+        if (c.stored) seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"Databasefolder", c.stored}});
+        Ref<SettingsStore> store(openStore());
+        Ref<FileLocation> folder(dataFolderLocation(*store, kDatabaseFolderSetting));
+        Ref<FileLocation> file(fileInDataFolder(*store, kDatabaseFolderSetting, "History.bin"));
+        EXPECT_EQ(text(&folder->path()), c.folder);
+        EXPECT_EQ(text(&file->path()), c.file);
+        EXPECT_STREQ(file->leafName(), c.leaf);
+    }
+}
+
+TEST_F(AppSettingsTest, SpecialFolderLocationsEndInASlash) {
+    env_.set("XDG_CACHE_HOME", dir_ / "cache/");
+    env_.set("TMPDIR", dir_ / "tmp");
+    const struct {
+        int kind;
+        std::string path;
+    } cases[] = {{2, dir_ / "data/"}, {7, dir_ / "cache/"}, {8, dir_ / "tmp/"}, {9, ""}, {-1, ""}};
+    for (const auto& c : cases) {
+        Ref<FileLocation> location(specialFolderLocation(c.kind));
+        EXPECT_EQ(text(&location->path()), c.path) << c.kind;
+        EXPECT_STREQ(location->leafName(), "");
+    }
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,215 @@
+#include "io/file_location.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/input_stream.h"
+#include "io/output_stream.h"
+#include "platform/files.h"
+#include "tests/io/io_test_support.h"
+
+namespace vt {
+namespace {
+
+using iotest::Ref;
+using iotest::ScratchFolder;
+using iotest::text;
+
+struct ParseCase {
+    const char* input;
+    const char* path;
+    const char* leaf;
+    const char* host;       // "<null>" when absent
+    const char* scheme;
+    const char* userAgent;
+};
+
+class FileLocationParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(FileLocationParse, SplitsAndNormalises) {
+    const ParseCase& c = GetParam();
+    Ref<FileLocation> location(new FileLocation(c.input));
+    EXPECT_EQ(location->Kind(), kKindFileLocation);
+    EXPECT_EQ(text(&location->path()), c.path);
+    EXPECT_STREQ(location->leafName(), c.leaf);
+    EXPECT_EQ(text(location->host()), c.host);
+    EXPECT_EQ(text(location->scheme()), c.scheme);
+    EXPECT_EQ(text(location->userAgent()), c.userAgent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FileLocationParse,
+    ::testing::Values(
+        ParseCase{"C:\\Data\\History.bin", "C:/Data/History.bin", "History.bin", "<null>", "<null>", "<null>"},
+        ParseCase{"C|\\Data\\x.txt", "C:/Data/x.txt", "x.txt", "<null>", "<null>", "<null>"},
+        ParseCase{"file:///C:/Data/History.bin", "C:/Data/History.bin", "History.bin", "<null>", "file", "<null>"},
+        // A path of this system is rooted: one slash stays.
+        ParseCase{"FILE:///home/ann/data.csv", "/home/ann/data.csv", "data.csv", "<null>", "FILE", "<null>"},
+        ParseCase{"http://data.example.com/Tarnwell/Info.txt", "Tarnwell/Info.txt", "Info.txt",
+                  "data.example.com", "http", "Tessira/1.0"},
+        ParseCase{"http://127.0.0.1:8080", "", "127.0.0.1:8080", "127.0.0.1:8080", "http", "Tessira/1.0"},
+        ParseCase{"History.bin", "History.bin", "History.bin", "<null>", "<null>", "<null>"},
+        ParseCase{"/History.bin", "/History.bin", "/History.bin", "<null>", "<null>", "<null>"},
+        ParseCase{"KVR/Stock Data/", "KVR/Stock Data/", "", "<null>", "<null>", "<null>"},
+        ParseCase{"dir/\t\tname", "dir/\t\tname", "name", "<null>", "<null>", "<null>"},
+        ParseCase{"://not-a-url", "://not-a-url", "not-a-url", "<null>", "<null>", "<null>"},
+        ParseCase{"", "", "", "<null>", "<null>", "<null>"}));
+
+TEST(FileLocationTest, LeafIsCutTo127Characters) {
+    const std::string longName(200, 'n');
+    Ref<FileLocation> location(new FileLocation(("dir/" + longName).c_str()));
+    EXPECT_EQ(std::string(location->leafName()), longName.substr(0, 127));
+    EXPECT_EQ(location->path().length(), 204);  // the path itself is kept whole
+    Ref<FileLocation> bare(new FileLocation(longName.c_str()));
+    EXPECT_EQ(std::string(bare->leafName()), longName.substr(0, 127));
+}
+
+TEST(FileLocationTest, NativePathAddsTheHostOnlyWhenAsked) {
+    Ref<FileLocation> web(new FileLocation("http://h.example/a/b.txt"));
+    Ref<TextString> plain(web->nativePath(true, false));
+    Ref<TextString> full(web->nativePath(false, true));
+    EXPECT_EQ(text(plain.get()), "a/b.txt");
+    EXPECT_EQ(text(full.get()), "http://h.example/a/b.txt");
+
+    Ref<FileLocation> file(new FileLocation("C:\\Data\\History.bin"));
+    Ref<TextString> native(file->nativePath(true, true));
+    EXPECT_EQ(text(native.get()), "C:/Data/History.bin");
+}
+
+TEST(FileLocationTest, EqualityIgnoresCaseAndSeparatorsButNotHosts) {
+    Ref<FileLocation> a(new FileLocation("C:\\Data\\History.bin"));
+    Ref<FileLocation> b(new FileLocation("c:/data/HISTORY.BIN"));
+    Ref<FileLocation> other(new FileLocation("C:/Data/History.bak"));
+    Ref<FileLocation> web1(new FileLocation("http://one.example/x"));
+    Ref<FileLocation> web2(new FileLocation("http://two.example/x"));
+    Ref<TextString> notALocation(new TextString("C:/Data/History.bin"));
+    EXPECT_TRUE(a->IsEqual(b.get()));
+    EXPECT_TRUE(b->IsEqual(a.get()));
+    EXPECT_FALSE(a->IsEqual(other.get()));
+    EXPECT_FALSE(web1->IsEqual(web2.get()));
+    EXPECT_FALSE(a->IsEqual(notALocation.get()));
+    EXPECT_FALSE(a->IsEqual(nullptr));
+}
+
+TEST(FileLocationTest, UserAgentCanBeReplaced) {
+    Ref<FileLocation> web(new FileLocation("http://h.example/x"));
+    web->setUserAgent("Probe/2.0");
+    EXPECT_EQ(text(web->userAgent()), "Probe/2.0");
+}
+
+struct FolderCase {
+    const char* relative;
+    std::vector<const char*> folders;     // must exist afterwards
+    std::vector<const char*> notFolders;  // must not exist as folders
+    bool result;
+};
+
+TEST(FileLocationTest, CreateFoldersMakesEveryFolderOfThePath) {
+    const FolderCase cases[] = {
+        {"a/b/c/", {"a", "a/b", "a/b/c"}, {}, true},
+        {"d/e/file.txt", {"d", "d/e"}, {"d/e/file.txt"}, true},
+        {"f//g/", {"f", "f/g"}, {}, true},
+    };
+    for (const FolderCase& c : cases) {
+        ScratchFolder dir;
+        Ref<FileLocation> location(new FileLocation((dir.path() + "/" + c.relative).c_str()));
+        EXPECT_EQ(location->createFolders(), c.result) << c.relative;
+        for (const char* f : c.folders) EXPECT_TRUE(platform::folderExists(dir / f)) << c.relative << ": " << f;
+        for (const char* f : c.notFolders) EXPECT_FALSE(platform::folderExists(dir / f)) << c.relative << ": " << f;
+        // Folders that exist already are no failure.
+        EXPECT_EQ(location->createFolders(), c.result) << c.relative;
+    }
+}
+
+TEST(FileLocationTest, CreateFoldersReportsTheLastFolderAndIgnoresEarlierFailures) {
+    ScratchFolder dir;
+    dir.write("blocker", "a file where a folder should go");
+    Ref<FileLocation> blocked(new FileLocation((dir.path() + "/blocker/sub/").c_str()));
+    EXPECT_FALSE(blocked->createFolders());
+    Ref<FileLocation> noSlash(new FileLocation("plainname"));
+    EXPECT_FALSE(noSlash->createFolders());
+}
+
+TEST(FileLocationTest, MissingFileGivesAReaderWithError770) {
+    ScratchFolder dir;
+    Ref<FileLocation> location(new FileLocation((dir.path() + "/missing.bin").c_str()));
+    Ref<InputStream> reader(location->openReader(1));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->error(), kStreamCannotOpen);
+    EXPECT_EQ(reader->size(), 0);
+    EXPECT_EQ(reader->location(), location.get());
+    EXPECT_EQ(location->readerMode(), 1);
+    char byte;
+    int32_t got = -1;
+    EXPECT_EQ(reader->read(&byte, 1, &got), kStreamPastEnd);
+    EXPECT_EQ(got, 0);
+}
+
+TEST(FileLocationTest, WriterIsRefusedWhereTheFileCannotBeCreated) {
+    ScratchFolder dir;
+    Ref<FileLocation> location(new FileLocation((dir.path() + "/no/such/folder/out.csv").c_str()));
+    EXPECT_EQ(location->openWriter(true, false), nullptr);
+}
+
+TEST(FileLocationTest, ResourceLocationIsReadFromMemory) {
+    Ref<FileLocation> location(FileLocation::fromResource("greeting", "rcdata"));
+    ASSERT_TRUE(location->hasContent());
+    EXPECT_EQ(text(&location->path()), "greeting");
+    EXPECT_STREQ(location->leafName(), "greeting");
+    Ref<InputStream> reader(location->openReader(0));
+    EXPECT_EQ(reader->error(), 0);
+    EXPECT_TRUE(reader->fromMemory());
+    EXPECT_FALSE(reader->hasFile());
+    const std::string expected = iotest::kGreetingText;
+    ASSERT_EQ(reader->size(), static_cast<int32_t>(expected.size()));
+    std::string bytes(expected.size(), '\0');
+    int32_t got = 0;
+    EXPECT_EQ(reader->read(bytes.data(), static_cast<int32_t>(bytes.size()), &got), 0);
+    EXPECT_EQ(bytes, expected);
+    EXPECT_FALSE(reader->hasMore());
+}
+
+TEST(FileLocationTest, MissingOrEmptyResources) {
+    Ref<FileLocation> missing(FileLocation::fromResource("NoSuchThing", "RCDATA"));
+    EXPECT_FALSE(missing->hasContent());
+    EXPECT_EQ(text(&missing->path()), "NoSuchThing");
+    Ref<InputStream> reader(missing->openReader(0));
+    EXPECT_EQ(reader->error(), kStreamCannotOpen);
+
+    Ref<FileLocation> unnamed(FileLocation::fromResource(nullptr, "RCDATA"));
+    EXPECT_EQ(text(&unnamed->path()), "");
+
+    Ref<FileLocation> empty(FileLocation::fromResource("Nothing", "RCDATA"));
+    ASSERT_TRUE(empty->hasContent());
+    Ref<InputStream> emptyReader(empty->openReader(0));
+    EXPECT_EQ(emptyReader->error(), 0);
+    EXPECT_EQ(emptyReader->size(), 0);
+    EXPECT_EQ(emptyReader->readByte(), 0);
+    EXPECT_TRUE(emptyReader->atEnd());
+}
+
+// Collects what Write sends.
+class ByteCollector : public ByteSink {
+public:
+    int16_t putInt16(int16_t v) override { return putBytes(&v, 2); }
+    int16_t putInt32(int32_t v) override { return putBytes(&v, 4); }
+    int16_t putBytes(const void* b, int32_t n) override {
+        bytes.append(static_cast<const char*>(b), static_cast<size_t>(n));
+        return 0;
+    }
+    std::string bytes;
+};
+
+TEST(FileLocationTest, WritesItsFullTextLikeAString) {
+    Ref<FileLocation> location(new FileLocation("http://h.example/a\\b"));
+    ByteCollector out;
+    EXPECT_EQ(location->Write(out), 0);
+    const std::string full = "http://h.example/a/b";
+    const int32_t n = static_cast<int32_t>(full.size());
+    EXPECT_EQ(out.bytes, std::string(reinterpret_cast<const char*>(&n), 4) + full);
+}
+
+}  // namespace
+}  // namespace vt

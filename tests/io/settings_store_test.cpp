@@ -1,0 +1,216 @@
+#include "io/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "tests/io/registry_sandbox.h"
+
+namespace vt {
+namespace {
+
+using iotest::kStoreKey;
+using iotest::Ref;
+using iotest::text;
+
+class SettingsStoreTest : public iotest::RegistrySandbox {
+protected:
+    static SettingsStore* openStore() { return new SettingsStore(kStoreKey, "1.00"); }
+
+    static std::vector<std::string> loadedNames(const SettingsStore& store) {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < store.valueCount(); ++i) names.emplace_back(store.nameAt(i));
+        return names;
+    }
+};
+
+TEST_F(SettingsStoreTest, MissingKeyIsTheFirstRun) {
+    Ref<SettingsStore> store(openStore());
+    EXPECT_FALSE(store->existed());
+    EXPECT_EQ(store->valueCount(), 0);
+    EXPECT_FALSE(store->isDirty());
+    store->flush();
+    EXPECT_EQ(stored(kStoreKey, "__MinimumVersion"), "<none>");
+}
+
+TEST_F(SettingsStoreTest, LoadsSubkeysFirstThenValuesUnmarked) {
+    seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"lastGoodDate", "20060218"}});
+    seed(std::string(kStoreKey) + "\\Window", {{"Left", "10"}});
+    seed(std::string(kStoreKey) + "\\Window\\Size", {{"Width", "640"}});
+    Ref<SettingsStore> store(openStore());
+    EXPECT_TRUE(store->existed());
+    EXPECT_EQ(loadedNames(*store), (std::vector<std::string>{"Window\\Size\\Width", "Window\\Left",
+                                                             "__MinimumVersion", "lastGoodDate"}));
+    EXPECT_STREQ(store->getText("Window\\Size\\Width", nullptr), "640");
+    for (const char* name : {"Window\\Size\\Width", "Window\\Left", "__MinimumVersion", "lastGoodDate"})
+        EXPECT_FALSE(store->isModified(name)) << name;
+    EXPECT_FALSE(store->isDirty());  // the stored version is the store's own
+}
+
+TEST_F(SettingsStoreTest, VersionIsMarkedWhenItDiffersOrIsMissing) {
+    for (const char* version : std::initializer_list<const char*>{"0.90", nullptr}) {
+        removeKey(kStoreKey);
+        if (version) seed(kStoreKey, {{"__MinimumVersion", version}, {"x", "1"}});
+        else seed(kStoreKey, {{"x", "1"}});
+        Ref<SettingsStore> store(openStore());
+        EXPECT_STREQ(store->getText("__MinimumVersion", nullptr), "1.00");
+        EXPECT_TRUE(store->isModified("__MinimumVersion"));
+        EXPECT_TRUE(store->isDirty());
+        store->flush();
+        EXPECT_EQ(stored(kStoreKey, "__MinimumVersion"), "1.00");
+        EXPECT_FALSE(store->isModified("__MinimumVersion"));
+    }
+}
+
+TEST_F(SettingsStoreTest, UnchangedIntegerWritesNothing) {
+    seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"wTREND", "9786"}});
+    Ref<SettingsStore> store(openStore());
+    store->setInteger("wTREND", 9786);
+    EXPECT_FALSE(store->isDirty());
+    // Anything flush wrote would bring this value back.
+    removeValue(kStoreKey, "__MinimumVersion");
+    store->flush();
+    EXPECT_EQ(stored(kStoreKey, "__MinimumVersion"), "<none>");
+
+    store->setInteger("wTREND", 9787);
+    EXPECT_TRUE(store->isDirty());
+    store->flush();
+    EXPECT_EQ(stored(kStoreKey, "wTREND"), "9787");
+    EXPECT_EQ(stored(kStoreKey, "__MinimumVersion"), "1.00");
+    EXPECT_FALSE(store->isDirty());
+}
+
+TEST_F(SettingsStoreTest, SetIntegerComparesNumbers) {
+    // stored text, integer, whether it counts as a change
+    const struct {
+        const char* stored;
+        int32_t value;
+        bool changes;
+        const char* after;
+    } cases[] = {
+        {"9786", 9786, false, "9786"},  {"09786", 9786, false, "09786"}, {"9786.0", 9786, false, "9786.0"},
+        {"9786", 9787, true, "9787"},   {"-146", -146, false, "-146"},   {"abc", 0, false, "abc"},
+        {"abc", 5, true, "5"},          {nullptr, 0, true, "0"},         {nullptr, -5930, true, "-5930"},
+        {nullptr, INT32_MIN, true, "-2147483648"},
+    };
+    for (const auto& c : cases) {
+        removeKey(kStoreKey);
+        if (c.stored) seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"w", c.stored}});
+        Ref<SettingsStore> store(openStore());
+        store->setInteger("w", c.value);
+        EXPECT_EQ(store->isDirty(), c.changes) << (c.stored ? c.stored : "<absent>") << " " << c.value;
+        EXPECT_STREQ(store->getText("w", nullptr), c.after);
+    }
+}
+
+TEST_F(SettingsStoreTest, TextDifferingOnlyInCaseIsAChange) {
+    seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"Databasefolder", "/data/kvr"}});
+    Ref<SettingsStore> store(openStore());
+    store->setText("Databasefolder", "/data/kvr");
+    EXPECT_FALSE(store->isDirty());
+    store->setText("Databasefolder", "/DATA/kvr");
+    EXPECT_TRUE(store->isDirty());
+    EXPECT_TRUE(store->isModified("Databasefolder"));
+    store->flush();
+    EXPECT_EQ(stored(kStoreKey, "Databasefolder"), "/DATA/kvr");
+}
+
+TEST_F(SettingsStoreTest, OnlyModifiedValuesAreWritten) {
+    seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"a", "1"}, {"b", "2"}});
+    Ref<SettingsStore> store(openStore());
+    seed(kStoreKey, {{"b", "changed by another copy"}});
+    store->setText("a", "5");
+    store->flush();
+    EXPECT_EQ(stored(kStoreKey, "a"), "5");
+    EXPECT_EQ(stored(kStoreKey, "b"), "changed by another copy");
+    EXPECT_STREQ(store->getText("b", nullptr), "2");  // reads come from memory
+}
+
+TEST_F(SettingsStoreTest, BackslashNamesLandInSubkeysAndLoadBack) {
+    {
+        Ref<SettingsStore> store(openStore());
+        store->setText("Window\\Left", "10");
+        store->setText("Panels\\Chart\\Zoom", "3");
+        store->flush();
+    }
+    EXPECT_EQ(stored(std::string(kStoreKey) + "\\Window", "Left"), "10");
+    EXPECT_EQ(stored(std::string(kStoreKey) + "\\Panels\\Chart", "Zoom"), "3");
+    EXPECT_EQ(stored(kStoreKey, "Window\\Left"), "<none>");
+    Ref<SettingsStore> again(openStore());
+    EXPECT_TRUE(again->existed());
+    EXPECT_STREQ(again->getText("Window\\Left", nullptr), "10");
+    EXPECT_STREQ(again->getText("Panels\\Chart\\Zoom", nullptr), "3");
+}
+
+TEST_F(SettingsStoreTest, ValueThatDoesNotFitEndsItsKeysValues) {
+    // length of the middle value's data and of its name; whether loading goes past it
+    const struct {
+        size_t dataLength;
+        size_t nameLength;
+        bool loadsAll;
+    } cases[] = {{259, 4, true}, {260, 4, false}, {1000, 4, false}, {3, 259, true}, {3, 260, false}};
+    for (const auto& c : cases) {
+        removeKey(kStoreKey);
+        const std::string middleName = std::string(c.nameLength - 1, 'm') + "x";
+        seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"first", "1"}, {middleName, std::string(c.dataLength, 'd')},
+                         {"after", "2"}});
+        seed(std::string(kStoreKey) + "\\Sub", {{"inner", "3"}});
+        Ref<SettingsStore> store(openStore());
+        SCOPED_TRACE(testing::Message() << c.dataLength << " " << c.nameLength);
+        EXPECT_STREQ(store->getText("Sub\\inner", nullptr), "3");  // subkeys come first
+        EXPECT_STREQ(store->getText("first", nullptr), "1");
+        EXPECT_EQ(store->getText("after", nullptr) != nullptr, c.loadsAll);
+        const char* middle = store->getText(middleName.c_str(), nullptr);
+        if (c.loadsAll) {
+            ASSERT_NE(middle, nullptr);
+            EXPECT_EQ(std::string(middle), std::string(c.dataLength, 'd'));
+        } else {
+            EXPECT_EQ(middle, nullptr);
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, ReadsAnswerFromMemoryWithFallbacks) {
+    seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"n", "12.5"}, {"t", "text"}, {"bad", "x1"}});
+    Ref<SettingsStore> store(openStore());
+    EXPECT_STREQ(store->getText("t", "fb"), "text");
+    EXPECT_STREQ(store->getText("T", "fb"), "fb");  // names are case-sensitive in memory
+    EXPECT_EQ(store->getText("absent", nullptr), nullptr);
+    Ref<TextString> copy(store->getTextCopy("t", nullptr));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(text(copy.get()), "text");
+    EXPECT_EQ(store->getTextCopy("absent", nullptr), nullptr);
+    Ref<TextString> fallback(store->getTextCopy("absent", "fb"));
+    EXPECT_EQ(text(fallback.get()), "fb");
+    EXPECT_EQ(store->getNumber("n", 0), 12.5);
+    EXPECT_EQ(store->getNumber("bad", 7), 0.0);
+    EXPECT_EQ(store->getNumber("absent", 7), 7.0);
+}
+
+TEST_F(SettingsStoreTest, TrailingBackslashOfTheKeyPathIsDropped) {
+    Ref<SettingsStore> store(new SettingsStore("Software\\KVR\\Veltrasco\\", "1.00"));
+    EXPECT_EQ(text(&store->keyPath()), kStoreKey);
+    store->setText("a", "1");
+    store->flush();
+    EXPECT_EQ(stored(kStoreKey, "a"), "1");
+}
+
+TEST_F(SettingsStoreTest, DamagedRegistryFileLoadsEmptyAndStillWorks) {
+    ASSERT_TRUE(platform::createFolders(dir_ / "config/veltrasco"));
+    dir_.write("config/veltrasco/registry", "this is \x01 not [a registry\n");
+    {
+        Ref<SettingsStore> store(openStore());
+        EXPECT_FALSE(store->existed());
+        store->setText("a", "1");
+        store->flush();
+    }
+    Ref<SettingsStore> again(openStore());
+    EXPECT_TRUE(again->existed());
+    EXPECT_STREQ(again->getText("a", nullptr), "1");
+    EXPECT_STREQ(again->getText("__MinimumVersion", nullptr), "1.00");
+}
+
+}  // namespace
+}  // namespace vt
