@@ -1,0 +1,27 @@
+#include "platform/backend/backend.h"
+
+#include <cctype>
+#include <string>
+
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/backend/sdl/sdl_backend.h"
+
+namespace vt::platform {
+
+std::optional<BackendKind> parseBackendKind(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (key == "headless") return BackendKind::Headless;
+    if (key == "sdl") return BackendKind::Sdl;
+    return std::nullopt;
+}
+
+std::unique_ptr<Backend> createBackend(BackendKind kind) {
+    switch (kind) {
+    case BackendKind::Headless: return std::make_unique<HeadlessBackend>();
+    case BackendKind::Sdl: return createSdlBackend();
+    }
+    return nullptr;
+}
+
+}  // namespace vt::platform

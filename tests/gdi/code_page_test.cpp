@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/gdi/code_page.h"
+
+namespace vt::platform {
+namespace {
+
+TEST(CodePage, BytesToCodePoints) {
+    struct Case { unsigned char byte; char32_t cp; };
+    const Case cases[] = {{'A', U'A'}, {0x00, 0x0000}, {0x7F, 0x007F}, {0x80, 0x20AC}, {0x81, 0xFFFD},
+                          {0x96, 0x2013}, {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF}};
+    for (const Case& c : cases) EXPECT_EQ(ansiToUnicode(c.byte), c.cp) << int(c.byte);
+}
+
+TEST(CodePage, EveryDefinedByteRoundTrips) {
+    for (int b = 0; b < 256; ++b) {
+        const char32_t cp = ansiToUnicode(static_cast<unsigned char>(b));
+        unsigned char back = 0;
+        if (cp == 0xFFFD) {
+            EXPECT_FALSE(unicodeToAnsi(cp, back));
+            continue;
+        }
+        ASSERT_TRUE(unicodeToAnsi(cp, back)) << b;
+        EXPECT_EQ(back, b);
+    }
+    const std::string all = [] {
+        std::string s;
+        for (int b = 1; b < 256; ++b)
+            if (ansiToUnicode(static_cast<unsigned char>(b)) != 0xFFFD) s += static_cast<char>(b);
+        return s;
+    }();
+    EXPECT_EQ(utf8ToAnsi(ansiToUtf8(all)), all);
+}
+
+TEST(CodePage, Utf8ToAnsi) {
+    struct Case { const char* name; std::string in; std::string out; std::string dropped; };
+    const Case cases[] = {
+        {"ascii", "Apply Now", "Apply Now", "Apply Now"},
+        {"latin-1", "caf\xC3\xA9", "caf\xE9", "caf\xE9"},
+        {"euro", "\xE2\x82\xAC" "5", "\x80" "5", "\x80" "5"},
+        {"outside the code page", "x\xE6\x97\xA5y", "x?y", "xy"},
+        {"emoji", "\xF0\x9F\x98\x80", "?", ""},
+        {"truncated sequence", "ab\xC3", "ab?", "ab"},
+        {"stray continuation", "\x80z", "?z", "z"},
+        {"overlong slash", "\xC0\xAF", "??", ""},
+        {"surrogate", "\xED\xA0\x80", "???", ""},
+        {"broken in the middle", "\xE2\x82" "A", "?A", "A"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8ToAnsi(c.in), c.out) << c.name;
+        EXPECT_EQ(utf8ToAnsi(c.in, 0), c.dropped) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace vt::platform
