@@ -1,0 +1,170 @@
+// Loading, listing and series building on a generated 5000-stock, 500-bar History.bin, with
+// one plain read of the same file for comparison.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/mem_handle.h"
+#include "core/text_string.h"
+#include "database/price_series.h"
+#include "database/stock_database.h"
+#include "database/stock_entry.h"
+#include "platform/files.h"
+#include "tools/veltrasco-feed/market_generator.h"
+#include "views/listing_csv.h"
+#include "views/listing_sort.h"
+
+namespace {
+
+const std::string& historyFile() {
+    static const std::string path = [] {
+        vt::feed::MarketOptions options;
+        options.stocks = 5000;
+        options.bars = 500;
+        options.seed = 7;
+        std::vector<uint8_t> image;
+        std::string error;
+        if (!vt::feed::generateMarketImage(options, image, error)) std::abort();
+        const std::string file = "/tmp/veltrasco_bench_history_" + std::to_string(getpid()) + ".bin";
+        if (!vt::platform::writeFileAtomically(
+                file, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()))) {
+            std::abort();
+        }
+        std::atexit([] { vt::platform::removeFile(historyFile()); });
+        return file;
+    }();
+    return path;
+}
+
+vt::StockDatabase* loadedDatabase() {
+    auto* database = new vt::StockDatabase();
+    if (!database->loadFile(historyFile())) std::abort();
+    return database;
+}
+
+void BM_PlainRead(benchmark::State& state) {
+    const std::string& path = historyFile();
+    std::vector<char> buffer;
+    for (auto _ : state) {
+        vt::platform::File file = vt::platform::File::open(path, vt::platform::FileMode::Read);
+        buffer.resize(static_cast<size_t>(file.size()));
+        benchmark::DoNotOptimize(file.readAt(0, buffer.data(), buffer.size()));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(buffer.size()));
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+
+// The same read into a new block each time, as a load does.
+void BM_PlainReadFreshBlock(benchmark::State& state) {
+    const std::string& path = historyFile();
+    int64_t size = 0;
+    for (auto _ : state) {
+        vt::platform::File file = vt::platform::File::open(path, vt::platform::FileMode::Read);
+        size = file.size();
+        vt::MemHandle block = vt::mem::Alloc(1, static_cast<int32_t>(size), 0, false);
+        benchmark::DoNotOptimize(file.readAt(0, vt::mem::Lock(block), static_cast<size_t>(size)));
+        vt::mem::FreeLocked(block);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
+}
+BENCHMARK(BM_PlainReadFreshBlock)->Unit(benchmark::kMillisecond);
+
+// Read, check and build the list.
+void BM_LoadAndList(benchmark::State& state) {
+    const std::string& path = historyFile();
+    auto* database = new vt::StockDatabase();
+    for (auto _ : state) {
+        if (!database->loadFile(path)) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(database->entries()->count());
+    }
+    state.counters["stocks"] = database->entries()->count();
+    vt::Release(database);
+}
+BENCHMARK(BM_LoadAndList)->Unit(benchmark::kMillisecond);
+
+void BM_BuildList(benchmark::State& state) {
+    vt::StockDatabase* database = loadedDatabase();
+    for (auto _ : state) database->buildList(false);
+    vt::Release(database);
+}
+BENCHMARK(BM_BuildList)->Unit(benchmark::kMillisecond);
+
+void BM_SortByCloseDescending(benchmark::State& state) {
+    vt::StockDatabase* database = loadedDatabase();
+    for (auto _ : state) {
+        state.PauseTiming();
+        database->buildList(false);
+        state.ResumeTiming();
+        vt::sortListing(*database->entries(), vt::kColumnClose, true);
+    }
+    vt::Release(database);
+}
+BENCHMARK(BM_SortByCloseDescending)->Unit(benchmark::kMillisecond);
+
+void BM_CsvText(benchmark::State& state) {
+    vt::StockDatabase* database = loadedDatabase();
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        auto* text = new vt::TextString();
+        vt::appendListingCsv(*text, *database->entries());
+        bytes = text->length();
+        vt::Release(text);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+    vt::Release(database);
+}
+BENCHMARK(BM_CsvText)->Unit(benchmark::kMillisecond);
+
+// Every series of the image, as the genetic search and the back-test walk them.
+void BM_EverySeries(benchmark::State& state) {
+    vt::StockDatabase* database = loadedDatabase();
+    const bool merged = state.range(0) != 0;
+    for (auto _ : state) {
+        int64_t bars = 0;
+        int32_t cursor = 0;
+        while (vt::PriceSeries* series = database->seriesAt(cursor, merged)) {
+            bars += series->count();
+            vt::Release(series);
+        }
+        benchmark::DoNotOptimize(bars);
+    }
+    vt::Release(database);
+}
+BENCHMARK(BM_EverySeries)->Arg(0)->Arg(1)->ArgName("merged")->Unit(benchmark::kMillisecond);
+
+// The scoring pass's lookups: one seriesForSymbol per listed stock.
+void BM_SeriesForEverySymbol(benchmark::State& state) {
+    vt::StockDatabase* database = loadedDatabase();
+    for (auto _ : state) {
+        for (vt::BaseObject* item : *database->entries()) {
+            auto* entry = static_cast<vt::StockEntry*>(item);
+            vt::PriceSeries* series = database->seriesForSymbol(entry->symbol, false);
+            benchmark::DoNotOptimize(series);
+            vt::Release(series);
+        }
+    }
+    vt::Release(database);
+}
+BENCHMARK(BM_SeriesForEverySymbol)->Unit(benchmark::kMillisecond);
+
+// The generator itself, on the same universe.
+void BM_GenerateMarket(benchmark::State& state) {
+    vt::feed::MarketOptions options;
+    options.stocks = 5000;
+    options.bars = 500;
+    for (auto _ : state) {
+        std::vector<uint8_t> image;
+        std::string error;
+        benchmark::DoNotOptimize(vt::feed::generateMarketImage(options, image, error));
+    }
+}
+BENCHMARK(BM_GenerateMarket)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

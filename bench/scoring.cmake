@@ -1,0 +1,3 @@
+veltrasco_benchmark(bench_scoring
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/scoring_bench.cpp
+  DEPS veltrasco_scoring veltrasco_feedgen veltrasco_database veltrasco_io veltrasco_core)

@@ -1,0 +1,186 @@
+#include "database/stock_database.h"
+
+#include <cstring>
+
+#include "core/progress_sink.h"
+#include "database/image_check.h"
+#include "database/price_series.h"
+#include "database/stock_entry.h"
+#include "database/stock_screen.h"
+
+namespace vt {
+
+using history::IndexRecord;
+using history::kDailyBarSize;
+using history::kIndexRecordSize;
+
+namespace {
+
+// The image is checked when it is taken, but the block is the caller's too (a download may
+// refill it before handing it over again), so every read below is still held to the
+// block's current size.
+struct ImageView {
+    uint8_t* bytes = nullptr;
+    int64_t size = 0;
+    int32_t indexRecordCount = 0;
+
+    bool hasRecord(int32_t k) const {
+        return bytes && k >= 0 && int64_t{k + 1} * kIndexRecordSize <= size;
+    }
+    IndexRecord record(int32_t k) const { return IndexRecord(bytes + int64_t{k} * kIndexRecordSize); }
+
+    // Record k's run of bars; false when it does not lie inside the block.
+    bool runOf(int32_t k, const uint8_t*& first, int32_t& count) const {
+        if (k < 0 || k + 1 >= indexRecordCount || !hasRecord(k + 1)) return false;
+        const int64_t begin = record(k).firstBar();
+        const int64_t end = record(k + 1).firstBar();
+        const int64_t dailyStart = int64_t{indexRecordCount} * kIndexRecordSize;
+        if (begin < 0 || end < begin || dailyStart + end * kDailyBarSize > size) return false;
+        first = bytes + dailyStart + begin * kDailyBarSize;
+        count = static_cast<int32_t>(end - begin);
+        return true;
+    }
+};
+
+int32_t textLength(const char* text) { return text ? static_cast<int32_t>(std::strlen(text)) : 0; }
+
+} // namespace
+
+StockDatabase::StockDatabase() : entries_(new ObjectList()) {}
+
+StockDatabase::~StockDatabase() {
+    Release(entries_);
+    mem::FreeLocked(image_);
+}
+
+int32_t StockDatabase::imageSize() const { return imageBytes() ? imageSize_ : 0; }
+
+const uint8_t* StockDatabase::imageBytes() const {
+    if (!image_ || imageSize_ < 0 || mem::ElementSize(image_) != 1 || mem::Count(image_) != imageSize_) return nullptr;
+    return static_cast<const uint8_t*>(mem::ElementAt(image_, 0, false));
+}
+
+void StockDatabase::clearList() { entries_->Clear(); }
+
+bool StockDatabase::adoptImage(MemHandle block) {
+    if (!block) {
+        lastError_ = "no image";
+        return false;
+    }
+    ImageCheck check;
+    if (mem::ElementSize(block) != 1) {
+        check.fault = ImageFault::NotByteBlock;
+        check.reason = imageFaultName(check.fault);
+    } else {
+        const auto* bytes = static_cast<const uint8_t*>(mem::Lock(block));
+        check = checkHistoryImage(bytes, mem::Count(block));
+        mem::Unlock(block);
+    }
+    if (!check.ok()) {
+        lastError_ = "image rejected: " + check.reason;
+        if (block == image_) {
+            // The caller refilled our own block: its old content is gone and the new one is
+            // unsound, so keep the block only to be freed later.
+            imageSize_ = -1;
+            indexRecordCount_ = 0;
+            totalBars_ = 0;
+            clearList();
+            loaded_ = false;
+        }
+        return false;
+    }
+    if (image_ != block) mem::FreeLocked(image_);
+    image_ = block;
+    imageSize_ = mem::Count(block);
+    indexRecordCount_ = check.indexRecordCount;
+    totalBars_ = check.totalBars;
+    buildList(false);
+    loaded_ = true;
+    lastError_.clear();
+    return true;
+}
+
+void StockDatabase::buildList(bool showProgress) {
+    clearList();
+    recordsWalked_ = 0;
+    scoresMissing_ = true;
+    const uint8_t* bytes = imageBytes();
+    if (!bytes) return;
+    mem::Lock(image_);
+    ImageView view{const_cast<uint8_t*>(bytes), imageSize_, indexRecordCount_};
+    const bool screening = screen_ && screen_->screening();
+    for (int32_t k = 0; view.hasRecord(k) && !view.record(k).isTerminator(); ++k) {
+        if (showProgress && progress_) progress_->SetProgress(k, false);
+        ++recordsWalked_;
+        const IndexRecord record = view.record(k);
+        if (record.isIndex()) continue;
+        if (screening) {
+            const uint8_t* first = nullptr;
+            int32_t count = 0;
+            if (!view.runOf(k, first, count)) count = 0;
+            auto* daily = new PriceSeries(record.symbolField(), record.symbolLength(), first, count, false);
+            const bool keep = screen_->keepStock(*daily, record.averageVolume());
+            Release(daily);
+            if (!keep) continue;
+        }
+        auto* entry = new StockEntry(record.symbolField(), record.symbolLength(), record.nameField(),
+                                     record.nameLength());
+        entry->lastClose = record.close() * 0.01;
+        entry->changePercent = record.change() * 0.01;
+        entry->dayVolume = record.volume();
+        entry->meanVolume = record.averageVolume();
+        entry->shortTermScore = record.shortTermScore() * 0.0001;
+        entry->longTermScore = record.longTermScore() * 0.0001;
+        if (record.shortTermScore() != 0 && record.longTermScore() != 0) scoresMissing_ = false;
+        entries_->Append(entry);
+        Release(entry);
+    }
+    mem::Unlock(image_);
+}
+
+PriceSeries* StockDatabase::seriesForSymbol(const char* symbol, bool mergeThree) const {
+    const IndexRecord record = findIndexEntry(symbol);
+    if (!record) return nullptr;
+    const uint8_t* bytes = imageBytes();
+    ImageView view{const_cast<uint8_t*>(bytes), imageSize_, indexRecordCount_};
+    const auto k = static_cast<int32_t>((record.bytes() - bytes) / kIndexRecordSize);
+    const uint8_t* first = nullptr;
+    int32_t count = 0;
+    if (!view.runOf(k, first, count)) return nullptr;
+    return new PriceSeries(record.symbolField(), record.symbolLength(), first, count, mergeThree);
+}
+
+PriceSeries* StockDatabase::seriesAt(int32_t& cursor, bool mergeThree) const {
+    const int32_t k = cursor++;
+    const IndexRecord record = indexRecordAt(k);
+    if (!record) return nullptr;
+    ImageView view{const_cast<uint8_t*>(imageBytes()), imageSize_, indexRecordCount_};
+    const uint8_t* first = nullptr;
+    int32_t count = 0;
+    if (!view.runOf(k, first, count)) return nullptr;
+    return new PriceSeries(record.symbolField(), record.symbolLength(), first, count, mergeThree,
+                           record.nameField(), record.nameLength());
+}
+
+IndexRecord StockDatabase::findIndexEntry(const char* symbol) const {
+    const uint8_t* bytes = imageBytes();
+    if (!bytes || !symbol) return IndexRecord();
+    const int32_t length = textLength(symbol);
+    ImageView view{const_cast<uint8_t*>(bytes), imageSize_, indexRecordCount_};
+    for (int32_t k = 0; k + 1 < indexRecordCount_ && view.hasRecord(k); ++k) {
+        const IndexRecord record = view.record(k);
+        if (record.isTerminator()) break;
+        if (record.symbolEquals(symbol, length)) return record;
+    }
+    return IndexRecord();
+}
+
+IndexRecord StockDatabase::indexRecordAt(int32_t position) const {
+    const uint8_t* bytes = imageBytes();
+    if (!bytes || position < 0 || position + 1 >= indexRecordCount_) return IndexRecord();
+    ImageView view{const_cast<uint8_t*>(bytes), imageSize_, indexRecordCount_};
+    if (!view.hasRecord(position) || view.record(position).isTerminator()) return IndexRecord();
+    return view.record(position);
+}
+
+} // namespace vt

@@ -1,0 +1,57 @@
+#include "scoring/scoring_model.h"
+
+#include "database/price_series.h"
+#include "database/stock_database.h"
+#include "scoring/indicator_list.h"
+
+namespace vt {
+
+const char kReferenceSymbol[] = "_SPX";
+
+double compositeScore(const ObjectList& list, const PriceSeries* reference, const PriceSeries& series,
+                      int32_t position, TimeHorizon horizon, bool skipVolume) {
+    double sum = 0.0;
+    for (BaseObject* item : list) {
+        Indicator* indicator = static_cast<Indicator*>(item);
+        if (skipVolume && indicator->usesVolume()) continue;
+        indicator->setReferenceSeries(reference);
+        indicator->compute(series, position, 10);
+        sum += indicator->weightedValue(horizon);
+    }
+    return sum;
+}
+
+ScoringModel::ScoringModel(SettingsStore* settings) : indicators_(buildIndicatorList(settings)) {}
+
+ScoringModel::~ScoringModel() {
+    Release(reference_[LongTerm]);
+    Release(reference_[ShortTerm]);
+    Release(indicators_);
+}
+
+void ScoringModel::rebuildReferenceSeries(const StockDatabase& db) {
+    Release(reference_[ShortTerm]);
+    Release(reference_[LongTerm]);
+    reference_[ShortTerm] = db.seriesForSymbol(kReferenceSymbol, false);
+    reference_[LongTerm] = db.seriesForSymbol(kReferenceSymbol, true);
+}
+
+void ScoringModel::setReferenceSeries(PriceSeries* daily, PriceSeries* merged) {
+    Release(reference_[ShortTerm]);
+    Release(reference_[LongTerm]);
+    reference_[ShortTerm] = AddRef(daily);
+    reference_[LongTerm] = AddRef(merged);
+}
+
+double ScoringModel::compositeScore(const PriceSeries& series, int32_t position, TimeHorizon horizon,
+                                    bool skipVolume) const {
+    return vt::compositeScore(*indicators_, reference_[horizon], series, position, horizon, skipVolume);
+}
+
+double ScoringModel::marketScore(int32_t position, TimeHorizon horizon) const {
+    const PriceSeries* reference = reference_[horizon];
+    if (!reference) return 0.0;
+    return compositeScore(*reference, position, horizon, true);
+}
+
+} // namespace vt

@@ -1,0 +1,76 @@
+#include "scoring/scoring_pass.h"
+
+#include <algorithm>
+
+#include "core/object_list.h"
+#include "core/progress_sink.h"
+#include "database/price_series.h"
+#include "database/stock_database.h"
+#include "database/stock_entry.h"
+#include "io/app_settings.h"
+#include "scoring/score_math.h"
+#include "scoring/scoring_model.h"
+
+namespace vt {
+
+StockScores scoreSeries(const ScoringModel& model, PriceSeries& daily) {
+    StockScores scores;
+    if (daily.count() < kMinimumScoredBars) return scores;
+    scores.shortTerm = model.compositeScore(daily, 0, ShortTerm, false);
+    daily.mergeThreeBars();
+    scores.longTerm = model.compositeScore(daily, 0, LongTerm, false);
+    return scores;
+}
+
+void computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink* progress) {
+    ObjectList& entries = *db.entries();
+    const int32_t stockCount = entries.count();
+    if (progress) {
+        progress->SetMessage("Computing stock scores...");
+        progress->SetProgressRange(stockCount);
+        progress->SetProgress(0, false);
+        progress->SetProgressMode(true);
+    }
+    for (int32_t i = 0; i < stockCount; ++i) {
+        StockEntry* entry = entries.AtAs<StockEntry>(i);
+        StockScores scores;
+        PriceSeries* series = db.seriesForSymbol(entry->symbol, false);
+        if (series) scores = scoreSeries(model, *series);
+        Release(series);
+        entry->shortTermScore = scores.shortTerm;
+        entry->longTermScore = scores.longTerm;
+        const history::IndexRecord record = db.findIndexEntry(entry->symbol);
+        if (record) {
+            record.setShortTermScore(scaledByTenThousand(scores.shortTerm));
+            record.setLongTermScore(scaledByTenThousand(scores.longTerm));
+        }
+        if (progress) progress->SetProgress(i, false);
+    }
+    if (progress) {
+        progress->SetProgressMode(false);
+        progress->SetMessage("Ready.");
+    }
+}
+
+bool acceptWeights(StockDatabase& db, ScoringModel& model, SettingsStore* settings, ProgressSink* progress,
+                   TimeHorizon horizon, const ObjectList& searchList) {
+    ObjectList& scoring = model.indicators();
+    const int32_t shared = std::min(scoring.count(), searchList.count());
+    for (int32_t i = 0; i < shared; ++i) {
+        scoring.AtAs<Indicator>(i)->setWeight(horizon, searchList.AtAs<Indicator>(i)->weight(horizon));
+    }
+    if (settings) {
+        for (BaseObject* item : scoring) {
+            const Indicator* indicator = static_cast<const Indicator*>(item);
+            writeWeightPair(*settings, indicator->settingsKey(), indicator->weight(ShortTerm),
+                            indicator->weight(LongTerm));
+        }
+        settings->flush();
+    }
+    computeAllScores(db, model, progress);
+    const bool saved = db.save();
+    if (progress) progress->SetMessage("Scoring complete.");
+    return saved;
+}
+
+} // namespace vt

@@ -1,0 +1,43 @@
+#pragma once
+// The scoring pass over the listed stocks, and adopting weights found by the search.
+#include <cstdint>
+
+#include "scoring/time_horizon.h"
+
+namespace vt {
+
+class ObjectList;
+class PriceSeries;
+class ProgressSink;
+class ScoringModel;
+class SettingsStore;
+class StockDatabase;
+
+// Stocks with fewer daily bars than this are not scored but get the placeholder, which
+// stores as 0.
+constexpr int32_t kMinimumScoredBars = 50;
+constexpr double kScorePlaceholder = 0.00001;
+
+struct StockScores {
+    double shortTerm = kScorePlaceholder;
+    double longTerm = kScorePlaceholder;
+};
+
+// Both scores of one stock from its daily series: the short-term score at position 0, then
+// the series merged into three-bar form in place and the long-term score at position 0.
+// Placeholders (series untouched) below kMinimumScoredBars.
+StockScores scoreSeries(const ScoringModel& model, PriceSeries& daily);
+
+// Rescores every stock of db's list, in list order: the entries' two scores, and their
+// stored forms (trunc(score * 10000)) in the image's index records. Status "Computing stock
+// scores..." with progress over the list, then "Ready."; progress may be null. The image
+// is changed in memory only; callers save it.
+void computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink* progress);
+
+// Copies weight[horizon] of every search-list indicator into the scoring list, writes
+// both weights of every indicator to the settings and flushes them, rescores, saves
+// History.bin and ends with "Scoring complete.". False when the save failed.
+bool acceptWeights(StockDatabase& db, ScoringModel& model, SettingsStore* settings, ProgressSink* progress,
+                   TimeHorizon horizon, const ObjectList& searchList);
+
+} // namespace vt

@@ -1,0 +1,123 @@
+// Adopting weights from a search list: the scoring list, the settings, the rescoring and
+// the saved file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "core/progress_sink.h"
+#include "database/stock_database.h"
+#include "database/stock_entry.h"
+#include "io/app_settings.h"
+#include "io/settings_store.h"
+#include "platform/registry.h"
+#include "scoring/indicator_list.h"
+#include "scoring/scoring_model.h"
+#include "scoring/scoring_pass.h"
+#include "tests/scoring/test_image.h"
+
+namespace vt {
+namespace {
+
+class LastMessage : public ProgressSink {
+public:
+    void SetMessage(const char* text) override { last = text ? text : ""; }
+    void SetProgressRange(int32_t) override {}
+    void SetProgress(int32_t, bool) override {}
+    void SetProgressMode(bool) override {}
+    int AddPart(int32_t, const char*) override { return 0; }
+    void SetPartText(int, const char*) override {}
+    std::string last;
+};
+
+class AcceptWeightsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("accept_weights_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        platform::setRegistryFilePath((folder_ / "registry").string());
+        store_ = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+        storeDefaults(*store_);
+        store_->setText(kDatabaseFolderSetting, folder_.string().c_str());
+        store_->flush();
+        db_ = new StockDatabase();
+        db_->setSettingsStore(store_);
+        ASSERT_TRUE(db_->adoptImage(testing::imageBlock({
+            {"AAA", testing::randomWalk(1, 80)},
+            {"BBB", testing::randomWalk(2, 20)},
+            {"_SPX", testing::randomWalk(3, 90, 9000)},
+        })));
+        model_ = new ScoringModel(store_);
+        model_->rebuildReferenceSeries(*db_);
+    }
+    void TearDown() override {
+        Release(model_);
+        Release(db_);
+        Release(store_);
+        platform::setRegistryFilePath("");
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::filesystem::path folder_;
+    SettingsStore* store_ = nullptr;
+    StockDatabase* db_ = nullptr;
+    ScoringModel* model_ = nullptr;
+};
+
+TEST_F(AcceptWeightsTest, ScoringListStartsWithTheStoredWeights) {
+    for (const FirstRunWeight& w : kFirstRunWeights) {
+        for (int32_t i = 0; i < kIndicatorCount; ++i) {
+            const Indicator* indicator = model_->indicatorAt(i);
+            if (std::string(indicator->settingsKey()) != w.name) continue;
+            EXPECT_EQ(indicator->weight(ShortTerm), w.shortTerm * 0.0001) << w.name;
+            EXPECT_EQ(indicator->weight(LongTerm), w.longTerm * 0.0001) << w.name;
+        }
+    }
+}
+
+TEST_F(AcceptWeightsTest, LongTermWeightsAreStoredTruncatedAndTheStocksRescored) {
+    ObjectList* search = buildIndicatorList(nullptr);
+    for (int32_t i = 0; i < kIndicatorCount; ++i) {
+        indicatorAt(*search, i)->setWeight(LongTerm, 0.1 * (i + 1));
+        indicatorAt(*search, i)->setWeight(ShortTerm, 7.0); // never copied
+    }
+    indicatorAt(*search, static_cast<int32_t>(IndicatorId::Matrix))->setWeight(LongTerm, 0.12345);
+    indicatorAt(*search, static_cast<int32_t>(IndicatorId::MacdX))->setWeight(LongTerm, -0.5);
+    const double shortBefore = model_->indicatorAt(0)->weight(ShortTerm);
+
+    LastMessage sink;
+    EXPECT_TRUE(acceptWeights(*db_, *model_, store_, &sink, LongTerm, *search));
+    EXPECT_EQ(sink.last, "Scoring complete.");
+    EXPECT_EQ(model_->indicatorAt(0)->weight(LongTerm), 0.12345);
+    EXPECT_EQ(model_->indicatorAt(0)->weight(ShortTerm), shortBefore);
+
+    // What a later run reads.
+    SettingsStore* reread = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+    EXPECT_EQ(reread->getNumber("wMATL", 0), 1234);
+    EXPECT_EQ(reread->getNumber("wMACDXL", 0), -5000);
+    EXPECT_EQ(reread->getNumber("wMAT", 0), 2215);
+    EXPECT_EQ(reread->getNumber("wRSI", 0), -5930);
+    ScoringModel* later = new ScoringModel(reread);
+    EXPECT_EQ(later->indicatorAt(0)->weight(LongTerm), 1234 * 0.0001);
+    Release(later);
+    Release(reread);
+
+    // Rescored with the new weights, in memory and in the saved file.
+    PriceSeries* daily = db_->seriesForSymbol("AAA", false);
+    const StockScores expected = scoreSeries(*model_, *daily);
+    Release(daily);
+    const StockEntry* aaa = db_->entries()->AtAs<StockEntry>(0);
+    EXPECT_EQ(aaa->shortTermScore, expected.shortTerm);
+    EXPECT_EQ(aaa->longTermScore, expected.longTerm);
+    StockDatabase* saved = new StockDatabase();
+    ASSERT_TRUE(saved->loadFile((folder_ / "History.bin").string()));
+    EXPECT_EQ(saved->findIndexEntry("AAA").longTermScore(), static_cast<int32_t>(expected.longTerm * 10000));
+    EXPECT_EQ(saved->findIndexEntry("BBB").longTermScore(), 0);
+    Release(saved);
+    Release(search);
+}
+
+} // namespace
+} // namespace vt

@@ -1,0 +1,281 @@
+// The composite score, the market score and the scoring pass over a hand-made image.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/progress_sink.h"
+#include "database/price_series.h"
+#include "database/stock_database.h"
+#include "database/stock_entry.h"
+#include "database/stock_screen.h"
+#include "scoring/indicator_list.h"
+#include "scoring/score_math.h"
+#include "scoring/scoring_model.h"
+#include "scoring/scoring_pass.h"
+#include "tests/scoring/test_image.h"
+
+namespace vt {
+namespace {
+
+using testing::ImageStock;
+
+class RecordingSink : public ProgressSink {
+public:
+    void SetMessage(const char* text) override { events.push_back(std::string("message ") + (text ? text : "")); }
+    void SetProgressRange(int32_t maximum) override { events.push_back("range " + std::to_string(maximum)); }
+    void SetProgress(int32_t value, bool relative) override {
+        events.push_back((relative ? "step " : "position ") + std::to_string(value));
+    }
+    void SetProgressMode(bool on) override { events.push_back(on ? "progress on" : "progress off"); }
+    int AddPart(int32_t, const char*) override { return 0; }
+    void SetPartText(int, const char*) override {}
+
+    std::vector<std::string> events;
+};
+
+class DropSymbol : public StockScreen {
+public:
+    explicit DropSymbol(const char* symbol) : symbol_(symbol) {}
+    bool screening() const override { return true; }
+    bool keepStock(const PriceSeries& daily, int32_t) const override { return !daily.symbol().Equals(symbol_); }
+
+private:
+    const char* symbol_;
+};
+
+struct DatabaseHolder {
+    StockDatabase* db = new StockDatabase();
+    ~DatabaseHolder() { Release(db); }
+};
+
+std::vector<ImageStock> sampleStocks() {
+    return {
+        {"AAA", testing::randomWalk(1, 50), 11, 12},
+        {"BBB", testing::randomWalk(2, 49), 21, 22},
+        {"_SPX", testing::randomWalk(3, 400, 9000), 31, 32},
+        {"CCC", testing::randomWalk(4, 300), 41, 42},
+    };
+}
+
+StockEntry* entryFor(StockDatabase& db, const char* symbol) {
+    for (BaseObject* item : *db.entries()) {
+        StockEntry* entry = static_cast<StockEntry*>(item);
+        if (std::string(entry->symbol) == symbol) return entry;
+    }
+    return nullptr;
+}
+
+// Sum of the ten values, each indicator made afresh with weight 1.
+double plainSum(const PriceSeries& series, const PriceSeries* reference) {
+    double sum = 0.0;
+    for (const IndicatorInfo& info : kIndicatorTable) {
+        Indicator* indicator = createIndicator(info.id);
+        indicator->setReferenceSeries(reference);
+        indicator->compute(series, 0, 10);
+        sum += indicator->value();
+        Release(indicator);
+    }
+    return sum;
+}
+
+TEST(StoredForm, TruncatesTowardZero) {
+    struct Case {
+        double value;
+        int32_t stored;
+    };
+    const Case cases[] = {
+        {0.12345, 1234},
+        {-0.5, -5000},
+        {kScorePlaceholder, 0},
+        {-0.00009, 0},
+        {1.99999, 19999},
+        {-1.99999, -19999},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {1e300, INT32_MAX},
+        {-1e300, INT32_MIN},
+        {std::numeric_limits<double>::infinity(), INT32_MAX},
+    };
+    for (const Case& c : cases) EXPECT_EQ(scaledByTenThousand(c.value), c.stored) << c.value;
+}
+
+TEST(PercentChange, GuardsAZeroBase) {
+    EXPECT_EQ(percentChange(5.0, 0.0), 0.0);
+    EXPECT_EQ(percentChange(15.0, 10.0), 15.0 / 10.0 * 100.0 - 100.0);
+    EXPECT_EQ(percentChange(0.0, 4.0), -100.0);
+}
+
+TEST(IndicatorList, TableOrderKeysAndFlags) {
+    ObjectList* list = buildIndicatorList(nullptr);
+    ASSERT_EQ(list->count(), kIndicatorCount);
+    const char* names[] = {"Matrix", "MACD-X", "Curvature", "Relative strength", "Fractal",
+                           "RSI",    "On-balance volume", "Stochastic", "Slope", "Trend"};
+    const char* keys[] = {"wMAT", "wMACDX", "wCURV", "wRS", "wFRACT", "wRSI", "wOBV", "wSTOCH", "wSLOPE", "wTREND"};
+    for (int32_t i = 0; i < kIndicatorCount; ++i) {
+        const Indicator* indicator = indicatorAt(*list, i);
+        EXPECT_STREQ(indicator->displayName().data(), names[i]);
+        EXPECT_STREQ(indicator->settingsKey(), keys[i]);
+        EXPECT_EQ(std::string(kIndicatorTable[i].longTermKey), std::string(keys[i]) + "L");
+        EXPECT_EQ(indicator->usesVolume(), i == 0 || i == 6 ? 1 : 0);
+        EXPECT_EQ(indicator->weight(ShortTerm), 1.0);
+        EXPECT_EQ(indicator->weight(LongTerm), 1.0);
+        EXPECT_EQ(indicator->referenceSeries(), nullptr);
+    }
+    Release(list);
+}
+
+TEST(IndicatorList, SettingsKeyKeepsFifteenCharacters) {
+    Indicator* indicator = createIndicator(IndicatorId::Slope);
+    indicator->setSettingsKey("ABCDEFGHIJKLMNOPQRS");
+    EXPECT_STREQ(indicator->settingsKey(), "ABCDEFGHIJKLMNO");
+    indicator->setSettingsKey("wX");
+    EXPECT_STREQ(indicator->settingsKey(), "wX");
+    EXPECT_EQ(indicator->settingsKey()[5], 0);
+    Release(indicator);
+}
+
+TEST(CompositeScore, SkipVolumeLeavesOutMatrixAndOnBalanceVolume) {
+    testing::SeriesPtr series = testing::makeSeries(testing::randomWalk(21, 120));
+    ScoringModel* model = new ScoringModel(nullptr);
+    model->indicatorAt(static_cast<int32_t>(IndicatorId::Matrix))->setWeight(ShortTerm, 1000.0);
+    model->indicatorAt(static_cast<int32_t>(IndicatorId::OnBalanceVolume))->setWeight(ShortTerm, -1000.0);
+    const double skipped = model->compositeScore(*series, 0, ShortTerm, true);
+    model->indicatorAt(static_cast<int32_t>(IndicatorId::Matrix))->setWeight(ShortTerm, 0.0);
+    model->indicatorAt(static_cast<int32_t>(IndicatorId::OnBalanceVolume))->setWeight(ShortTerm, 0.0);
+    const double zeroWeights = model->compositeScore(*series, 0, ShortTerm, false);
+    EXPECT_EQ(skipped, zeroWeights);
+    EXPECT_NE(model->compositeScore(*series, 0, ShortTerm, true), 0.0);
+    Release(model);
+}
+
+TEST(CompositeScore, EmptyListScoresZero) {
+    testing::SeriesPtr series = testing::makeSeries(testing::randomWalk(22, 60));
+    ObjectList* list = new ObjectList();
+    EXPECT_EQ(compositeScore(*list, nullptr, *series, 0, ShortTerm, false), 0.0);
+    Release(list);
+}
+
+TEST(MarketScore, RelativeStrengthAgainstItselfAddsNothing) {
+    testing::SeriesPtr daily = testing::makeSeries(testing::randomWalk(23, 200, 9000));
+    testing::SeriesPtr merged = testing::makeSeries(testing::randomWalk(23, 200, 9000), true);
+    ScoringModel* model = new ScoringModel(nullptr);
+    EXPECT_EQ(model->marketScore(0, ShortTerm), 0.0); // no reference series yet
+    model->setReferenceSeries(daily.get(), merged.get());
+    Indicator* rs = model->indicatorAt(static_cast<int32_t>(IndicatorId::RelativeStrength));
+    for (TimeHorizon h : {ShortTerm, LongTerm}) {
+        for (int32_t p : {0, 3, 20}) {
+            rs->setWeight(h, 0.0);
+            const double without = model->marketScore(p, h);
+            rs->setWeight(h, 12345.0);
+            EXPECT_EQ(model->marketScore(p, h), without) << h << " " << p;
+            EXPECT_EQ(rs->value(), 0.0);
+        }
+    }
+    EXPECT_EQ(model->marketScore(0, LongTerm), model->compositeScore(*merged, 0, LongTerm, true));
+    Release(model);
+}
+
+TEST(ScoringPass, ScoresListedStocksAndStoresTruncatedScores) {
+    DatabaseHolder holder;
+    StockDatabase& db = *holder.db;
+    ASSERT_TRUE(db.adoptImage(testing::imageBlock(sampleStocks())));
+    ScoringModel* model = new ScoringModel(nullptr);
+    model->rebuildReferenceSeries(db);
+    ASSERT_NE(model->referenceSeries(ShortTerm), nullptr);
+    ASSERT_EQ(model->referenceSeries(LongTerm)->count(), 400 / 3);
+
+    RecordingSink sink;
+    computeAllScores(db, *model, &sink);
+    const std::vector<std::string> expectedEvents = {
+        "message Computing stock scores...", "range 3", "position 0", "progress on", "position 0",
+        "position 1", "position 2", "progress off", "message Ready."};
+    EXPECT_EQ(sink.events, expectedEvents);
+
+    // 49 bars: the placeholders, which store as 0.
+    StockEntry* bbb = entryFor(db, "BBB");
+    EXPECT_EQ(bbb->shortTermScore, 0.00001);
+    EXPECT_EQ(bbb->longTermScore, 0.00001);
+    EXPECT_EQ(db.findIndexEntry("BBB").shortTermScore(), 0);
+    EXPECT_EQ(db.findIndexEntry("BBB").longTermScore(), 0);
+
+    // 50 bars and more: with all weights 1 the plain sums of the ten values.
+    for (const char* symbol : {"AAA", "CCC"}) {
+        SCOPED_TRACE(symbol);
+        PriceSeries* daily = db.seriesForSymbol(symbol, false);
+        PriceSeries* merged = db.seriesForSymbol(symbol, true);
+        StockEntry* entry = entryFor(db, symbol);
+        EXPECT_EQ(entry->shortTermScore, plainSum(*daily, model->referenceSeries(ShortTerm)));
+        EXPECT_EQ(entry->longTermScore, plainSum(*merged, model->referenceSeries(LongTerm)));
+        EXPECT_NE(entry->shortTermScore, 0.00001);
+        EXPECT_EQ(db.findIndexEntry(symbol).shortTermScore(), static_cast<int32_t>(entry->shortTermScore * 10000));
+        EXPECT_EQ(db.findIndexEntry(symbol).longTermScore(), static_cast<int32_t>(entry->longTermScore * 10000));
+        Release(daily);
+        Release(merged);
+    }
+    // The index is never listed, so its fields stay.
+    EXPECT_EQ(db.findIndexEntry("_SPX").shortTermScore(), 31);
+    Release(model);
+}
+
+TEST(ScoringPass, OnlyTheCurrentListIsScored) {
+    DatabaseHolder holder;
+    StockDatabase& db = *holder.db;
+    DropSymbol screen("CCC");
+    db.setScreen(&screen);
+    ASSERT_TRUE(db.adoptImage(testing::imageBlock(sampleStocks())));
+    ASSERT_EQ(db.entries()->count(), 2);
+    ScoringModel* model = new ScoringModel(nullptr);
+    computeAllScores(db, *model, nullptr);
+    EXPECT_EQ(db.findIndexEntry("CCC").shortTermScore(), 41);
+    EXPECT_EQ(db.findIndexEntry("CCC").longTermScore(), 42);
+    EXPECT_NE(db.findIndexEntry("AAA").shortTermScore(), 11);
+    Release(model);
+}
+
+TEST(ScoringPass, WithoutSpxRelativeStrengthScoresZero) {
+    std::vector<ImageStock> stocks = sampleStocks();
+    stocks.erase(stocks.begin() + 2);
+    DatabaseHolder holder;
+    StockDatabase& db = *holder.db;
+    ASSERT_TRUE(db.adoptImage(testing::imageBlock(stocks)));
+    ScoringModel* model = new ScoringModel(nullptr);
+    model->rebuildReferenceSeries(db);
+    EXPECT_EQ(model->referenceSeries(ShortTerm), nullptr);
+    EXPECT_EQ(model->referenceSeries(LongTerm), nullptr);
+    computeAllScores(db, *model, nullptr);
+    PriceSeries* daily = db.seriesForSymbol("CCC", false);
+    EXPECT_EQ(entryFor(db, "CCC")->shortTermScore, plainSum(*daily, nullptr));
+    EXPECT_EQ(model->indicatorAt(static_cast<int32_t>(IndicatorId::RelativeStrength))->value(), 0.0);
+    Release(daily);
+    Release(model);
+}
+
+TEST(ScoringPass, StoredScoresReadBackAfterSaving) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("scoring_pass_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "History.bin").string();
+    {
+        DatabaseHolder holder;
+        ASSERT_TRUE(holder.db->adoptImage(testing::imageBlock(sampleStocks())));
+        ScoringModel* model = new ScoringModel(nullptr);
+        model->rebuildReferenceSeries(*holder.db);
+        computeAllScores(*holder.db, *model, nullptr);
+        ASSERT_TRUE(holder.db->saveFile(path));
+        Release(model);
+    }
+    DatabaseHolder reread;
+    ASSERT_TRUE(reread.db->loadFile(path));
+    EXPECT_FALSE(reread.db->scoresMissing());
+    EXPECT_EQ(entryFor(*reread.db, "BBB")->shortTermScore, 0.0);
+    const int32_t stored = reread.db->findIndexEntry("CCC").shortTermScore();
+    EXPECT_EQ(entryFor(*reread.db, "CCC")->shortTermScore, stored * 0.0001);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace vt

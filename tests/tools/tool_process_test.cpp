@@ -1,0 +1,229 @@
+// Both tools run as processes: their exit codes, the feed folder they write, and the CSV
+// bytes of veltrasco-cli list against the library's own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/text_string.h"
+#include "database/price_series.h"
+#include "database/stock_database.h"
+#include "database/stock_entry.h"
+#include "tests/platform/scratch_folder.h"
+#include "tests/tools/run_tool.h"
+#include "views/listing_csv.h"
+#include "views/listing_sort.h"
+
+namespace vt {
+namespace {
+
+using platform::testing::ScratchFolder;
+using tooltest::runTool;
+using tooltest::ToolRun;
+
+const std::string kFeed = VELTRASCO_FEED_TOOL;
+const std::string kCli = VELTRASCO_CLI_TOOL;
+const std::string kRealData = VELTRASCO_REAL_DATA_DIR;
+
+class Tools : public ::testing::Test {
+protected:
+    ToolRun feed(const std::vector<std::string>& args) { return runTool(kFeed, args, dir.path()); }
+    ToolRun cli(const std::vector<std::string>& args) { return runTool(kCli, args, dir.path()); }
+
+    // The CSV the library makes for a History.bin, sorted like veltrasco-cli list.
+    static std::string libraryCsv(const std::string& path, int column, bool descending) {
+        auto* db = new StockDatabase();
+        EXPECT_TRUE(db->loadFile(path)) << db->lastError();
+        if (column >= 0) sortListing(*db->entries(), column, descending);
+        auto* text = new TextString();
+        appendListingCsv(*text, *db->entries());
+        std::string bytes(text->data(), static_cast<size_t>(text->length()));
+        Release(text);
+        Release(db);
+        return bytes;
+    }
+
+    ScratchFolder dir;
+};
+
+TEST_F(Tools, HelpAndBadArguments) {
+    struct Case {
+        bool cliTool;
+        std::vector<std::string> args;
+        int exitCode;
+        const char* text; // in stdout for help, in stderr otherwise
+    };
+    const Case cases[] = {
+        {false, {"--help"}, 0, "Usage: veltrasco-feed COMMAND"},
+        {false, {"generate", "--help"}, 0, "--stocks N"},
+        {false, {"build", "--help"}, 0, "--volume-divisor N FILE"},
+        {false, {}, 2, "a command is needed"},
+        {false, {"serve"}, 2, "unknown command serve"},
+        {false, {"generate"}, 2, "needs --out"},
+        {false, {"generate", "--out"}, 2, "--out needs a value"},
+        {false, {"generate", "--out", "x", "--stocks", "-1"}, 2, "--stocks takes"},
+        {false, {"generate", "--out", "x", "--bars", "0"}, 2, "--bars takes"},
+        {false, {"generate", "--out", "x", "--end", "2008-02-30"}, 2, "--end takes a date"},
+        {false, {"generate", "--out", "x", "--seed", "abc"}, 2, "--seed takes"},
+        {false, {"generate", "--out", "x", "--colour"}, 2, "unknown argument --colour"},
+        {false, {"build", "--csv", "x"}, 2, "needs --csv DIR and --out DIR2"},
+        {false, {"build", "--csv", "/no/such/folder", "--out", "y"}, 2, "is not a folder"},
+        {false, {"build", "--csv", "x", "--out", "y", "--volume-divisor", "10"}, 2, "at least one file"},
+        {false, {"build", "--csv", "x", "--out", "y", "--volume-divisor", "0", "_SPX.csv"}, 2, "--volume-divisor takes"},
+        {true, {"--help"}, 0, "list"},
+        {true, {"list", "--help"}, 0, "Usage: veltrasco-cli list DB"},
+        {true, {}, 2, "a command is needed"},
+        {true, {"frobnicate"}, 2, "unknown command frobnicate"},
+        {true, {"list"}, 2, "needs exactly one DB"},
+        {true, {"list", "a", "b"}, 2, "needs exactly one DB"},
+        {true, {"list", "db", "--sort"}, 2, "--sort needs a value"},
+        {true, {"list", "db", "--sort", "8"}, 2, "--sort takes a whole number from 0 to 7"},
+        {true, {"list", "db", "--sort", "x"}, 2, "--sort takes"},
+        {true, {"list", "db", "--desc"}, 2, "--desc needs --sort"},
+        {true, {"list", "db", "--screen"}, 2, "unknown option --screen"},
+        {true, {"list", "/no/such/History.bin"}, 2, "cannot open /no/such/History.bin"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = c.cliTool ? cli(c.args) : feed(c.args);
+        std::string line = c.cliTool ? "cli" : "feed";
+        for (const std::string& a : c.args) line += " " + a;
+        EXPECT_EQ(run.exitCode, c.exitCode) << line << "\n" << run.err;
+        const std::string& where = c.exitCode == 0 ? run.out : run.err;
+        EXPECT_NE(where.find(c.text), std::string::npos) << line << ": " << where;
+    }
+}
+
+TEST_F(Tools, GenerateThenListMatchesTheLibrary) {
+    const ToolRun gen = feed({"generate", "--out", dir / "feed", "--stocks", "40", "--bars", "70", "--seed", "9"});
+    ASSERT_EQ(gen.exitCode, 0) << gen.err;
+    EXPECT_TRUE(gen.err.empty()) << gen.err; // no progress when stderr is not a terminal
+    const std::string db = dir / "feed/Tarnwell/History.bin";
+    const std::string image = dir.read("feed/Tarnwell/History.bin");
+    EXPECT_EQ(dir.read("feed/Tarnwell/Info.txt"),
+              "Database\tTarnwell/History.bin\r\nStocks\t43\r\nDate\t20081024\r\nVersion\t1.4\r\n"
+              "Notes\tdaily history, newest bar first\r\nSize\t" + std::to_string(image.size()) + "\r\n");
+
+    struct Case {
+        std::vector<std::string> options;
+        int column;
+        bool descending;
+    };
+    const Case cases[] = {
+        {{}, -1, false}, {{"--sort", "2"}, 2, false}, {{"--sort", "1", "--desc"}, 1, true},
+        {{"--desc", "--sort", "5"}, 5, true}, {{"--sort", "0"}, 0, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"list", db};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolRun run = cli(args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, libraryCsv(db, c.column, c.descending)) << c.column;
+        size_t lines = 0;
+        for (size_t at = run.out.find("\r\n"); at != std::string::npos; at = run.out.find("\r\n", at + 2)) ++lines;
+        EXPECT_EQ(lines, 41u);
+        EXPECT_EQ(run.out.find("_SPX"), std::string::npos);
+    }
+    // Closes ascending from the tool itself.
+    const ToolRun sorted = cli({"list", db, "--sort", "2"});
+    std::vector<double> closes;
+    size_t at = sorted.out.find("\r\n") + 2;
+    while (at < sorted.out.size()) {
+        const size_t end = sorted.out.find("\r\n", at);
+        const std::string line = sorted.out.substr(at, end - at);
+        size_t comma = line.find("\",");
+        comma = line.find("\",", comma + 2);
+        closes.push_back(std::stod(line.substr(comma + 2)));
+        at = end + 2;
+    }
+    EXPECT_TRUE(std::is_sorted(closes.begin(), closes.end()));
+
+    // The same seed gives the same bytes; another seed other bytes.
+    ASSERT_EQ(feed({"generate", "--out", dir / "again", "--stocks", "40", "--bars", "70", "--seed", "9"}).exitCode, 0);
+    EXPECT_EQ(dir.read("again/Tarnwell/History.bin"), image);
+    ASSERT_EQ(feed({"generate", "--out", dir / "other", "--stocks", "40", "--bars", "70", "--seed", "10"}).exitCode, 0);
+    EXPECT_NE(dir.read("other/Tarnwell/History.bin"), image);
+}
+
+TEST_F(Tools, ListRefusesARejectedImage) {
+    dir.write("bad.bin", std::string(152, 'A'));
+    const ToolRun run = cli({"list", dir / "bad.bin"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_NE(run.err.find("no terminator"), std::string::npos) << run.err;
+}
+
+TEST_F(Tools, BuildRejectsBadRowsAndWritesNothing) {
+    const std::string header = "Date,Open,High,Low,Close,Volume\n";
+    dir.write("csv/GOOD.csv", header + "2008-01-02,10,11,9,10,100\n");
+    dir.write("csv/BAD.csv", header + "2008-01-02,10,11,9,10,100\n2008-01-03,10,1,2,10,100\n"
+                                      "2008-01-02,10,11,9,10,100\n");
+    const ToolRun run = feed({"build", "--csv", dir / "csv", "--out", dir / "out"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("BAD.csv:3: high 1 below low 2"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("BAD.csv:4: date 2008-01-02 repeated"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("nothing written"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+}
+
+TEST_F(Tools, BuildFromRealDailyFiles) {
+    if (!std::filesystem::exists(kRealData + "/msft_2000_2001_timeSeries.csv")) GTEST_SKIP() << "no " << kRealData;
+    std::filesystem::create_directories(dir / "csv");
+    std::filesystem::copy_file(kRealData + "/msft_2000_2001_timeSeries.csv", dir / "csv/MSFT.csv");
+    std::filesystem::copy_file(kRealData + "/goog_2004_2008_matplotlib.csv", dir / "csv/GOOG.csv");
+    std::filesystem::copy_file(kRealData + "/sp500_2000_2020_vega.csv", dir / "csv/_SPX.csv");
+    dir.write("csv/symbols.csv", "Symbol,Name\nMSFT,Microsoft Corp\nGOOG,Google Inc\n");
+
+    // The index's volumes pass 32 bits: refused with the line, then built with a divisor.
+    const ToolRun refused = feed({"build", "--csv", dir / "csv", "--out", dir / "out"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("_SPX.csv:"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("beyond 32 bits"), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+
+    const ToolRun built =
+        feed({"build", "--csv", dir / "csv", "--out", dir / "out", "--volume-divisor", "100", "_SPX.csv"});
+    ASSERT_EQ(built.exitCode, 0) << built.err;
+    EXPECT_NE(dir.read("out/Tarnwell/Info.txt").find("Date\t20200417\r\n"), std::string::npos);
+
+    auto* db = new StockDatabase();
+    ASSERT_TRUE(db->loadFile(dir / "out/Tarnwell/History.bin")) << db->lastError();
+    ASSERT_EQ(db->entries()->count(), 2);
+    EXPECT_STREQ(db->entries()->AtAs<StockEntry>(0)->symbol, "GOOG");
+    EXPECT_STREQ(db->entries()->AtAs<StockEntry>(0)->name->data(), "Google Inc");
+    EXPECT_EQ(db->entries()->AtAs<StockEntry>(0)->lastClose, 36271 * 0.01); // 362.71 on 2008-10-14
+
+    // Bars at a date, newest first.
+    auto closeOn = [&](const char* symbol, int32_t date, int32_t* wholeFlag) {
+        PriceSeries* series = db->seriesForSymbol(symbol, false);
+        double close = -1;
+        for (int32_t i = 0; series && i < series->count(); ++i) {
+            if (series->bar(i).date == date) close = series->bar(i).close;
+        }
+        if (wholeFlag) *wholeFlag = close >= 0 && close == static_cast<int32_t>(close);
+        Release(series);
+        return close;
+    };
+    EXPECT_EQ(closeOn("MSFT", history::packDate(2001, 9, 17), nullptr), 5291 * 0.01);
+    EXPECT_EQ(closeOn("MSFT", history::packDate(2001, 9, 12), nullptr), -1.0); // markets closed after 9/11
+    EXPECT_EQ(closeOn("MSFT", history::packDate(2000, 9, 27), nullptr), 6062 * 0.01); // 60.625 cut
+    EXPECT_EQ(closeOn("GOOG", history::packDate(2007, 11, 6), nullptr), 741.0); // 741.79 in whole units
+    EXPECT_EQ(closeOn("GOOG", history::packDate(2004, 8, 19), nullptr), 10034 * 0.01);
+    EXPECT_EQ(closeOn("_SPX", history::packDate(2020, 3, 23), nullptr), 2237.0);
+    PriceSeries* spx = db->seriesForSymbol("_SPX", false);
+    ASSERT_NE(spx, nullptr);
+    EXPECT_EQ(spx->count(), 5105);
+    EXPECT_EQ(spx->bar(0).volume, 57921400); // 5792140000 / 100
+    Release(spx);
+    Release(db);
+
+    const ToolRun list = cli({"list", dir / "out/Tarnwell/History.bin", "--sort", "2", "--desc"});
+    ASSERT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_EQ(list.out, std::string("\"Symbol\",\"Name\",\"Close\",\"% Change\",\"Volume\",\"Ave. Vol\",\"Short-term\","
+                                    "\"Long-term\"\r\n") +
+                            list.out.substr(list.out.find("\r\n") + 2));
+    EXPECT_EQ(list.out.find("\"GOOG\",\"Google Inc\",362.71,"), list.out.find("\r\n") + 2);
+}
+
+} // namespace
+} // namespace vt

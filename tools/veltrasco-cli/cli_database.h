@@ -1,0 +1,17 @@
+#pragma once
+// Opening the History.bin a command names: the database, or null after the reason was
+// printed to stderr (the command then exits with kExitUsage).
+#include <string>
+
+namespace vt {
+class StockDatabase;
+class StockScreen;
+} // namespace vt
+
+namespace vt::cli {
+
+// The screen, when given, is installed before the list is built and stays the caller's.
+// The caller releases the database.
+StockDatabase* openDatabase(const char* command, const std::string& path, const StockScreen* screen = nullptr);
+
+} // namespace vt::cli

@@ -1,0 +1,13 @@
+#pragma once
+// Output helpers with the fixed formats scripts rely on.
+#include <cstddef>
+#include <cstdio>
+
+namespace vt::cli {
+
+// A machine number: printf "%.17g", so it reads back to the same double.
+void printNumber(std::FILE* out, double value);
+// Raw bytes to stdout; false when they could not all be written.
+bool writeBytes(const void* bytes, size_t count);
+
+} // namespace vt::cli

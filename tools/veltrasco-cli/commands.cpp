@@ -1,0 +1,24 @@
+#include "tools/veltrasco-cli/commands.h"
+
+#include <cstring>
+
+namespace vt::cli {
+
+const std::vector<CliCommand>& cliCommands() {
+    static const std::vector<CliCommand> commands = {
+        {"list", "the stock listing of DB as CSV, optionally sorted by a column", runList},
+        {"indicators", "the ten indicator values of a symbol at a position", runIndicators},
+        {"score", "the scoring pass over DB: both scores of every stock, optionally stored", runScore},
+        {"matrix", "the matrix text of a symbol", runMatrix},
+    };
+    return commands;
+}
+
+const CliCommand* findCommand(const char* name) {
+    for (const CliCommand& command : cliCommands()) {
+        if (std::strcmp(command.name, name) == 0) return &command;
+    }
+    return nullptr;
+}
+
+} // namespace vt::cli
