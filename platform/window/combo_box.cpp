@@ -1,0 +1,462 @@
+#include "platform/window/combo_box.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gdi/edges.h"
+#include "platform/window/classic_look.h"
+#include "platform/window/list_box.h"
+
+namespace vt::platform {
+
+namespace {
+
+int compareNoCase(const std::string& a, const std::string& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        int x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x += 32;
+        if (y >= 'A' && y <= 'Z') y += 32;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool startsWithNoCase(const std::string& text, std::string_view prefix) {
+    if (prefix.size() > text.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        int x = static_cast<unsigned char>(text[i]), y = static_cast<unsigned char>(prefix[i]);
+        if (x >= 'A' && x <= 'Z') x += 32;
+        if (y >= 'A' && y <= 'Z') y += 32;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ComboBoxControl::ComboBoxControl(WindowHandle self, const CreateInfo& info) : Control(self) {
+    listHeight_ = info.rect.height();
+}
+
+bool ComboBoxControl::ownerDraw() const {
+    return (style() & (combo_style::OwnerDrawFixed | combo_style::OwnerDrawVariable)) != 0;
+}
+
+bool ComboBoxControl::storesText() const { return !ownerDraw() || (style() & combo_style::HasStrings); }
+
+int ComboBoxControl::fieldItemHeight() {
+    if (fieldItemHeight_ > 0) return fieldItemHeight_;
+    const FontRef f = font();
+    int h = (f ? f->height() : 13) + 2;
+    if (ownerDraw() && !measuredField_) {
+        measuredField_ = true;
+        MeasureItemInfo mi;
+        mi.controlType = ControlType::ComboBox;
+        mi.controlId = id();
+        mi.itemId = -1;
+        mi.itemHeight = h;
+        if (const WindowHandle t = notifyTarget())
+            SendMessage(t, msg::MeasureItem, static_cast<WParam>(id()), reinterpret_cast<LParam>(&mi));
+        if (mi.itemHeight > 0) h = std::min(mi.itemHeight, 255);
+        fieldItemHeight_ = h;
+    }
+    return h;
+}
+
+int ComboBoxControl::listItemHeight() {
+    if (listItemHeight_ > 0) return listItemHeight_;
+    const FontRef f = font();
+    int h = f ? f->height() : 13;
+    if (ownerDraw() && !measuredList_) {
+        measuredList_ = true;
+        MeasureItemInfo mi;
+        mi.controlType = ControlType::ComboBox;
+        mi.controlId = id();
+        mi.itemId = 0;
+        mi.itemHeight = h;
+        if (const WindowHandle t = notifyTarget())
+            SendMessage(t, msg::MeasureItem, static_cast<WParam>(id()), reinterpret_cast<LParam>(&mi));
+        if (mi.itemHeight > 0) h = std::min(mi.itemHeight, 255);
+        listItemHeight_ = h;
+    }
+    return std::max(1, h);
+}
+
+int ComboBoxControl::fieldHeight() { return fieldItemHeight() + 6; }
+
+void ComboBoxControl::fitHeight() {
+    const Rect r = GetChildRect(handle());
+    const int h = fieldHeight();
+    if (r.height() != h) MoveWindow(handle(), Rect::fromSize(r.left, r.top, r.width(), h));
+}
+
+Rect ComboBoxControl::buttonRect() const {
+    const Rect in = clientRect().inflatedBy(-2, -2);
+    const int w = std::min(GetSystemMetric(SystemMetric::ScrollBarWidth), std::max(0, in.width()));
+    return Rect{in.right - w, in.top, in.right, in.bottom};
+}
+
+LResult ComboBoxControl::insert(int index, LParam textOrData) {
+    Item item;
+    if (storesText()) {
+        if (const char* t = reinterpret_cast<const char*>(textOrData)) item.text = t;
+    } else {
+        item.data = textOrData;
+    }
+    const int count = static_cast<int>(items_.size());
+    if (index < 0 || index > count) {
+        if (index != -1) return ComboError;
+        index = count;
+    }
+    if ((style() & combo_style::Sort) && storesText()) {
+        index = 0;
+        while (index < count && compareNoCase(items_[static_cast<std::size_t>(index)].text, item.text) <= 0) ++index;
+    }
+    items_.insert(items_.begin() + index, std::move(item));
+    if (sel_ >= index) ++sel_;
+    invalidate();
+    return index;
+}
+
+void ComboBoxControl::select(int index, bool notifyChange) {
+    const int count = static_cast<int>(items_.size());
+    if (index < -1 || index >= count) index = -1;
+    if (index == sel_) return;
+    sel_ = index;
+    invalidate();
+    if (notifyChange) notifyParent(notify::ComboSelectionChange);
+}
+
+void ComboBoxControl::open() {
+    const WindowHandle self = handle();
+    if (dropped_ || !isEnabled()) return;
+    notifyParent(notify::ComboDropDown);
+    if (!IsWindow(self)) return;
+    const int count = static_cast<int>(items_.size());
+    const int ih = listItemHeight();
+    const int room = std::max(ih, listHeight_ - fieldHeight());
+    const int visible = std::max(1, std::min(std::max(count, 1), room / ih));
+    const int height = visible * ih + 2;
+    const Rect field = GetWindowRect(self);
+    Rect r = Rect::fromSize(field.left, field.bottom, field.width(), height);
+    const Rect work = GetWorkArea();
+    if (r.bottom > work.bottom && field.top - height >= work.top) r = Rect::fromSize(field.left, field.top - height, field.width(), height);
+
+    Style s = style::Popup | list_style::HasStrings;
+    if (count > visible) s |= style::VScroll;
+    if (ownerDraw()) s |= list_style::OwnerDrawFixed;
+    const WindowHandle popup = CreateWindow("LISTBOX", "", s, r, GetTopLevel(self), 0, 0,
+                                            ex_style::NoActivate | ex_style::TopMost | ex_style::ToolWindow);
+    if (!popup) return;
+    auto* list = dynamic_cast<ListBoxControl*>(ControlOf(popup));
+    if (list) list->attachToCombo(self);
+    SetWindowFont(popup, font(), false);
+    SendMessage(popup, msg::ListSetItemHeight, 0, ih);
+    for (const Item& item : items_) {
+        const LResult i = SendMessage(popup, msg::ListAddString, 0, reinterpret_cast<LParam>(item.text.c_str()));
+        SendMessage(popup, msg::ListSetItemData, static_cast<WParam>(i), item.data);
+    }
+    SendMessage(popup, msg::ListSetCurSel, static_cast<WParam>(sel_));
+    popup_ = popup;
+    dropped_ = true;
+    dropSel_ = sel_;
+    ShowWindow(popup, true);
+    UpdateWindow(popup);
+    SetCapture(popup);
+    invalidate();
+}
+
+void ComboBoxControl::close(int chosen) {
+    if (!dropped_) return;
+    const WindowHandle self = handle();
+    dropped_ = false;
+    const WindowHandle popup = popup_;
+    popup_ = {};
+    if (GetCapture() == popup) ReleaseCapture();
+    DestroyWindow(popup);
+    if (!IsWindow(self)) return;
+    invalidate();
+    if (chosen >= 0 && chosen != sel_) select(chosen, true);
+    if (IsWindow(self)) notifyParent(notify::ComboCloseUp);
+}
+
+void ComboBoxControl::moveSelection(unsigned k, bool dropped) {
+    const int count = static_cast<int>(items_.size());
+    if (count == 0) return;
+    const int from = dropped ? dropSel_ : sel_;
+    const int page = 8;
+    int to = from;
+    switch (k) {
+        case key::Up:
+        case key::Left: to = from < 0 ? 0 : from - 1; break;
+        case key::Down:
+        case key::Right: to = from < 0 ? 0 : from + 1; break;
+        case key::PageUp: to = from - page; break;
+        case key::PageDown: to = from < 0 ? page : from + page; break;
+        case key::Home: to = 0; break;
+        case key::End: to = count - 1; break;
+        default: return;
+    }
+    to = std::clamp(to, 0, count - 1);
+    if (dropped) {
+        dropSel_ = to;
+        SendMessage(popup_, msg::ListSetCurSel, static_cast<WParam>(to));
+    } else {
+        select(to, true);
+    }
+}
+
+LResult ComboBoxControl::onMessage(Message m, WParam w, LParam l) {
+    const WindowHandle self = handle();
+    const int count = static_cast<int>(items_.size());
+    const int index = static_cast<int>(static_cast<std::intptr_t>(w));
+    switch (m) {
+        case msg::Create:
+            fitHeight();
+            return 0;
+        case msg::SetFont: {
+            const LResult r = DefWindowProc(self, m, w, l);
+            fitHeight();
+            return r;
+        }
+        case msg::GetDialogCode: {
+            unsigned code = dialog_code::WantArrows | dialog_code::WantChars;
+            if (dropped_) code |= dialog_code::WantAllKeys;
+            return code;
+        }
+        case msg::GetText: {
+            if (w == 0 || l == 0) return 0;
+            const std::string t = sel_ >= 0 ? items_[static_cast<std::size_t>(sel_)].text : std::string();
+            const std::size_t n = std::min<std::size_t>(t.size(), w - 1);
+            std::memcpy(reinterpret_cast<char*>(l), t.data(), n);
+            reinterpret_cast<char*>(l)[n] = '\0';
+            return static_cast<LResult>(n);
+        }
+        case msg::GetTextLength:
+            return sel_ >= 0 ? static_cast<LResult>(items_[static_cast<std::size_t>(sel_)].text.size()) : 0;
+        case msg::SetText: {
+            // A drop-down list can only show one of its items.
+            const char* t = reinterpret_cast<const char*>(l);
+            for (int i = 0; t && i < count; ++i) {
+                if (compareNoCase(items_[static_cast<std::size_t>(i)].text, t) == 0) {
+                    select(i, false);
+                    return 1;
+                }
+            }
+            return ComboError;
+        }
+
+        case msg::ComboAddString: return insert(-1, l);
+        case msg::ComboInsertString: return insert(index, l);
+        case msg::ComboDeleteString:
+            if (index < 0 || index >= count) return ComboError;
+            items_.erase(items_.begin() + index);
+            if (sel_ == index) sel_ = -1;
+            else if (sel_ > index) --sel_;
+            invalidate();
+            return static_cast<LResult>(items_.size());
+        case msg::ComboResetContent:
+            close(-1);
+            items_.clear();
+            sel_ = -1;
+            invalidate();
+            return 0;
+        case msg::ComboGetCount: return count;
+        case msg::ComboSetCurSel:
+            select(index, false);
+            if (dropped_) {
+                dropSel_ = sel_;
+                SendMessage(popup_, msg::ListSetCurSel, static_cast<WParam>(sel_));
+            }
+            return (index >= 0 && index < count) ? index : ComboError;
+        case msg::ComboGetCurSel: return sel_;
+        case msg::ComboGetItemText: {
+            if (index < 0 || index >= count || l == 0) return ComboError;
+            const std::string& t = items_[static_cast<std::size_t>(index)].text;
+            std::memcpy(reinterpret_cast<char*>(l), t.c_str(), t.size() + 1);
+            return static_cast<LResult>(t.size());
+        }
+        case msg::ComboGetItemTextLength:
+            if (index < 0 || index >= count) return ComboError;
+            return static_cast<LResult>(items_[static_cast<std::size_t>(index)].text.size());
+        case msg::ComboSetItemData:
+            if (index < 0 || index >= count) return ComboError;
+            items_[static_cast<std::size_t>(index)].data = l;
+            return 0;
+        case msg::ComboGetItemData:
+            if (index < 0 || index >= count) return ComboError;
+            return items_[static_cast<std::size_t>(index)].data;
+        case msg::ComboShowDropDown:
+            if (w) open();
+            else close(-1);
+            return 1;
+        case msg::ComboGetDroppedState: return dropped_ ? 1 : 0;
+        case msg::ComboSetItemHeight:
+            if (l <= 0 || l > 255) return ComboError;
+            if (index == -1) {
+                fieldItemHeight_ = static_cast<int>(l);
+                measuredField_ = true;
+                fitHeight();
+            } else {
+                listItemHeight_ = static_cast<int>(l);
+                measuredList_ = true;
+            }
+            invalidate();
+            return 0;
+        case msg::ComboGetItemHeight: return index == -1 ? fieldItemHeight() : listItemHeight();
+        case msg::ComboFindString: {
+            if (count == 0 || l == 0) return ComboError;
+            const std::string_view prefix(reinterpret_cast<const char*>(l));
+            const int start = (index < 0 || index >= count) ? -1 : index;
+            for (int step = 1; step <= count; ++step) {
+                const int i = (start + step) % count;
+                if (startsWithNoCase(items_[static_cast<std::size_t>(i)].text, prefix)) return i;
+            }
+            return ComboError;
+        }
+
+        case combo_popup::Chose:
+            close(index);
+            return 0;
+        case combo_popup::Cancel:
+            close(-1);
+            return 0;
+
+        case msg::LeftButtonDown:
+        case msg::LeftButtonDoubleClick:
+            if (!isEnabled()) return 0;
+            SetFocus(self);
+            if (!IsWindow(self)) return 0;
+            if (dropped_) close(-1);
+            else open();
+            return 0;
+        case msg::KeyDown: {
+            const unsigned k = static_cast<unsigned>(w);
+            if (k == key::F1 + 3) {  // F4
+                if (dropped_) close(dropSel_);
+                else open();
+                return 0;
+            }
+            if (dropped_) {
+                if (k == key::Return) close(dropSel_);
+                else if (k == key::Escape) close(-1);
+                else moveSelection(k, true);
+                return 0;
+            }
+            moveSelection(k, false);
+            return 0;
+        }
+        case msg::SysKeyDown:
+            if (w == key::Down || w == key::Up) {
+                if (dropped_) close(dropSel_);
+                else open();
+                return 0;
+            }
+            return DefWindowProc(self, m, w, l);
+        case msg::Char: {
+            if (!storesText() || w < 0x20 || count == 0) return 0;
+            const std::string prefix(1, static_cast<char>(w));
+            const int from = dropped_ ? dropSel_ : sel_;
+            for (int step = 1; step <= count; ++step) {
+                const int i = ((from < 0 ? -1 : from) + step) % count;
+                if (startsWithNoCase(items_[static_cast<std::size_t>(i)].text, prefix)) {
+                    if (dropped_) {
+                        dropSel_ = i;
+                        SendMessage(popup_, msg::ListSetCurSel, static_cast<WParam>(i));
+                    } else {
+                        select(i, true);
+                    }
+                    break;
+                }
+            }
+            return 0;
+        }
+        case msg::SetFocus:
+            invalidate();
+            return 0;
+        case msg::KillFocus:
+            close(-1);
+            invalidate();
+            return 0;
+        case msg::Enable:
+            if (!w) close(-1);
+            return Control::onMessage(m, w, l);
+        case msg::Destroy:
+            if (popup_) {
+                const WindowHandle p = popup_;
+                popup_ = {};
+                dropped_ = false;
+                DestroyWindow(p);
+            }
+            return 0;
+        default:
+            return Control::onMessage(m, w, l);
+    }
+}
+
+void ComboBoxControl::onPaint(DeviceContext& dc) {
+    const Rect r = clientRect();
+    const Rect inner = drawEdge(dc, r, Edge::Sunken);
+    const bool enabled = isEnabled();
+    const Rect button = buttonRect();
+    const Rect field{inner.left, inner.top, button.left, inner.bottom};
+    dc.fillRect(field, enabled ? sysColor(SysColor::Window) : sysColor(SysColor::ButtonFace));
+
+    // The button: raised, flat while the list is open.
+    if (!button.isEmpty()) {
+        dc.fillRect(button, sysColor(SysColor::ButtonFace));
+        Rect glyphArea;
+        if (dropped_) {
+            dc.frameRect(button, sysColor(SysColor::ButtonShadow));
+            glyphArea = button.inflatedBy(-1, -1).offsetBy(1, 1);
+        } else {
+            glyphArea = drawEdge(dc, button, Edge::Raised);
+        }
+        if (enabled) {
+            drawArrowGlyph(dc, glyphArea, ArrowDirection::Down, sysColor(SysColor::ButtonText), 7);
+        } else {
+            drawArrowGlyph(dc, glyphArea.offsetBy(1, 1), ArrowDirection::Down, sysColor(SysColor::ButtonHighlight), 7);
+            drawArrowGlyph(dc, glyphArea, ArrowDirection::Down, sysColor(SysColor::ButtonShadow), 7);
+        }
+    }
+
+    const Rect selArea = field.inflatedBy(-1, -1);
+    if (selArea.isEmpty()) return;
+    const bool focused = hasFocus() && !dropped_;
+    if (ownerDraw()) {
+        DrawItemInfo info;
+        info.controlType = ControlType::ComboBox;
+        info.controlId = id();
+        info.itemId = sel_;
+        info.itemAction = item_action::DrawEntire;
+        info.itemState = item_state::ComboBoxEdit;
+        if (focused) info.itemState |= item_state::Selected | item_state::Focus;
+        if (!enabled) info.itemState |= item_state::Disabled;
+        info.item = handle();
+        info.dc = &dc;
+        info.rect = selArea;
+        info.itemData = sel_ >= 0 ? items_[static_cast<std::size_t>(sel_)].data : 0;
+        const int depth = dc.save();
+        dc.intersectClipRect(selArea);
+        SendMessage(notifyTarget(), msg::DrawItem, static_cast<WParam>(id()), reinterpret_cast<LParam>(&info));
+        dc.restore(depth);
+        return;
+    }
+    if (focused) dc.fillRect(selArea, sysColor(SysColor::Highlight));
+    if (sel_ >= 0) {
+        const Color c = !enabled ? sysColor(SysColor::GrayText)
+                        : focused ? sysColor(SysColor::HighlightText)
+                                  : sysColor(SysColor::WindowText);
+        dc.save();
+        dc.intersectClipRect(selArea);
+        dc.setBackgroundMode(BackgroundMode::Transparent);
+        dc.setTextColor(c);
+        dc.drawText(Rect{selArea.left + 2, selArea.top, selArea.right, selArea.bottom},
+                    items_[static_cast<std::size_t>(sel_)].text, kTextSingleLine | kTextVCenter | kTextNoPrefix);
+        dc.restore();
+    }
+    if (focused) dc.drawFocusRect(selArea);
+}
+
+}  // namespace vt::platform

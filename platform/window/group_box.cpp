@@ -1,0 +1,46 @@
+#include "platform/window/group_box.h"
+
+#include <algorithm>
+
+#include "platform/window/classic_look.h"
+
+namespace vt::platform {
+
+LResult GroupBoxControl::onMessage(Message m, WParam w, LParam l) {
+    switch (m) {
+        case msg::GetDialogCode: return dialog_code::Static;
+        case msg::HitTest: return hit_test::Transparent;
+        case msg::ButtonGetCheck: return 0;
+        case msg::ButtonSetCheck:
+        case msg::ButtonSetState:
+        case msg::ButtonClick: return 0;
+        case msg::ButtonSetStyle: return 0;  // a group box stays one
+        default: return Control::onMessage(m, w, l);
+    }
+}
+
+void GroupBoxControl::onPaint(DeviceContext& dc) {
+    const Rect r = clientRect();
+    const std::string caption = text();
+    const int fontHeight = dc.font() ? dc.font()->height() : 13;
+    const int frameTop = caption.empty() ? r.top : r.top + fontHeight / 2;
+    drawEdge(dc, Rect{r.left, frameTop, r.right, r.bottom}, Edge::Etched);
+    if (caption.empty()) return;
+    Rect t{0, 0, 0, 0};
+    dc.drawText(t, caption, kTextSingleLine | kTextCalcRect);
+    const int maxWidth = std::max(0, r.width() - 16);
+    const int w = std::min(t.width(), maxWidth);
+    int x = r.left + 8;
+    const Style align = style() & button_style::Center;
+    if (align == button_style::Center) x = r.left + (r.width() - w) / 2;
+    else if (align == button_style::Right) x = r.right - 8 - w;
+    const Rect label{x - 2, r.top, x + w + 2, r.top + fontHeight};
+    const Color textColor = fillControlBackground(handle(), dc, label, sysColor(SysColor::ButtonFace),
+                                                  sysColor(SysColor::ButtonText));
+    dc.save();
+    dc.intersectClipRect(label);
+    drawControlText(dc, Rect{x, r.top, x + w, r.top + fontHeight}, caption, kTextSingleLine, isEnabled(), textColor);
+    dc.restore();
+}
+
+}  // namespace vt::platform

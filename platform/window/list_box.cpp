@@ -1,0 +1,540 @@
+#include "platform/window/list_box.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gdi/edges.h"
+#include "platform/window/classic_look.h"
+
+namespace vt::platform {
+
+namespace {
+constexpr std::uintptr_t kRepeatTimer = 0x5C02;
+constexpr int kFirstRepeatMs = 400;
+constexpr int kRepeatMs = 50;
+constexpr int kWheelLines = 3;
+
+int compareNoCase(const std::string& a, const std::string& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        int x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x += 32;
+        if (y >= 'A' && y <= 'Z') y += 32;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool startsWithNoCase(const std::string& text, std::string_view prefix) {
+    if (prefix.size() > text.size()) return false;
+    return compareNoCase(text.substr(0, prefix.size()), std::string(prefix)) == 0;
+}
+
+}  // namespace
+
+ListBoxControl::ListBoxControl(WindowHandle self, const CreateInfo& info) : Control(self) {
+    (void)info;
+    bar_.setVertical(true);
+}
+
+bool ListBoxControl::ownerDraw() const {
+    return (style() & (list_style::OwnerDrawFixed | list_style::OwnerDrawVariable)) != 0;
+}
+
+bool ListBoxControl::storesText() const { return !ownerDraw() || (style() & list_style::HasStrings); }
+
+bool ListBoxControl::hasBorder() const {
+    return (style() & style::Border) || (GetWindowExStyle(handle()) & (ex_style::ClientEdge | ex_style::StaticEdge));
+}
+
+Rect ListBoxControl::innerRect() const {
+    const Rect r = clientRect();
+    if (combo_) return r.inflatedBy(-1, -1);
+    if (GetWindowExStyle(handle()) & ex_style::StaticEdge) return r.inflatedBy(-1, -1);
+    return hasBorder() ? r.inflatedBy(-2, -2) : r;
+}
+
+Rect ListBoxControl::barRect() const {
+    if (!(style() & style::VScroll)) return {};
+    const Rect in = innerRect();
+    const int w = GetSystemMetric(SystemMetric::ScrollBarWidth);
+    return Rect{std::max(in.left, in.right - w), in.top, in.right, in.bottom};
+}
+
+Rect ListBoxControl::listRect() const {
+    Rect in = innerRect();
+    const Rect b = barRect();
+    if (!b.isEmpty()) in.right = b.left;
+    return in;
+}
+
+int ListBoxControl::itemHeight() {
+    if (itemHeight_ > 0) return itemHeight_;
+    const FontRef f = font();
+    int h = f ? f->height() : 13;
+    if (ownerDraw() && !measured_) {
+        measured_ = true;
+        // Fixed-height owner-drawn lists ask their parent once, when the height is first needed.
+        MeasureItemInfo mi;
+        mi.controlType = combo_ ? ControlType::ComboBox : ControlType::ListBox;
+        mi.controlId = combo_ ? GetDlgCtrlID(combo_) : id();
+        mi.itemId = 0;
+        mi.itemWidth = listRect().width();
+        mi.itemHeight = h;
+        const WindowHandle target = notifyTarget();
+        if (target) SendMessage(target, msg::MeasureItem, static_cast<WParam>(mi.controlId), reinterpret_cast<LParam>(&mi));
+        if (mi.itemHeight > 0) h = std::min(mi.itemHeight, 255);
+    }
+    itemHeight_ = std::max(1, h);
+    return itemHeight_;
+}
+
+int ListBoxControl::visibleCount() {
+    return std::max(1, listRect().height() / itemHeight());
+}
+
+WindowHandle ListBoxControl::notifyTarget() const {
+    if (combo_) {
+        const WindowHandle p = GetParent(combo_);
+        return p ? p : GetOwnerWindow(combo_);
+    }
+    return Control::notifyTarget();
+}
+
+void ListBoxControl::notify(unsigned code) {
+    if (combo_) return;
+    notifyParent(code);
+}
+
+int ListBoxControl::itemAt(Point p) {
+    const Rect lr = listRect();
+    if (!lr.contains(p)) return -1;
+    const int index = top_ + (p.y - lr.top) / itemHeight();
+    return index < static_cast<int>(items_.size()) ? index : -1;
+}
+
+Rect ListBoxControl::itemRect(int index) {
+    const Rect lr = listRect();
+    const int y = lr.top + (index - top_) * itemHeight();
+    return Rect{lr.left, y, lr.right, y + itemHeight()};
+}
+
+void ListBoxControl::invalidateItem(int index, bool selectionChange) {
+    if (index < 0 || index >= static_cast<int>(items_.size())) return;
+    if (selectionChange) selectionRedraw_.insert(index);
+    const Rect r = itemRect(index).intersection(listRect());
+    if (!r.isEmpty()) InvalidateRect(handle(), r, false);
+}
+
+void ListBoxControl::syncBar() {
+    const int count = static_cast<int>(items_.size());
+    const int visible = visibleCount();
+    bar_.setRange(0, std::max(0, count - 1), visible);
+    bar_.setPosition(top_);
+    bar_.setRect(barRect());
+}
+
+void ListBoxControl::setTop(int top) {
+    const int count = static_cast<int>(items_.size());
+    const int maxTop = std::max(0, count - visibleCount());
+    top = std::clamp(top, 0, maxTop);
+    if (top == top_) return;
+    top_ = top;
+    syncBar();
+    invalidate();
+}
+
+void ListBoxControl::ensureVisible(int index) {
+    if (index < 0) return;
+    const int visible = visibleCount();
+    if (index < top_) setTop(index);
+    else if (index >= top_ + visible) setTop(index - visible + 1);
+}
+
+void ListBoxControl::setSelection(int index, bool notifyChange, bool scroll) {
+    const int count = static_cast<int>(items_.size());
+    if (index < -1 || index >= count) index = -1;
+    if (index != sel_) {
+        invalidateItem(sel_, true);
+        invalidateItem(caret_, true);
+        sel_ = index;
+        if (index >= 0) caret_ = index;
+        invalidateItem(sel_, true);
+        if (scroll) ensureVisible(sel_);
+        if (notifyChange) notify(notify::ListSelectionChange);
+    } else if (scroll) {
+        ensureVisible(sel_);
+    }
+}
+
+LResult ListBoxControl::insert(int index, LParam textOrData) {
+    Item item;
+    if (storesText()) {
+        const char* t = reinterpret_cast<const char*>(textOrData);
+        if (t) item.text = t;
+    } else {
+        item.data = textOrData;
+    }
+    const int count = static_cast<int>(items_.size());
+    if (index < 0 || index > count) {
+        if (index != -1) return ListError;
+        index = count;
+    }
+    if ((style() & list_style::Sort) && storesText()) {
+        index = 0;
+        while (index < count && compareNoCase(items_[index].text, item.text) <= 0) ++index;
+    }
+    items_.insert(items_.begin() + index, std::move(item));
+    if (sel_ >= index) ++sel_;
+    if (caret_ >= index && count > 0) ++caret_;
+    syncBar();
+    invalidate();
+    return index;
+}
+
+void ListBoxControl::deleteItem(int index) {
+    items_.erase(items_.begin() + index);
+    if (sel_ == index) sel_ = -1;
+    else if (sel_ > index) --sel_;
+    if (caret_ >= static_cast<int>(items_.size())) caret_ = std::max(0, static_cast<int>(items_.size()) - 1);
+    setTop(top_);
+    syncBar();
+    invalidate();
+}
+
+void ListBoxControl::scrollBy(unsigned code, int pos) {
+    const int visible = visibleCount();
+    switch (code) {
+        case scroll_code::LineUp: setTop(top_ - 1); break;
+        case scroll_code::LineDown: setTop(top_ + 1); break;
+        case scroll_code::PageUp: setTop(top_ - visible); break;
+        case scroll_code::PageDown: setTop(top_ + visible); break;
+        case scroll_code::ThumbTrack:
+        case scroll_code::ThumbPosition: setTop(pos); break;
+        case scroll_code::Top: setTop(0); break;
+        case scroll_code::Bottom: setTop(static_cast<int>(items_.size())); break;
+        default: break;
+    }
+}
+
+void ListBoxControl::moveByKey(unsigned k) {
+    const int count = static_cast<int>(items_.size());
+    if (count == 0) return;
+    const int page = std::max(1, visibleCount() - 1);
+    int from = sel_ >= 0 ? sel_ : -1;
+    int to = from;
+    switch (k) {
+        case key::Up: to = from < 0 ? 0 : from - 1; break;
+        case key::Down: to = from < 0 ? 0 : from + 1; break;
+        case key::PageUp: to = from < 0 ? 0 : from - page; break;
+        case key::PageDown: to = from < 0 ? std::min(page, count - 1) : from + page; break;
+        case key::Home: to = 0; break;
+        case key::End: to = count - 1; break;
+        default: return;
+    }
+    to = std::clamp(to, 0, count - 1);
+    setSelection(to, to != sel_, true);
+}
+
+LResult ListBoxControl::onMessage(Message m, WParam w, LParam l) {
+    const WindowHandle self = handle();
+    const int count = static_cast<int>(items_.size());
+    const int index = static_cast<int>(static_cast<std::intptr_t>(w));
+    switch (m) {
+        case msg::GetDialogCode: return dialog_code::WantArrows | dialog_code::WantChars;
+        case msg::Size:
+            syncBar();
+            setTop(top_);
+            return Control::onMessage(m, w, l);
+
+        // ---- items ----
+        case msg::ListAddString: return insert(-1, l);
+        case msg::ListAddItemData: {
+            const LResult r = insert(-1, storesText() ? 0 : l);
+            if (r >= 0) items_[static_cast<std::size_t>(r)].data = l;
+            return r;
+        }
+        case msg::ListInsertString: return insert(index, l);
+        case msg::ListDeleteString:
+            if (index < 0 || index >= count) return ListError;
+            deleteItem(index);
+            return static_cast<LResult>(items_.size());
+        case msg::ListResetContent:
+            items_.clear();
+            sel_ = -1;
+            caret_ = 0;
+            top_ = 0;
+            syncBar();
+            invalidate();
+            return 0;
+        case msg::ListGetCount: return count;
+        case msg::ListSetCurSel:
+            setSelection(index, false, true);
+            return (index >= 0 && index < count) ? index : ListError;
+        case msg::ListGetCurSel: return sel_;
+        case msg::ListSetSel:
+            return (style() & list_style::MultipleSelection) ? 0 : ListError;
+        case msg::ListGetText: {
+            if (index < 0 || index >= count || l == 0) return ListError;
+            const std::string& t = items_[static_cast<std::size_t>(index)].text;
+            std::memcpy(reinterpret_cast<char*>(l), t.c_str(), t.size() + 1);
+            return static_cast<LResult>(t.size());
+        }
+        case msg::ListGetTextLength:
+            if (index < 0 || index >= count) return ListError;
+            return static_cast<LResult>(items_[static_cast<std::size_t>(index)].text.size());
+        case msg::ListSetItemData:
+            if (index < 0 || index >= count) return ListError;
+            items_[static_cast<std::size_t>(index)].data = l;
+            return 0;
+        case msg::ListGetItemData:
+            if (index < 0 || index >= count) return ListError;
+            return items_[static_cast<std::size_t>(index)].data;
+        case msg::ListSetTopIndex:
+            if (index < 0 || (index >= count && count > 0)) return ListError;
+            setTop(index);
+            return 0;
+        case msg::ListGetTopIndex: return top_;
+        case msg::ListSetItemHeight:
+            if (l <= 0 || l > 255) return ListError;
+            itemHeight_ = static_cast<int>(l);
+            measured_ = true;
+            syncBar();
+            setTop(top_);
+            invalidate();
+            return 0;
+        case msg::ListGetItemHeight: return itemHeight();
+        case msg::ListGetItemRect: {
+            if (index < 0 || index >= count || l == 0) return ListError;
+            *reinterpret_cast<Rect*>(l) = itemRect(index);
+            return 0;
+        }
+        case msg::ListItemFromPoint: return itemAt(pointFromParam(l));
+        case msg::ListFindString: {
+            if (count == 0 || l == 0) return ListError;
+            const std::string_view prefix(reinterpret_cast<const char*>(l));
+            const int start = (index < 0 || index >= count) ? -1 : index;
+            for (int step = 1; step <= count; ++step) {
+                const int i = (start + step) % count;
+                if (startsWithNoCase(items_[static_cast<std::size_t>(i)].text, prefix)) return i;
+            }
+            return ListError;
+        }
+
+        // ---- keyboard ----
+        case msg::KeyDown:
+            if (combo_) return 0;
+            moveByKey(static_cast<unsigned>(w));
+            return 0;
+        case msg::Char: {
+            if (combo_ || !storesText() || w < 0x20) return 0;
+            const std::string prefix(1, static_cast<char>(w));
+            for (int step = 1; step <= count; ++step) {
+                const int i = ((sel_ < 0 ? -1 : sel_) + step) % count;
+                if (startsWithNoCase(items_[static_cast<std::size_t>(i)].text, prefix)) {
+                    setSelection(i, i != sel_, true);
+                    break;
+                }
+            }
+            return 0;
+        }
+        case msg::SetFocus:
+        case msg::KillFocus:
+            invalidateItem(sel_ >= 0 ? sel_ : caret_, false);
+            return 0;
+
+        // ---- mouse ----
+        case msg::LeftButtonDown:
+        case msg::LeftButtonDoubleClick: {
+            const Point p = pointFromParam(l);
+            if (combo_) {
+                if (!clientRect().contains(p)) {
+                    SendMessage(combo_, combo_popup::Cancel);
+                    return 0;
+                }
+            } else {
+                if (!isEnabled()) return 0;
+                SetFocus(self);
+                if (!IsWindow(self)) return 0;
+            }
+            syncBar();
+            if (!barRect().isEmpty() && barRect().contains(p)) {
+                const int code = bar_.press(p);
+                if (bar_.pressed() != ScrollBarModel::Part::None) {
+                    if (!combo_) SetCapture(self);
+                    if (code >= 0) {
+                        scrollBy(static_cast<unsigned>(code), 0);
+                        SetTimer(self, kRepeatTimer, kFirstRepeatMs);
+                    }
+                    invalidate();
+                }
+                return 0;
+            }
+            const int hit = itemAt(p);
+            if (combo_) {
+                comboArmed_ = true;
+                if (hit >= 0) setSelection(hit, false, false);
+                return 0;
+            }
+            if (hit >= 0) setSelection(hit, hit != sel_, false);
+            if (m == msg::LeftButtonDoubleClick && hit >= 0) {
+                notify(notify::ListDoubleClick);
+                return 0;
+            }
+            SetCapture(self);
+            tracking_ = true;
+            return 0;
+        }
+        case msg::MouseMove: {
+            const Point p = pointFromParam(l);
+            if (bar_.pressed() != ScrollBarModel::Part::None) {
+                if (bar_.dragging()) scrollBy(scroll_code::ThumbTrack, bar_.drag(p));
+                else bar_.drag(p);
+                invalidate();
+                return 0;
+            }
+            if (combo_) {
+                const int hit = itemAt(p);
+                if (hit >= 0) {
+                    comboArmed_ = true;
+                    setSelection(hit, false, false);
+                }
+                return 0;
+            }
+            if (!tracking_) return 0;
+            const Rect lr = listRect();
+            int hit;
+            if (p.y < lr.top) {
+                setTop(top_ - 1);
+                hit = top_;
+            } else if (p.y >= lr.bottom) {
+                setTop(top_ + 1);
+                hit = std::min(count - 1, top_ + visibleCount() - 1);
+            } else {
+                hit = itemAt({std::clamp(p.x, lr.left, lr.right - 1), p.y});
+            }
+            if (hit >= 0 && hit != sel_) setSelection(hit, true, false);
+            return 0;
+        }
+        case msg::LeftButtonUp: {
+            const Point p = pointFromParam(l);
+            if (bar_.pressed() != ScrollBarModel::Part::None) {
+                const bool dragged = bar_.release();
+                KillTimer(self, kRepeatTimer);
+                if (dragged) scrollBy(scroll_code::ThumbPosition, bar_.trackPosition());
+                if (!combo_) ReleaseCapture();
+                invalidate();
+                return 0;
+            }
+            if (combo_) {
+                const int hit = itemAt(p);
+                if (comboArmed_ && hit >= 0) SendMessage(combo_, combo_popup::Chose, static_cast<WParam>(hit));
+                return 0;
+            }
+            if (tracking_) {
+                tracking_ = false;
+                ReleaseCapture();
+            }
+            return 0;
+        }
+        case msg::CaptureChanged:
+            if (combo_) {
+                if (handleFromParam(l) != self && IsWindow(combo_)) SendMessage(combo_, combo_popup::Cancel);
+                return 0;
+            }
+            tracking_ = false;
+            if (bar_.pressed() != ScrollBarModel::Part::None) {
+                bar_.release();
+                KillTimer(self, kRepeatTimer);
+                invalidate();
+            }
+            return 0;
+        case msg::Timer:
+            if (w == kRepeatTimer) {
+                SetTimer(self, kRepeatTimer, kRepeatMs);
+                const int code = bar_.repeatCode(ScreenToClient(self, GetCursorPos()));
+                if (code >= 0) scrollBy(static_cast<unsigned>(code), 0);
+            }
+            return 0;
+        case msg::MouseWheel: {
+            if (count == 0) return DefWindowProc(self, m, w, l);
+            wheel_ += signedHighWord(w);
+            const int notches = wheel_ / 120;
+            if (notches == 0) return 0;
+            wheel_ -= notches * 120;
+            setTop(top_ - notches * kWheelLines);
+            return 0;
+        }
+        case msg::Destroy:
+            KillTimer(self, kRepeatTimer);
+            return 0;
+        default:
+            return Control::onMessage(m, w, l);
+    }
+}
+
+void ListBoxControl::drawItem(DeviceContext& dc, int index, const Rect& r, unsigned action) {
+    const bool selected = index == sel_;
+    const bool focused = !combo_ && hasFocus() && index == (sel_ >= 0 ? sel_ : caret_);
+    const Item& item = items_[static_cast<std::size_t>(index)];
+    if (ownerDraw()) {
+        DrawItemInfo info;
+        info.controlType = combo_ ? ControlType::ComboBox : ControlType::ListBox;
+        info.controlId = combo_ ? GetDlgCtrlID(combo_) : id();
+        info.itemId = index;
+        info.itemAction = action;
+        if (selected) info.itemState |= item_state::Selected;
+        if (focused) info.itemState |= item_state::Focus;
+        if (!isEnabled()) info.itemState |= item_state::Disabled;
+        info.item = combo_ ? combo_ : handle();
+        info.dc = &dc;
+        info.rect = r;
+        info.itemData = item.data;
+        const int depth = dc.save();
+        SendMessage(notifyTarget(), msg::DrawItem, static_cast<WParam>(info.controlId), reinterpret_cast<LParam>(&info));
+        dc.restore(depth);
+        return;
+    }
+    const Color back = selected ? sysColor(SysColor::Highlight) : sysColor(SysColor::Window);
+    dc.fillRect(r, back);
+    const Color textColor = !isEnabled() ? sysColor(SysColor::GrayText)
+                            : selected   ? sysColor(SysColor::HighlightText)
+                                         : sysColor(SysColor::WindowText);
+    dc.setBackgroundMode(BackgroundMode::Transparent);
+    dc.setTextColor(textColor);
+    dc.drawText(Rect{r.left + 2, r.top, r.right - 1, r.bottom}, item.text,
+                kTextSingleLine | kTextVCenter | kTextNoPrefix);
+    if (focused) dc.drawFocusRect(r);
+}
+
+void ListBoxControl::onPaint(DeviceContext& dc) {
+    const Rect r = clientRect();
+    if (combo_) dc.frameRect(r, sysColor(SysColor::WindowFrame));
+    else if (GetWindowExStyle(handle()) & ex_style::StaticEdge) drawEdge(dc, r, Edge::SunkenThin);
+    else if (hasBorder()) drawEdge(dc, r, Edge::Sunken);
+    syncBar();
+    if (!barRect().isEmpty()) bar_.paint(dc, isEnabled());
+
+    const Rect lr = listRect();
+    if (lr.isEmpty()) return;
+    const int h = itemHeight();
+    const int count = static_cast<int>(items_.size());
+    dc.save();
+    dc.intersectClipRect(lr);
+    int y = lr.top;
+    for (int i = top_; i < count && y < lr.bottom; ++i, y += h) {
+        const Rect ir{lr.left, y, lr.right, y + h};
+        if (!dc.rectVisible(ir)) continue;
+        const unsigned action = selectionRedraw_.count(i) ? item_action::Select : item_action::DrawEntire;
+        drawItem(dc, i, ir, action);
+        if (!IsWindow(handle())) return;
+    }
+    if (y < lr.bottom) {
+        dc.fillRect(Rect{lr.left, y, lr.right, lr.bottom}, sysColor(SysColor::Window));
+        if (count == 0 && hasFocus() && !combo_) dc.drawFocusRect(Rect{lr.left, lr.top, lr.right, lr.top + h});
+    }
+    dc.restore();
+    selectionRedraw_.clear();
+}
+
+}  // namespace vt::platform

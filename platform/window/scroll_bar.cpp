@@ -1,0 +1,290 @@
+#include "platform/window/scroll_bar.h"
+
+#include <algorithm>
+
+#include "platform/gdi/edges.h"
+
+namespace vt::platform {
+
+namespace {
+constexpr int kMinThumb = 8;
+constexpr std::uintptr_t kRepeatTimer = 0x5C01;
+constexpr int kFirstRepeatMs = 400;
+constexpr int kRepeatMs = 50;
+}  // namespace
+
+void ScrollBarModel::setRange(int min, int max, int page) {
+    min_ = min;
+    max_ = std::max(min, max);
+    page_ = std::max(0, page);
+    setPosition(pos_);
+}
+
+int ScrollBarModel::maxPosition() const { return std::max(min_, max_ - std::max(page_ - 1, 0)); }
+
+bool ScrollBarModel::setPosition(int pos) {
+    const int p = std::clamp(pos, min_, maxPosition());
+    if (p == pos_) return false;
+    pos_ = p;
+    return true;
+}
+
+bool ScrollBarModel::isActive() const { return maxPosition() > min_; }
+
+int ScrollBarModel::arrowSize() const { return std::max(0, std::min(breadth(), length() / 2)); }
+int ScrollBarModel::trackStart() const { return (vertical_ ? rect_.top : rect_.left) + arrowSize(); }
+int ScrollBarModel::trackLength() const { return std::max(0, length() - 2 * arrowSize()); }
+
+int ScrollBarModel::thumbLength() const {
+    const int track = trackLength();
+    int len;
+    if (page_ > 0) {
+        const long long range = static_cast<long long>(max_) - min_ + 1;
+        len = range > 0 ? static_cast<int>(static_cast<long long>(track) * page_ / range) : track;
+        len = std::max(len, std::min(kMinThumb, track));
+    } else {
+        len = breadth();
+    }
+    return len;
+}
+
+int ScrollBarModel::thumbOffset() const {
+    const int movable = trackLength() - thumbLength();
+    const int span = maxPosition() - min_;
+    if (movable <= 0 || span <= 0) return 0;
+    const int p = pressed_ == Part::Thumb ? dragPos_ : pos_;
+    return static_cast<int>(static_cast<long long>(movable) * (p - min_) / span);
+}
+
+Rect ScrollBarModel::thumbRect() const {
+    if (!isActive() || thumbLength() >= trackLength() || trackLength() <= 0) return {};
+    const int start = trackStart() + thumbOffset();
+    if (vertical_) return {rect_.left, start, rect_.right, start + thumbLength()};
+    return {start, rect_.top, start + thumbLength(), rect_.bottom};
+}
+
+ScrollBarModel::Part ScrollBarModel::hitTest(Point p) const {
+    if (!rect_.contains(p)) return Part::None;
+    const int a = along(p);
+    const int first = vertical_ ? rect_.top : rect_.left;
+    const int end = vertical_ ? rect_.bottom : rect_.right;
+    if (a < first + arrowSize()) return Part::ArrowBack;
+    if (a >= end - arrowSize()) return Part::ArrowForward;
+    if (!isActive()) return Part::None;
+    const Rect t = thumbRect();
+    if (t.isEmpty()) return Part::None;
+    const int ts = vertical_ ? t.top : t.left;
+    const int te = vertical_ ? t.bottom : t.right;
+    if (a < ts) return Part::PageBack;
+    if (a >= te) return Part::PageForward;
+    return Part::Thumb;
+}
+
+int ScrollBarModel::codeFor(Part part) const {
+    switch (part) {
+        case Part::ArrowBack: return static_cast<int>(scroll_code::LineUp);
+        case Part::ArrowForward: return static_cast<int>(scroll_code::LineDown);
+        case Part::PageBack: return static_cast<int>(scroll_code::PageUp);
+        case Part::PageForward: return static_cast<int>(scroll_code::PageDown);
+        default: return -1;
+    }
+}
+
+int ScrollBarModel::press(Point p) {
+    last_ = p;
+    const Part part = hitTest(p);
+    if (part == Part::None || !isActive()) {
+        pressed_ = Part::None;
+        return -1;
+    }
+    pressed_ = part;
+    if (part == Part::Thumb) {
+        const Rect t = thumbRect();
+        grab_ = along(p) - (vertical_ ? t.top : t.left);
+        dragPos_ = pos_;
+        return -1;
+    }
+    return codeFor(part);
+}
+
+int ScrollBarModel::drag(Point p) {
+    last_ = p;
+    if (pressed_ != Part::Thumb) return -1;
+    const int movable = trackLength() - thumbLength();
+    const int span = maxPosition() - min_;
+    if (movable <= 0 || span <= 0) return pos_;
+    const int offset = std::clamp(along(p) - grab_ - trackStart(), 0, movable);
+    dragPos_ = min_ + static_cast<int>((static_cast<long long>(offset) * span + movable / 2) / movable);
+    return dragPos_;
+}
+
+int ScrollBarModel::repeatCode(Point p) const {
+    if (pressed_ == Part::None || pressed_ == Part::Thumb) return -1;
+    return hitTest(p) == pressed_ ? codeFor(pressed_) : -1;
+}
+
+bool ScrollBarModel::release() {
+    const bool wasDragging = pressed_ == Part::Thumb;
+    pressed_ = Part::None;
+    return wasDragging;
+}
+
+void ScrollBarModel::paint(DeviceContext& dc, bool enabled) const {
+    if (rect_.isEmpty()) return;
+    const bool active = enabled && isActive();
+    const int a = arrowSize();
+    Rect back, forward;
+    if (vertical_) {
+        back = {rect_.left, rect_.top, rect_.right, rect_.top + a};
+        forward = {rect_.left, rect_.bottom - a, rect_.right, rect_.bottom};
+    } else {
+        back = {rect_.left, rect_.top, rect_.left + a, rect_.bottom};
+        forward = {rect_.right - a, rect_.top, rect_.right, rect_.bottom};
+    }
+    const Color face = sysColor(SysColor::ButtonFace);
+    auto arrow = [&](const Rect& r, ArrowDirection dir, bool down) {
+        if (r.isEmpty()) return;
+        dc.fillRect(r, face);
+        Rect in;
+        if (down) {
+            dc.frameRect(r, sysColor(SysColor::ButtonShadow));
+            in = r.inflatedBy(-1, -1).offsetBy(1, 1);
+        } else {
+            in = drawEdge(dc, r, Edge::Raised);
+        }
+        const int glyph = std::max(3, std::min(7, (std::min(r.width(), r.height()) - 6) | 1));
+        if (active) {
+            drawArrowGlyph(dc, in, dir, sysColor(SysColor::ButtonText), glyph);
+        } else {
+            drawArrowGlyph(dc, in.offsetBy(1, 1), dir, sysColor(SysColor::ButtonHighlight), glyph);
+            drawArrowGlyph(dc, in, dir, sysColor(SysColor::ButtonShadow), glyph);
+        }
+    };
+    const bool backDown = pressed_ == Part::ArrowBack && hitTest(last_) == Part::ArrowBack;
+    const bool forwardDown = pressed_ == Part::ArrowForward && hitTest(last_) == Part::ArrowForward;
+    arrow(back, vertical_ ? ArrowDirection::Up : ArrowDirection::Left, backDown);
+    arrow(forward, vertical_ ? ArrowDirection::Down : ArrowDirection::Right, forwardDown);
+
+    Rect track = vertical_ ? Rect{rect_.left, back.bottom, rect_.right, forward.top}
+                           : Rect{back.right, rect_.top, forward.left, rect_.bottom};
+    if (track.isEmpty()) return;
+    Brush trough;
+    trough.style = BrushStyle::Checker;
+    trough.color = sysColor(SysColor::ButtonHighlight);
+    trough.color2 = face;
+    dc.fillRect(track, trough);
+    if (!active) return;
+    const Rect t = thumbRect();
+    if (t.isEmpty()) return;
+    if (pressed_ == Part::PageBack || pressed_ == Part::PageForward) {
+        // The held page area darkens, as on the classic bar.
+        Rect held = vertical_ ? (pressed_ == Part::PageBack ? Rect{track.left, track.top, track.right, t.top}
+                                                              : Rect{track.left, t.bottom, track.right, track.bottom})
+                              : (pressed_ == Part::PageBack ? Rect{track.left, track.top, t.left, track.bottom}
+                                                              : Rect{t.right, track.top, track.right, track.bottom});
+        if (hitTest(last_) == pressed_) dc.fillRect(held, sysColor(SysColor::DarkShadow3D));
+    }
+    dc.fillRect(t, face);
+    drawEdge(dc, t, Edge::Raised);
+}
+
+// ---- the control ----
+
+ScrollBarControl::ScrollBarControl(WindowHandle self, const CreateInfo& info) : Control(self) {
+    model_.setVertical((info.style & scroll_style::Vertical) != 0);
+    model_.setRange(0, 100, 0);
+}
+
+void ScrollBarControl::report(unsigned code, int pos) {
+    const WindowHandle target = notifyTarget();
+    if (!target) return;
+    const Message m = model_.vertical() ? msg::VScroll : msg::HScroll;
+    SendMessage(target, m, makeParam(code, static_cast<unsigned>(pos)), toParam(handle()));
+}
+
+LResult ScrollBarControl::onMessage(Message m, WParam w, LParam l) {
+    const WindowHandle self = handle();
+    model_.setRect(clientRect());
+    switch (m) {
+        case msg::ScrollSetInfo: {
+            const ScrollInfo* si = reinterpret_cast<const ScrollInfo*>(l);
+            if (si) {
+                model_.setRange(si->min, si->max, si->page);
+                model_.setPosition(si->pos);
+                if (w) invalidate();
+            }
+            return model_.position();
+        }
+        case msg::ScrollGetInfo: {
+            ScrollInfo* si = reinterpret_cast<ScrollInfo*>(l);
+            if (si) {
+                si->min = model_.minimum();
+                si->max = model_.maximum();
+                si->page = model_.page();
+                si->pos = model_.position();
+                si->trackPos = model_.trackPosition();
+            }
+            return si ? 1 : 0;
+        }
+        case msg::ScrollSetPosition: {
+            const int old = model_.position();
+            model_.setPosition(static_cast<int>(static_cast<std::intptr_t>(w)));
+            if (l) invalidate();
+            return old;
+        }
+        case msg::ScrollGetPosition: return model_.position();
+        case msg::LeftButtonDown:
+        case msg::LeftButtonDoubleClick: {
+            if (!isEnabled()) return 0;
+            const int code = model_.press(pointFromParam(l));
+            if (model_.pressed() == ScrollBarModel::Part::None) return 0;
+            SetCapture(self);
+            if (code >= 0) {
+                report(static_cast<unsigned>(code), model_.position());
+                SetTimer(self, kRepeatTimer, kFirstRepeatMs);
+            }
+            invalidate();
+            return 0;
+        }
+        case msg::MouseMove:
+            if (model_.dragging()) {
+                const int pos = model_.drag(pointFromParam(l));
+                report(scroll_code::ThumbTrack, pos);
+                invalidate();
+            } else if (model_.pressed() != ScrollBarModel::Part::None) {
+                model_.drag(pointFromParam(l));  // remembers the pointer for the held look
+                invalidate();
+            }
+            return 0;
+        case msg::Timer:
+            if (w == kRepeatTimer) {
+                SetTimer(self, kRepeatTimer, kRepeatMs);
+                const int code = model_.repeatCode(ScreenToClient(self, GetCursorPos()));
+                if (code >= 0) report(static_cast<unsigned>(code), model_.position());
+            }
+            return 0;
+        case msg::LeftButtonUp:
+        case msg::CaptureChanged: {
+            if (model_.pressed() == ScrollBarModel::Part::None) return 0;
+            const int dragPos = model_.trackPosition();
+            const bool dragged = model_.release();
+            KillTimer(self, kRepeatTimer);
+            if (m == msg::LeftButtonUp) ReleaseCapture();
+            if (dragged) report(scroll_code::ThumbPosition, dragPos);
+            report(scroll_code::EndScroll, model_.position());
+            invalidate();
+            return 0;
+        }
+        case msg::Destroy:
+            KillTimer(self, kRepeatTimer);
+            return 0;
+        default: return Control::onMessage(m, w, l);
+    }
+}
+
+void ScrollBarControl::onPaint(DeviceContext& dc) {
+    model_.setRect(clientRect());
+    model_.paint(dc, isEnabled());
+}
+
+}  // namespace vt::platform
