@@ -10,6 +10,7 @@ const std::vector<CliCommand>& cliCommands() {
         {"indicators", "the ten indicator values of a symbol at a position", runIndicators},
         {"score", "the scoring pass over DB: both scores of every stock, optionally stored", runScore},
         {"matrix", "the matrix text of a symbol", runMatrix},
+        {"backtest", "the back-test over DB with the Back-testing panel's settings: every trade and the figures", runBacktest},
     };
     return commands;
 }

@@ -21,5 +21,6 @@ int runList(int argc, char** argv);
 int runIndicators(int argc, char** argv);
 int runScore(int argc, char** argv);
 int runMatrix(int argc, char** argv);
+int runBacktest(int argc, char** argv);
 
 } // namespace vt::cli

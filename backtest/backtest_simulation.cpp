@@ -1,0 +1,261 @@
+#include "backtest/backtest_simulation.h"
+
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "backtest/backtest_trade.h"
+#include "backtest/candidate_order.h"
+#include "backtest/day_table.h"
+#include "core/object_list.h"
+#include "core/object_map.h"
+#include "core/progress_sink.h"
+#include "core/text_string.h"
+
+namespace vt {
+
+struct BacktestSimulation::Pass {
+    BacktestSimulation& sim;
+    const BacktestSettings& s;
+    DayTable table;
+    double stopLevel = 0.0;           // the fixed stop level L, a loss in percent
+    std::vector<int32_t> symbolClass; // records with exactly the same symbol share a class
+    std::vector<int32_t> symbolRank;  // the pre-sort's order of symbols, case aside
+    std::vector<char> rankShared;     // by rank: more than one record has it
+    std::vector<char> rankActs;       // by rank, during a day: a record of it is held or buyable
+    std::vector<char> acting;         // by record, during a day
+    std::vector<BacktestTrade*> held; // the open trade of each class, or null
+
+    Pass(BacktestSimulation& simulation, const BacktestSettings& settings) : sim(simulation), s(settings) {
+        stopLevel = s.stopLossPercent > 0.0 ? -s.stopLossPercent : s.stopLossPercent;
+    }
+
+    void classifySymbols() {
+        std::unordered_map<std::string, int32_t> classes;
+        symbolClass.reserve(table.stocks.size());
+        for (const BacktestStock& stock : table.stocks) {
+            const auto found = classes.emplace(std::string(stock.symbol, static_cast<size_t>(stock.symbolLength)),
+                                               static_cast<int32_t>(classes.size()));
+            symbolClass.push_back(found.first->second);
+        }
+        held.assign(classes.size(), nullptr);
+        if (!s.preSort) return;
+        std::vector<const char*> symbols;
+        std::vector<int32_t> lengths;
+        for (const BacktestStock& stock : table.stocks) {
+            symbols.push_back(stock.symbol);
+            lengths.push_back(stock.symbolLength);
+        }
+        symbolRank = symbolRanks(symbols, lengths);
+        rankShared.assign(symbolRank.size(), 0);
+        rankActs.assign(symbolRank.size(), 0);
+        acting.assign(symbolRank.size(), 0);
+        std::vector<int32_t> members(symbolRank.size(), 0);
+        for (const int32_t rank : symbolRank) {
+            if (++members[static_cast<size_t>(rank)] > 1) rankShared[static_cast<size_t>(rank)] = 1;
+        }
+    }
+
+    void close(BacktestTrade& trade, const StockDay& day, int32_t cls) {
+        trade.sellDate = day.date;
+        sim.closedTrades_->Append(&trade);
+        sim.openPositions_->Remove(trade.symbol->data());
+        held[static_cast<size_t>(cls)] = nullptr;
+    }
+
+    // Exit tests of a held position with the day's bar, S and M.
+    void testExits(BacktestTrade& trade, const StockDay& day, double market, int32_t cls) {
+        trade.price = day.close;
+        const double g = trade.gain();
+        if (s.stopLossOn || s.trailingStopOn) {
+            const double level = s.trailingStopOn ? trade.stopLevel() : stopLevel;
+            if (!(g > level)) {
+                // Out at the stop, or at the open when the day opened below it.
+                trade.price = day.open;
+                const double atOpen = trade.gain();
+                const double exitGain = atOpen < level ? atOpen : level;
+                trade.price = trade.buyPrice + exitGain * 0.01 * trade.buyPrice;
+                close(trade, day, cls);
+                sim.changed();
+                return;
+            }
+        }
+        const bool sell = (s.sellStockScoreOn && day.score < s.sellStockScoreMin) ||
+                          (s.sellMarketScoreOn && market < s.sellMarketScoreMin) ||
+                          (s.sellAtGainOn && g >= s.sellAtGainPercent);
+        if (sell) {
+            close(trade, day, cls);
+        } else if (s.trailingStopOn) {
+            // The stop only rises, from the day's close, after the day's check.
+            const double stop = day.close - day.close * s.trailingStopPercent * 0.01;
+            if (stop > trade.stopPrice) trade.stopPrice = stop;
+        }
+        sim.changed();
+    }
+
+    // The entry conditions, room in the portfolio aside.
+    bool buyable(const StockDay& day, double market) const {
+        return (!s.priceAboveOn || day.close >= s.priceAbove) && (!s.priceBelowOn || day.close < s.priceBelow) &&
+               (!s.volumeAboveOn || day.meanVolume >= s.volumeAbove) && market > s.marketScoreMin &&
+               day.score > s.stockScoreMin;
+    }
+
+    void maybeBuy(const BacktestStock& stock, const StockDay& day, double market, int32_t cls) {
+        if (!buyable(day, market)) return;
+        auto* trade = new BacktestTrade(stock.symbol, stock.symbolLength, stock.name.data(),
+                                        static_cast<int32_t>(stock.name.size()));
+        trade->buyDate = day.date;
+        trade->buyPrice = day.close;
+        trade->price = day.close;
+        if (s.trailingStopOn) trade->stopPrice = day.close - day.close * s.trailingStopPercent * 0.01;
+        sim.openPositions_->Set(trade->symbol->data(), trade);
+        held[static_cast<size_t>(cls)] = trade;
+        Release(trade);
+        ++sim.results_.tradesOpened;
+        sim.changed();
+    }
+
+    void offer(int32_t record, const StockDay& day, double market) {
+        const int32_t cls = symbolClass[static_cast<size_t>(record)];
+        if (BacktestTrade* trade = held[static_cast<size_t>(cls)]) {
+            testExits(*trade, day, market, cls);
+        } else if (sim.openPositions_->count() < s.maxPortfolio) {
+            maybeBuy(table.stocks[static_cast<size_t>(record)], day, market, cls);
+        }
+    }
+
+    // The candidates of position k: every record with enough bars, in database order or
+    // best score first.
+    void simulateDay(int32_t k, std::vector<Offer>& offers) {
+        const StockDay* row = table.row(k);
+        const double market = table.market[static_cast<size_t>(k)];
+        const int32_t records = table.recordCount();
+        if (!s.preSort) {
+            for (int32_t r = 0; r < records; ++r) {
+                if (table.last[static_cast<size_t>(r)] >= k) offer(r, row[r], market);
+            }
+            return;
+        }
+        offers.clear();
+        bool anyNan = false;
+        for (int32_t r = 0; r < records; ++r) {
+            if (table.last[static_cast<size_t>(r)] >= k && std::isnan(row[r].score)) anyNan = true;
+        }
+        if (anyNan) {
+            // A score equal to every other one makes the order depend on every candidate.
+            for (int32_t r = 0; r < records; ++r) {
+                if (table.last[static_cast<size_t>(r)] >= k) offers.push_back(offerOf(r, row[r]));
+            }
+        } else {
+            // A candidate that is neither held nor buyable does nothing wherever it comes, so
+            // only the others are sorted. Their order among themselves is that of the whole
+            // list, provided every candidate that could tie with one of them comes along:
+            // ties need equal symbols (case aside), which share a rank, and a record of a held
+            // or bought symbol shares that symbol's rank too.
+            for (int32_t r = 0; r < records; ++r) {
+                const bool acts = table.last[static_cast<size_t>(r)] >= k &&
+                                  (held[static_cast<size_t>(symbolClass[static_cast<size_t>(r)])] ||
+                                   buyable(row[r], market));
+                acting[static_cast<size_t>(r)] = acts ? 1 : 0;
+                const int32_t rank = symbolRank[static_cast<size_t>(r)];
+                if (acts && rankShared[static_cast<size_t>(rank)]) rankActs[static_cast<size_t>(rank)] = 1;
+            }
+            for (int32_t r = 0; r < records; ++r) {
+                const int32_t rank = symbolRank[static_cast<size_t>(r)];
+                if (acting[static_cast<size_t>(r)] ||
+                    (table.last[static_cast<size_t>(r)] >= k && rankActs[static_cast<size_t>(rank)])) {
+                    offers.push_back(offerOf(r, row[r]));
+                }
+            }
+            for (const Offer& o : offers) rankActs[static_cast<size_t>(o.symbolRank)] = 0;
+        }
+        orderBestFirst(offers);
+        for (const Offer& o : offers) offer(o.candidate, row[o.candidate], market);
+    }
+
+    Offer offerOf(int32_t r, const StockDay& day) const {
+        return {day.score, symbolRank[static_cast<size_t>(r)], r};
+    }
+};
+
+BacktestSimulation::BacktestSimulation() : openPositions_(new ObjectMap()), closedTrades_(new ObjectList()) {}
+
+BacktestSimulation::~BacktestSimulation() {
+    Release(openPositions_);
+    Release(closedTrades_);
+}
+
+void BacktestSimulation::recomputeStatistics() {
+    results_.winners = 0;
+    results_.losers = 0;
+    results_.sumOfGains = 0.0;
+    results_.totalPortfolioGain = 0.0;
+    auto count = [this](const BacktestTrade& trade) {
+        const double g = trade.gain();
+        if (g >= 0.0) {
+            ++results_.winners;
+        } else {
+            ++results_.losers;
+        }
+        results_.sumOfGains += g;
+        results_.totalPortfolioGain += g / maxPortfolio_;
+    };
+    for (int32_t i = 0; i < openPositions_->count(); ++i) {
+        if (openPositions_->At(i)) count(*static_cast<const BacktestTrade*>(openPositions_->At(i)));
+    }
+    for (BaseObject* trade : *closedTrades_) count(*static_cast<const BacktestTrade*>(trade));
+    if (results_.tradesOpened != 0) results_.averageGain = results_.sumOfGains / results_.tradesOpened;
+}
+
+void BacktestSimulation::changed() {
+    if (!repaint_) return;
+    recomputeStatistics();
+    repaint_(results_);
+}
+
+void BacktestSimulation::run(const BacktestSettings& settings, const StockDatabase& db, const ScoringModel& model) {
+    while (openPositions_->count() > 0) openPositions_->RemoveAt(openPositions_->count() - 1);
+    closedTrades_->Clear();
+    maxPortfolio_ = settings.maxPortfolio;
+    Pass pass(*this, settings);
+
+    if (progress_) {
+        progress_->SetProgressRange(settings.days);
+        progress_->SetProgress(0, false);
+        progress_->SetProgressMode(true);
+    }
+    results_ = BacktestResults();
+    if (repaint_) repaint_(results_);
+
+    const int32_t steps = backtestSteps(settings);
+    buildDayTable(db, model, backtestHorizon(settings), steps, threads_, pass.table);
+    pass.classifySymbols();
+
+    std::vector<Offer> offers;
+    offers.reserve(pass.table.stocks.size());
+    auto* status = new TextString();
+    for (int32_t k = steps - 1; k >= 0; --k) {
+        const int32_t elapsed = settings.longTermModel ? 3 * k : k;
+        if (progress_) {
+            status->Clear();
+            status->Append("Testing day ");
+            status->AppendInt(settings.days - elapsed);
+            status->Append(" of ");
+            status->AppendInt(settings.days);
+            progress_->SetMessage(status->data());
+            progress_->SetProgress(settings.days - elapsed, false);
+        }
+        pass.simulateDay(k, offers);
+    }
+    Release(status);
+
+    if (progress_) {
+        progress_->SetProgressMode(false);
+        progress_->SetMessage("Backtest complete.");
+    }
+    recomputeStatistics();
+    if (repaint_) repaint_(results_);
+}
+
+} // namespace vt

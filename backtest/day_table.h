@@ -1,0 +1,62 @@
+#pragma once
+// Everything the simulation reads of the market, gathered before the first simulated day:
+// for every record of the database and every position at which it is a candidate, the bar's
+// close, open and date, the 26-bar average volume and the stock's composite score; and the
+// market score at every position.
+//
+// None of these depends on the portfolio, and a stock's series is the same on every
+// simulated day, so each series is built once and scored at all positions in one go
+// (PositionScorer), on several threads. The table is the same whatever the number of threads.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scoring/time_horizon.h"
+
+namespace vt {
+
+class ScoringModel;
+class StockDatabase;
+
+// A stock needs more than position + 16 bars to be a candidate at a position.
+constexpr int32_t kCandidateSpareBars = 16;
+// Bars of the average volume a candidate carries.
+constexpr int32_t kCandidateVolumeBars = 26;
+
+struct StockDay {
+    double close = 0.0;
+    double open = 0.0;
+    double score = 0.0;
+    int32_t date = 0;
+    int32_t meanVolume = 0;
+};
+
+struct BacktestStock {
+    char symbol[9] = {};
+    int32_t symbolLength = 0;
+    std::string name;
+};
+
+// One slot per database record, in database order; a record that is never a candidate
+// (an index, a short series, a record without a series) has last -1. The days are stored
+// day by day, so that a simulated day reads one contiguous row.
+struct DayTable {
+    int32_t steps = 0;
+    std::vector<BacktestStock> stocks;
+    std::vector<int32_t> last;  // by record: the oldest position at which it is a candidate
+    std::vector<StockDay> days; // steps rows of stocks.size() records
+    std::vector<double> market; // the market score by position, 0 .. steps - 1
+
+    int32_t recordCount() const { return static_cast<int32_t>(stocks.size()); }
+    const StockDay* row(int32_t position) const { return days.data() + size_t(position) * stocks.size(); }
+};
+
+// 0 means one thread per hardware thread.
+int32_t resolveThreadCount(int32_t requested);
+
+// Positions 0 .. steps - 1 of every series of db (merged into three-bar form for the
+// long-term horizon), scored with model's list and reference series of horizon.
+void buildDayTable(const StockDatabase& db, const ScoringModel& model, TimeHorizon horizon, int32_t steps,
+                   int32_t threads, DayTable& table);
+
+} // namespace vt

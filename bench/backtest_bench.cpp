@@ -1,0 +1,138 @@
+// The 150-day back-test over a generated universe of 5000 stocks of 500 daily bars: the
+// literal reference run (every series rebuilt and rescored from its oldest bar at every
+// simulated day, candidates sorted with the list's insertion sort) beside the engine on 1, 2,
+// 4, ... threads, each checked against the reference's trades and figures. Then where the
+// time goes: the scores alone, literal and per position.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "backtest/backtest_simulation.h"
+#include "backtest/backtest_trade.h"
+#include "backtest/day_table.h"
+#include "backtest/position_scores.h"
+#include "bench/backtest_universe.h"
+#include "core/object_list.h"
+#include "core/object_map.h"
+#include "database/price_series.h"
+#include "scoring/scoring_model.h"
+#include "tests/backtest/reference_backtest.h"
+
+namespace vt {
+namespace {
+
+constexpr int32_t kDays = 150;
+
+BacktestSettings benchSettings() {
+    BacktestSettings s; // the panel's defaults, over six months
+    s.days = kDays;
+    return s;
+}
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool sameTrade(const BacktestTrade& t, const reference::ReferenceTrade& r) {
+    return r.symbol == t.symbol->c_str() && sameBits(t.buyPrice, r.buyPrice) && sameBits(t.price, r.price) &&
+           sameBits(t.stopPrice, r.stopPrice) && t.buyDate == r.buyDate && t.sellDate == r.sellDate;
+}
+
+bool sameResults(const BacktestResults& a, const BacktestResults& b) {
+    return a.tradesOpened == b.tradesOpened && a.winners == b.winners && a.losers == b.losers &&
+           sameBits(a.totalPortfolioGain, b.totalPortfolioGain) && sameBits(a.sumOfGains, b.sumOfGains) &&
+           sameBits(a.averageGain, b.averageGain);
+}
+
+bool matches(const BacktestSimulation& sim, const reference::ReferenceOutcome& ref) {
+    if (sim.openPositions().count() != static_cast<int32_t>(ref.open.size())) return false;
+    if (sim.closedTrades().count() != static_cast<int32_t>(ref.closed.size())) return false;
+    for (size_t i = 0; i < ref.open.size(); ++i) {
+        if (!sameTrade(*static_cast<const BacktestTrade*>(sim.openPositions().At(static_cast<int32_t>(i))), ref.open[i]))
+            return false;
+    }
+    for (size_t i = 0; i < ref.closed.size(); ++i) {
+        if (!sameTrade(*sim.closedTrades().AtAs<BacktestTrade>(static_cast<int32_t>(i)), ref.closed[i])) return false;
+    }
+    return sameResults(sim.results(), ref.results);
+}
+
+reference::ReferenceOutcome* referenceOutcome = nullptr;
+
+// The literal run is slow: measured once.
+void BM_ReferenceBacktest(benchmark::State& state) {
+    BenchUniverse& u = benchUniverse();
+    const BacktestSettings s = benchSettings();
+    for (auto _ : state) {
+        auto* outcome = new reference::ReferenceOutcome(reference::referenceBacktest(s, *u.db, *u.model));
+        delete referenceOutcome;
+        referenceOutcome = outcome;
+    }
+    state.counters["trades"] = referenceOutcome->results.tradesOpened;
+    state.counters["closed"] = static_cast<double>(referenceOutcome->closed.size());
+}
+BENCHMARK(BM_ReferenceBacktest)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Backtest(benchmark::State& state) {
+    BenchUniverse& u = benchUniverse();
+    const BacktestSettings s = benchSettings();
+    BacktestSimulation sim;
+    sim.setThreadCount(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) sim.run(s, *u.db, *u.model);
+    state.counters["threads"] = static_cast<double>(resolveThreadCount(static_cast<int32_t>(state.range(0))));
+    state.counters["trades"] = sim.results().tradesOpened;
+    if (referenceOutcome) state.counters["matchesReference"] = matches(sim, *referenceOutcome) ? 1 : 0;
+}
+BENCHMARK(BM_Backtest)
+    ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)
+    ->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+// The engine's precomputed table alone (series, scores, bars), against the literal scores.
+void BM_DayTable(benchmark::State& state) {
+    BenchUniverse& u = benchUniverse();
+    DayTable table;
+    for (auto _ : state) {
+        buildDayTable(*u.db, *u.model, ShortTerm, kDays, static_cast<int32_t>(state.range(0)), table);
+        benchmark::DoNotOptimize(table.stocks.data());
+    }
+    state.counters["stocks"] = static_cast<double>(table.stocks.size());
+}
+BENCHMARK(BM_DayTable)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// compositeScore at every candidate position of every stock, as the literal run computes
+// them (the series already built).
+void BM_LiteralScores(benchmark::State& state) {
+    BenchUniverse& u = benchUniverse();
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (const PriceSeries* series : u.daily) {
+            for (int32_t k = 0; k < kDays && k < series->count() - 16; ++k) {
+                sum += u.model->compositeScore(*series, k, ShortTerm, false);
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_LiteralScores)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PositionScores(benchmark::State& state) {
+    BenchUniverse& u = benchUniverse();
+    const PositionScorer scorer(u.model->indicators(), u.model->referenceSeries(ShortTerm), ShortTerm, false);
+    PositionScratch scratch;
+    std::vector<double> out(kDays);
+    for (auto _ : state) {
+        for (const PriceSeries* series : u.daily) {
+            const int32_t last = std::min(kDays - 1, series->count() - 17);
+            if (last < 0) continue;
+            scorer.scoreSeries(*series, last, out.data(), scratch);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+}
+BENCHMARK(BM_PositionScores)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace vt
+
+BENCHMARK_MAIN();

@@ -1,0 +1,75 @@
+#include "tests/backtest/backtest_fixture.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/mem_handle.h"
+#include "database/history_format.h"
+#include "database/stock_database.h"
+#include "tools/veltrasco-feed/history_builder.h"
+#include "tools/veltrasco-feed/market_generator.h"
+
+namespace vt::testing {
+
+namespace {
+
+int32_t cents(double price) { return static_cast<int32_t>(std::lround(price * 100.0)); }
+
+StockDatabase* adopt(const std::vector<uint8_t>& bytes) {
+    MemHandle block = mem::Alloc(1, static_cast<int32_t>(bytes.size()), 0, false);
+    std::memcpy(mem::Lock(block), bytes.data(), bytes.size());
+    mem::Unlock(block);
+    auto* db = new StockDatabase();
+    if (!db->adoptImage(block)) {
+        mem::Free(block);
+        Release(db);
+    }
+    return db;
+}
+
+} // namespace
+
+int32_t barDate(int32_t position) {
+    const int32_t day = 2000 - position;
+    return history::packDate(2000 + day / 336, 1 + (day / 28) % 12, 1 + day % 28);
+}
+
+feed::FeedRecord handMadeStock(const std::string& symbol, int32_t padding, const std::vector<DayBar>& days) {
+    feed::FeedRecord record;
+    record.symbol = symbol;
+    record.name = symbol + " Corp";
+    int32_t position = padding + static_cast<int32_t>(days.size());
+    auto add = [&](const DayBar& d) {
+        feed::FeedBar bar;
+        bar.date = barDate(--position);
+        bar.open = cents(d.open);
+        bar.close = cents(d.close);
+        bar.high = std::max(bar.open, bar.close);
+        bar.low = std::min(bar.open, bar.close);
+        bar.volume = d.volume;
+        record.bars.push_back(bar);
+    };
+    for (int32_t p = 0; p < padding; ++p) add(DayBar{});
+    for (const DayBar& d : days) add(d);
+    return record;
+}
+
+StockDatabase* databaseOf(const std::vector<feed::FeedRecord>& records) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!feed::buildHistoryImage(records, bytes, error)) return nullptr;
+    return adopt(bytes);
+}
+
+StockDatabase* generatedDatabase(int32_t stocks, int32_t bars, uint64_t seed) {
+    feed::MarketOptions options;
+    options.stocks = stocks;
+    options.bars = bars;
+    options.seed = seed;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!feed::generateMarketImage(options, bytes, error)) return nullptr;
+    return adopt(bytes);
+}
+
+} // namespace vt::testing

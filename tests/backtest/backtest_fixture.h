@@ -1,0 +1,52 @@
+#pragma once
+// Small databases for the back-test tests: hand-made stocks whose simulated days are given
+// bar by bar, and generated markets.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/progress_sink.h"
+#include "tools/veltrasco-feed/feed_record.h"
+
+namespace vt {
+class StockDatabase;
+} // namespace vt
+
+namespace vt::testing {
+
+struct DayBar {
+    double open = 10.0;
+    double close = 10.0;
+    int32_t volume = 100000;
+};
+
+// The packed date of the bar at a position (0 = the newest bar) of every hand-made stock:
+// one a day, 28 days a month, so stocks line up by position.
+int32_t barDate(int32_t position);
+
+// A stock of padding bars at 10.00 followed by days (oldest first, the last one being the
+// newest, position 0).
+feed::FeedRecord handMadeStock(const std::string& symbol, int32_t padding, const std::vector<DayBar>& days);
+
+// A database (the caller releases it) of these records in this order; null when rejected.
+StockDatabase* databaseOf(const std::vector<feed::FeedRecord>& records);
+// A generated market of stocks x bars (with _SPX, _DJI and _IXIC).
+StockDatabase* generatedDatabase(int32_t stocks, int32_t bars, uint64_t seed);
+
+// Keeps the texts a run shows and the progress positions it sets.
+class RecordingSink : public ProgressSink {
+public:
+    void SetMessage(const char* text) override { messages.push_back(text ? text : ""); }
+    void SetProgressRange(int32_t maximum) override { range = maximum; }
+    void SetProgress(int32_t value, bool) override { positions.push_back(value); }
+    void SetProgressMode(bool on) override { modes.push_back(on); }
+    int AddPart(int32_t, const char*) override { return 0; }
+    void SetPartText(int, const char*) override {}
+
+    std::vector<std::string> messages;
+    std::vector<int32_t> positions;
+    std::vector<bool> modes;
+    int32_t range = -1;
+};
+
+} // namespace vt::testing
