@@ -59,7 +59,7 @@ TEST_F(Tools, HelpAndBadArguments) {
         {false, {"generate", "--help"}, 0, "--stocks N"},
         {false, {"build", "--help"}, 0, "--volume-divisor N FILE"},
         {false, {}, 2, "a command is needed"},
-        {false, {"serve"}, 2, "unknown command serve"},
+        {false, {"serve"}, 2, "serve needs a DIR"},
         {false, {"generate"}, 2, "needs --out"},
         {false, {"generate", "--out"}, 2, "--out needs a value"},
         {false, {"generate", "--out", "x", "--stocks", "-1"}, 2, "--stocks takes"},

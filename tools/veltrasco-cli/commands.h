@@ -22,5 +22,6 @@ int runIndicators(int argc, char** argv);
 int runScore(int argc, char** argv);
 int runMatrix(int argc, char** argv);
 int runBacktest(int argc, char** argv);
+int runUpdate(int argc, char** argv);
 
 } // namespace vt::cli

@@ -15,6 +15,7 @@
 #include "tools/veltrasco-feed/feed_folder.h"
 #include "tools/veltrasco-feed/history_builder.h"
 #include "tools/veltrasco-feed/market_generator.h"
+#include "tools/veltrasco-feed/serve_command.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ const char* const kToolHelp =
     "Commands:\n"
     "  generate   a generated market (deterministic for a seed)\n"
     "  build      a market from daily CSV files\n"
+    "  serve      a static HTTP server for a feed folder\n"
     "\n"
     "veltrasco-feed COMMAND --help describes a command.\n";
 
@@ -230,5 +232,6 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "generate") return runGenerate(argc - 2, argv + 2);
     if (command == "build") return runBuild(argc - 2, argv + 2);
+    if (command == "serve") return runServe(argc - 2, argv + 2);
     return usageError("unknown command " + command);
 }

@@ -1,0 +1,362 @@
+#include "database/feed_update.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "core/progress_sink.h"
+#include "database/stock_database.h"
+#include "io/app_settings.h"
+#include "io/file_location.h"
+#include "io/http_session.h"
+#include "io/settings_store.h"
+
+namespace vt {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool hostNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '-' || c == '.' || c == '_';
+}
+
+bool addressChar(char c) {
+    return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || isDigit(c) || c == ':' || c == '.';
+}
+
+// Why the session's last GET failed, for lastError().
+std::string requestFault(const HttpSession& session, int32_t result, const std::string& path) {
+    if (result == 0) return std::string();
+    if (!session.hasConnection()) return "no connection to the data server";
+    if (session.bodyCut()) return path + " broke off before its end";
+    if (session.lastStatus() != 200) return path + ": HTTP status " + std::to_string(session.lastStatus());
+    return "no answer to the request for " + path;
+}
+
+} // namespace
+
+bool parseDataServerUrl(const char* text, DataServerUrl& out, std::string& error) {
+    out = DataServerUrl();
+    const std::string url = text ? text : "";
+    if (url.empty()) {
+        error = "no data server is set";
+        return false;
+    }
+    for (char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 32 || byte >= 127) {
+            error = "the data server URL holds blanks or control characters";
+            return false;
+        }
+    }
+    const size_t mark = url.find("://");
+    std::string scheme = mark == std::string::npos ? std::string() : url.substr(0, mark);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    if (scheme != "http") {
+        error = "the data server " + url + " is not an http:// URL";
+        return false;
+    }
+    const std::string rest = url.substr(mark + 3);
+    if (rest.find_first_of("?#") != std::string::npos) {
+        error = "the data server " + url + " has a query or fragment";
+        return false;
+    }
+    const size_t slash = rest.find('/');
+    const std::string authority = rest.substr(0, slash);
+    std::string path = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+    if (authority.find('@') != std::string::npos) {
+        error = "the data server " + url + " names a user";
+        return false;
+    }
+
+    std::string host = authority;
+    std::string portText;
+    bool hasPort = false;
+    if (!authority.empty() && authority.front() == '[') {
+        const size_t close = authority.find(']');
+        if (close == std::string::npos) {
+            error = "the data server " + url + " has an unclosed [address]";
+            return false;
+        }
+        host = authority.substr(0, close + 1);
+        const std::string after = authority.substr(close + 1);
+        const std::string inner = host.substr(1, host.size() - 2);
+        if (inner.empty() || !std::all_of(inner.begin(), inner.end(), addressChar) ||
+            (!after.empty() && after.front() != ':')) {
+            error = "the data server " + url + " has a bad address";
+            return false;
+        }
+        if (!after.empty()) {
+            hasPort = true;
+            portText = after.substr(1);
+        }
+    } else {
+        const size_t colon = authority.find(':');
+        if (colon != std::string::npos) {
+            host = authority.substr(0, colon);
+            portText = authority.substr(colon + 1);
+            hasPort = true;
+        }
+        if (host.empty() || !std::all_of(host.begin(), host.end(), hostNameChar)) {
+            error = "the data server " + url + " has no valid host name";
+            return false;
+        }
+    }
+    int port = 80;
+    if (hasPort) {
+        if (portText.empty() || portText.size() > 5 || !std::all_of(portText.begin(), portText.end(), isDigit) ||
+            (port = std::stoi(portText)) < 1 || port > 65535) {
+            error = "the data server " + url + " has a bad port";
+            return false;
+        }
+    }
+    while (!path.empty() && path.front() == '/') path.erase(0, 1);
+    if (!path.empty() && path.back() != '/') path += '/';
+    out.host = host;
+    out.port = port;
+    out.basePath = path;
+    error.clear();
+    return true;
+}
+
+DataFeed::DataFeed(SettingsStore* settings, StockDatabase* database, ProgressSink* progress)
+    : settings_(settings),
+      database_(database),
+      progress_(progress),
+      dataDate_(settings ? settings->getText(kLastGoodDateSetting, kLastGoodDateFallback) : kLastGoodDateFallback),
+      connectTimeoutMs_(HttpSession::kDefaultConnectTimeoutMs),
+      stallTimeoutMs_(HttpSession::kDefaultStallTimeoutMs) {}
+
+DataFeed::~DataFeed() {
+    Release(feedSession_);
+    mem::Free(receiveBlock_);
+}
+
+void DataFeed::setServerUrl(const char* url) { serverOverride_ = url ? url : ""; }
+
+std::string DataFeed::serverUrl() const {
+    if (!serverOverride_.empty()) return serverOverride_;
+    return settings_ ? settings_->getText(kDataServerSetting, kDefaultDataServer) : kDefaultDataServer;
+}
+
+void DataFeed::setTimeouts(int connectMs, int stallMs) {
+    connectTimeoutMs_ = std::max(1, connectMs);
+    stallTimeoutMs_ = std::max(1, stallMs);
+    if (feedSession_) feedSession_->setTimeouts(connectTimeoutMs_, stallTimeoutMs_);
+}
+
+std::string DataFeed::pathOnServer(const char* path) const {
+    const char* relative = path ? path : "";
+    while (*relative == '/') ++relative;
+    return basePath_ + relative;
+}
+
+void DataFeed::showMessage(const char* text) {
+    if (progress_) progress_->SetMessage(text);
+}
+
+bool DataFeed::openFeedSession() {
+    Release(feedSession_);
+    DataServerUrl url;
+    std::string error;
+    if (!parseDataServerUrl(serverUrl().c_str(), url, error)) {
+        lastError_ = error;
+        return false;
+    }
+    basePath_ = url.basePath;
+    // Only the location's host and port count; the path is a placeholder.
+    const std::string text = "http://" + url.host + ":" + std::to_string(url.port) + "/dummy.xxx";
+    FileLocation* location = new FileLocation(text.c_str());
+    location->setUserAgent(kFeedUserAgent);
+    feedSession_ = new HttpSession(*location);
+    Release(location);
+    feedSession_->setTimeouts(connectTimeoutMs_, stallTimeoutMs_);
+    return true;
+}
+
+bool DataFeed::fetchInfo(const char* path) {
+    const std::string full = pathOnServer(path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!feedSession_ && !openFeedSession()) return false;
+        const int32_t result = feedSession_->get(full.c_str(), nullptr);
+        if (result == 0 && feedSession_->lastStatus() == 200) {
+            lastError_.clear();
+            return true;
+        }
+        lastError_ = requestFault(*feedSession_, result, full);
+        // A fresh session for the next attempt, and for whoever comes after a failure.
+        openFeedSession();
+    }
+    return false;
+}
+
+int32_t DataFeed::receiveGrowth(int32_t announcedSize) { return std::clamp(announcedSize, 0, kMaxReceiveGrowth); }
+
+bool DataFeed::downloadDatabase(const char* path, int32_t announcedSize) {
+    announcedSize = std::max(announcedSize, 0);
+    if (progress_) {
+        progress_->SetMessage(kDownloadingText);
+        progress_->SetProgressRange(announcedSize);
+        progress_->SetProgress(0, false);
+        progress_->SetProgressMode(true);
+    }
+    // Always a block of our own: the image the database is showing stays whole until a
+    // complete, checked download replaces it.
+    mem::Free(receiveBlock_);
+    receiveBlock_ = mem::Alloc(1, 0, receiveGrowth(announcedSize), false);
+    receiveFault_.clear();
+
+    std::string fault;
+    const std::string full = pathOnServer(path);
+    if (!database_) {
+        fault = "no database to load into";
+    } else if (!receiveBlock_) {
+        fault = "out of memory for the download";
+    } else if (!path || !*path) {
+        fault = "Info.txt names no database file";
+    } else if (!feedSession_ && !openFeedSession()) {
+        fault = lastError_;
+    } else {
+        const int32_t result = feedSession_->get(full.c_str(), this);
+        if (!receiveFault_.empty()) {
+            fault = receiveFault_;
+        } else if (result != 0 || feedSession_->lastStatus() != 200) {
+            fault = requestFault(*feedSession_, result, full);
+        } else if (announcedSize > 0 && mem::Count(receiveBlock_) < announcedSize) {
+            fault = full + " ended after " + std::to_string(mem::Count(receiveBlock_)) + " of " +
+                    std::to_string(announcedSize) + " bytes";
+        } else if (!database_->adoptImage(receiveBlock_)) {
+            fault = full + ": " + database_->lastError();
+        }
+    }
+    Release(feedSession_);
+    if (!fault.empty()) {
+        mem::Free(receiveBlock_);
+        receiveBlock_ = nullptr;
+        lastError_ = fault;
+        return false;
+    }
+    // The database owns the block now.
+    receiveBlock_ = nullptr;
+    return true;
+}
+
+intptr_t DataFeed::OnCommand(int32_t command, intptr_t argument, void* source) {
+    if (command != HttpSession::kDataChunkCommand) return 0;
+    if (!receiveBlock_ || argument < 0 || (argument > 0 && !source)) {
+        receiveFault_ = "a data chunk came with no download under way";
+        return 0;
+    }
+    const int64_t count = mem::Count(receiveBlock_);
+    if (count + argument > INT32_MAX) {
+        receiveFault_ = "the database is larger than a block can hold";
+        return 0;
+    }
+    const auto n = static_cast<int32_t>(argument);
+    if (n > 0) {
+        void* at = mem::Append(receiveBlock_, n, false);
+        if (!at) {
+            receiveFault_ = "out of memory for the download";
+            return 0;
+        }
+        std::memcpy(at, source, static_cast<size_t>(n));
+        mem::Unlock(receiveBlock_);
+    }
+    if (progress_) progress_->SetProgress(mem::Count(receiveBlock_), false);
+    return 1;
+}
+
+void DataFeed::loadMarketSeries() {
+    if (hooks_.loadMarketSeries) hooks_.loadMarketSeries();
+}
+
+std::string DataFeed::dataDateStatusText(const TextString& date) {
+    std::string text = kDataDateStatusPrefix;
+    if (date.length() < 8) {
+        text.append(date.data(), static_cast<size_t>(date.length()));
+        return text;
+    }
+    const char* d = date.data();
+    text.append(d + 4, 2);
+    text += '-';
+    text.append(d + 6, 2);
+    text += '-';
+    text.append(d, 4);
+    return text;
+}
+
+void DataFeed::showDataDate() {
+    if (!progress_) return;
+    const std::string text = dataDateStatusText(dataDate_);
+    if (dataDatePart_ < 0) {
+        dataDatePart_ = progress_->AddPart(kDataDateFieldWidth, text.c_str());
+    } else {
+        progress_->SetPartText(dataDatePart_, text.c_str());
+    }
+}
+
+// The new data goes to disk before its date is recorded: a date in the settings always
+// describes the History.bin beside it, so a later start never takes an older file for the
+// offered one.
+bool DataFeed::storeDownloadedImage() {
+    dataDate_.Clear();
+    dataDate_.Append(info_.dataDate);
+    if (!database_->save()) {
+        lastError_ = std::string("the downloaded database could not be saved: ") + database_->lastError();
+        return false;
+    }
+    if (settings_) {
+        settings_->setText(kLastGoodDateSetting, dataDate_.data());
+        settings_->flush();
+    }
+    return true;
+}
+
+FeedUpdateResult DataFeed::updateDataFeed() {
+    downloaded_ = false;
+    lastError_.clear();
+    if (!feedSession_ && !openFeedSession()) {
+        const std::string text = "Cannot use the data server: " + lastError_;
+        showMessage(text.c_str());
+        return FeedUpdateResult::BadServerUrl;
+    }
+    if (!fetchInfo(kInfoFilePath)) {
+        const std::string text = std::string("No data from the data server: ") + lastError_;
+        showMessage(text.c_str());
+        return FeedUpdateResult::InfoUnavailable;
+    }
+    const TextString& response = feedSession_->responseText();
+    parseInfoFile(response.data(), response.length(), info_);
+    serverVersion_.Clear();
+    serverVersion_.Append(info_.version);
+
+    bool download = !info_.dataDate.Equals(dataDate_);
+    if (!download && (!database_ || !database_->load())) download = true;
+    if (download) {
+        if (!downloadDatabase(info_.databasePath.data(), info_.size)) {
+            if (progress_) progress_->SetProgressMode(false);
+            const std::string text = "Database download failed: " + lastError_;
+            showMessage(text.c_str());
+            return FeedUpdateResult::DownloadFailed;
+        }
+        storeDownloadedImage();
+        downloaded_ = true;
+    }
+
+    loadMarketSeries();
+    if (database_->scoresMissing()) {
+        if (hooks_.computeScores) hooks_.computeScores();
+        database_->save();
+        if (hooks_.repaintStockList) hooks_.repaintStockList();
+    } else if (downloaded_ && progress_) {
+        // The scoring pass would have closed the download's progress display.
+        progress_->SetProgressMode(false);
+    }
+    if (hooks_.refreshAfterLoad) hooks_.refreshAfterLoad(downloaded_);
+    showDataDate();
+    return downloaded_ ? FeedUpdateResult::Downloaded : FeedUpdateResult::LoadedLocal;
+}
+
+} // namespace vt

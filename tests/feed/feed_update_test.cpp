@@ -1,0 +1,428 @@
+#include "database/feed_update.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/object_list.h"
+#include "core/progress_sink.h"
+#include "database/history_format.h"
+#include "database/stock_database.h"
+#include "io/app_settings.h"
+#include "io/http_session.h"
+#include "io/settings_store.h"
+#include "tests/feed/feed_test_support.h"
+
+namespace vt::feedtest {
+namespace {
+
+using Act = FaultyServer::Act;
+
+constexpr const char* kOffered = "20081024";
+constexpr const char* kInfo = "/Tarnwell/Info.txt";
+constexpr const char* kDatabase = "/Tarnwell/History.bin";
+
+class RecordingStatus : public ProgressSink {
+public:
+    std::vector<std::string> messages;
+    std::vector<int32_t> ranges;
+    std::vector<int32_t> positions;
+    std::vector<std::pair<int32_t, std::string>> parts;
+    std::vector<std::string> partTexts;
+    bool mode = false;
+
+    void SetMessage(const char* text) override { messages.push_back(text ? text : "<null>"); }
+    void SetProgressRange(int32_t maximum) override { ranges.push_back(maximum); }
+    void SetProgress(int32_t value, bool relative) override {
+        if (!relative) positions.push_back(value);
+    }
+    void SetProgressMode(bool on) override { mode = on; }
+    int AddPart(int32_t width, const char* text) override {
+        parts.emplace_back(width, text ? text : "");
+        return static_cast<int>(parts.size());
+    }
+    void SetPartText(int, const char* text) override { partTexts.push_back(text ? text : ""); }
+    bool said(const std::string& text) const {
+        for (const std::string& m : messages)
+            if (m == text) return true;
+        return false;
+    }
+};
+
+std::string bytesOf(const StockDatabase& db) {
+    if (!db.image()) return std::string();
+    const auto* p = static_cast<const char*>(mem::Lock(db.image()));
+    std::string bytes(p, static_cast<size_t>(db.imageSize()));
+    mem::Unlock(db.image());
+    return bytes;
+}
+
+// Both score fields of every record set, so the data counts as scored.
+std::string withScores(std::string image) {
+    auto* p = reinterpret_cast<uint8_t*>(image.data());
+    for (size_t at = 0; p[at] != 0; at += history::kIndexRecordSize) {
+        history::writeI32(p + at + history::kShortTermScoreOffset, 1234);
+        history::writeI32(p + at + history::kLongTermScoreOffset, -567);
+    }
+    return image;
+}
+
+class FeedUpdateTest : public FeedSandbox {
+protected:
+    FeedUpdateTest() {
+        settings_ = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+        storeDefaults(*settings_);
+        createDataFolder(*settings_);
+    }
+    ~FeedUpdateTest() override {
+        Release(feed_);
+        Release(db_);
+        Release(settings_);
+    }
+
+    // The database and the feed on the given server, hooks recorded in calls_.
+    DataFeed& makeFeed(const std::string& url) {
+        db_ = new StockDatabase();
+        db_->setSettingsStore(settings_);
+        db_->setProgressSink(&status_);
+        feed_ = new DataFeed(settings_, db_, &status_);
+        if (!url.empty()) feed_->setServerUrl(url.c_str());
+        feed_->setTimeouts(2000, 1000);
+        DataFeedHooks hooks;
+        hooks.loadMarketSeries = [this] { calls_.push_back("market"); };
+        hooks.computeScores = [this] { calls_.push_back("score"); };
+        hooks.repaintStockList = [this] { calls_.push_back("repaint"); };
+        hooks.refreshAfterLoad = [this](bool downloaded) {
+            calls_.push_back(downloaded ? "refresh downloaded" : "refresh local");
+        };
+        feed_->setHooks(hooks);
+        return *feed_;
+    }
+
+    void setSetting(const char* name, const char* value) {
+        settings_->setText(name, value);
+        settings_->flush();
+    }
+    // As a fresh start would read it from disk.
+    static std::string storedSetting(const char* name) {
+        SettingsStore* store = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+        const std::string value = store->getText(name, "<none>");
+        Release(store);
+        return value;
+    }
+
+    const std::string served_ = marketImage(12, 80, 7);
+    const std::string local_ = marketImage(10, 70, 9);
+    SettingsStore* settings_ = nullptr;
+    StockDatabase* db_ = nullptr;
+    DataFeed* feed_ = nullptr;
+    RecordingStatus status_;
+    std::vector<std::string> calls_;
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(FeedUpdateTest, FirstRunDownloadsTheOfferedDatabase) {
+    ServeProcess serve(writeFeed("feed", served_, kOffered));
+    ASSERT_TRUE(serve.running());
+    DataFeed& feed = makeFeed(serve.url());
+    EXPECT_EQ(std::string(feed.dataDate().data()), kFirstRunLastGoodDate);
+
+    EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::Downloaded);
+    EXPECT_TRUE(feed.downloaded());
+    EXPECT_TRUE(db_->loaded());
+    EXPECT_TRUE(bytesOf(*db_) == served_);
+    EXPECT_TRUE(readFile(historyFile()) == served_);
+    EXPECT_EQ(std::string(feed.dataDate().data()), kOffered);
+    EXPECT_EQ(storedSetting(kLastGoodDateSetting), kOffered);
+    EXPECT_EQ(std::string(feed.serverVersion().data()), "1.4");
+    EXPECT_EQ(feed.feedSession(), nullptr);
+    EXPECT_EQ(calls_, (Calls{"market", "score", "repaint", "refresh downloaded"}));
+
+    // "Downloading database...", progress over the announced size, one position per chunk.
+    EXPECT_TRUE(status_.said(kDownloadingText));
+    const auto size = static_cast<int32_t>(served_.size());
+    EXPECT_EQ(status_.ranges, (std::vector<int32_t>{size}));
+    ASSERT_GE(status_.positions.size(), 2u);
+    EXPECT_EQ(status_.positions.front(), 0);
+    for (size_t i = 1; i + 1 < status_.positions.size(); ++i) EXPECT_EQ(status_.positions[i], int32_t(i * 8192));
+    EXPECT_EQ(status_.positions.back(), size);
+    // Received straight into a block of the announced size: no enlargement, no copy.
+    EXPECT_EQ(mem::Capacity(db_->image()), size);
+    ASSERT_EQ(status_.parts.size(), 1u);
+    EXPECT_EQ(status_.parts[0], (std::pair<int32_t, std::string>{240, "Stock data good through 10-24-2008"}));
+}
+
+TEST_F(FeedUpdateTest, EqualDatesLoadTheLocalFileWithoutADownload) {
+    FaultyServer server(routes({{kInfo, {Act::Respond, 200, infoText("Tarnwell/History.bin", kOffered, "1.5m",
+                                                                     std::to_string(served_.size())), 0, 0}},
+                                {kDatabase, {Act::Respond, 200, served_, 0, 0}}}));
+    setSetting(kLastGoodDateSetting, kOffered);
+    writeFile(historyFile(), local_);
+    DataFeed& feed = makeFeed(server.url());
+
+    EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::LoadedLocal);
+    EXPECT_FALSE(feed.downloaded());
+    EXPECT_EQ(server.paths(), (std::vector<std::string>{kInfo}));
+    EXPECT_TRUE(bytesOf(*db_) == local_);
+    EXPECT_EQ(std::string(feed.serverVersion().data()), "1.5m");
+    EXPECT_FALSE(status_.said(kDownloadingText));
+    EXPECT_EQ(calls_, (Calls{"market", "score", "repaint", "refresh local"}));
+    ASSERT_EQ(status_.parts.size(), 1u);
+    EXPECT_EQ(status_.parts[0].second, "Stock data good through 10-24-2008");
+    // fetchInfo leaves its session open behind it when nothing was downloaded.
+    EXPECT_NE(feed.feedSession(), nullptr);
+
+    // A second update shows the date in the same field.
+    EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::LoadedLocal);
+    EXPECT_EQ(status_.parts.size(), 1u);
+    EXPECT_EQ(status_.partTexts, (std::vector<std::string>{"Stock data good through 10-24-2008"}));
+}
+
+TEST_F(FeedUpdateTest, EqualDatesWithoutAUsableLocalFileDownload) {
+    const struct {
+        const char* what;
+        const char* local; // null: no file
+    } cases[] = {
+        {"no History.bin", nullptr},
+        {"a History.bin the database rejects", "not a history file at all, no terminator anywhere ......."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultyServer server(routes({{kInfo, {Act::Respond, 200, infoText("Tarnwell/History.bin", kOffered, "1.4",
+                                                                         std::to_string(served_.size())), 0, 0}},
+                                    {kDatabase, {Act::Respond, 200, served_, 0, 0}}}));
+        setSetting(kLastGoodDateSetting, kOffered);
+        std::filesystem::remove(historyFile());
+        if (c.local) writeFile(historyFile(), c.local);
+        Release(feed_);
+        Release(db_);
+        calls_.clear();
+        DataFeed& feed = makeFeed(server.url());
+        EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::Downloaded);
+        EXPECT_EQ(server.paths(), (std::vector<std::string>{kInfo, kDatabase}));
+        EXPECT_TRUE(bytesOf(*db_) == served_);
+        EXPECT_TRUE(readFile(historyFile()) == served_);
+    }
+}
+
+TEST_F(FeedUpdateTest, AnyOtherOfferedDateDownloadsWithoutReadingTheLocalFile) {
+    for (const char* offered : {"20081024", "20050103"}) {
+        SCOPED_TRACE(offered);
+        ServeProcess serve(writeFeed(std::string("feed") + offered, served_, offered));
+        setSetting(kLastGoodDateSetting, "20070101");
+        writeFile(historyFile(), local_);
+        Release(feed_);
+        Release(db_);
+        calls_.clear();
+        DataFeed& feed = makeFeed(serve.url());
+        EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::Downloaded);
+        EXPECT_TRUE(bytesOf(*db_) == served_);
+        EXPECT_TRUE(readFile(historyFile()) == served_);
+        EXPECT_EQ(storedSetting(kLastGoodDateSetting), offered);
+        EXPECT_EQ(calls_.back(), "refresh downloaded");
+    }
+}
+
+TEST_F(FeedUpdateTest, AFailedDownloadKeepsTheShownDataTheFileAndTheDate) {
+    const std::string full = std::to_string(served_.size());
+    const struct {
+        const char* what;
+        std::string databasePath;
+        std::string size;
+        FaultyServer::Reply reply;
+    } cases[] = {
+        {"a body shorter than announced", "Tarnwell/History.bin", full,
+         {Act::Respond, 200, served_.substr(0, served_.size() / 2), 0, 0}},
+        {"a whole image, but fewer bytes than announced", "Tarnwell/History.bin",
+         std::to_string(served_.size() + 100), {Act::Respond, 200, served_, 0, 0}},
+        {"a body the transport reports as cut", "Tarnwell/History.bin", full,
+         {Act::CutBody, 200, served_, served_.size() - 100, 0}},
+        {"a cut body that would pass for a whole image", "Tarnwell/History.bin", "unknown",
+         {Act::CutBody, 200, served_ + std::string(4096, '\0'), served_.size(), 0}},
+        {"an absurd announced size", "Tarnwell/History.bin", "2000000000", {Act::Respond, 200, served_, 0, 0}},
+        {"an image the database rejects", "Tarnwell/History.bin", full,
+         {Act::Respond, 200, std::string(served_.size(), 'x'), 0, 0}},
+        {"an empty body", "Tarnwell/History.bin", "unknown", {Act::Respond, 200, "", 0, 0}},
+        {"status 404", "Tarnwell/History.bin", full, {Act::Respond, 404, "gone", 0, 0}},
+        {"status 500", "Tarnwell/History.bin", full, {Act::Respond, 500, served_, 0, 0}},
+        {"closed before the headers", "Tarnwell/History.bin", full, {Act::CloseBeforeHeaders, 200, "", 0, 0}},
+        {"a server that stalls", "Tarnwell/History.bin", full, {Act::Stall, 200, "", 0, 0}},
+        {"Info.txt names no database", "", full, {Act::Respond, 200, served_, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultyServer server(routes({{kInfo, {Act::Respond, 200, infoText(c.databasePath, kOffered, "1.4", c.size), 0, 0}},
+                                    {kDatabase, c.reply}}));
+        setSetting(kLastGoodDateSetting, "20070101");
+        writeFile(historyFile(), local_);
+        Release(feed_);
+        Release(db_);
+        calls_.clear();
+        status_ = RecordingStatus();
+        DataFeed& feed = makeFeed(server.url());
+        // The database is showing the local data when the download starts.
+        ASSERT_TRUE(db_->load());
+        const int32_t listed = db_->entries()->count();
+
+        EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::DownloadFailed);
+        EXPECT_TRUE(db_->loaded());
+        EXPECT_TRUE(bytesOf(*db_) == local_);
+        EXPECT_EQ(db_->entries()->count(), listed);
+        EXPECT_TRUE(readFile(historyFile()) == local_);
+        EXPECT_EQ(storedSetting(kLastGoodDateSetting), "20070101");
+        EXPECT_EQ(std::string(feed.dataDate().data()), "20070101");
+        EXPECT_TRUE(calls_.empty());
+        EXPECT_TRUE(status_.parts.empty());
+        EXPECT_FALSE(status_.mode);
+        ASSERT_FALSE(status_.messages.empty());
+        EXPECT_EQ(status_.messages.back().rfind("Database download failed: ", 0), 0u) << status_.messages.back();
+        EXPECT_EQ(feed.feedSession(), nullptr);
+    }
+}
+
+TEST_F(FeedUpdateTest, WithoutInfoNothingIsLoadedNotEvenTheLocalFile) {
+    const struct {
+        const char* what;
+        FaultyServer::Reply reply;
+        bool reachable;
+    } cases[] = {
+        {"status 404", {Act::Respond, 404, "missing", 0, 0}, true},
+        {"status 500", {Act::Respond, 500, "broken", 0, 0}, true},
+        {"closed before the headers", {Act::CloseBeforeHeaders, 200, "", 0, 0}, true},
+        {"cut short", {Act::CutBody, 200, infoText("Tarnwell/History.bin", kOffered, "1.4", "5"), 20, 0}, true},
+        {"nothing listening", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultyServer server(routes({{kInfo, c.reply}}));
+        setSetting(kLastGoodDateSetting, kOffered);
+        writeFile(historyFile(), local_);
+        Release(feed_);
+        Release(db_);
+        calls_.clear();
+        status_ = RecordingStatus();
+        const std::string url =
+            c.reachable ? server.url() : "http://127.0.0.1:" + std::to_string(FaultyServer::closedPort()) + "/";
+        DataFeed& feed = makeFeed(url);
+        EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::InfoUnavailable);
+        EXPECT_FALSE(db_->loaded());
+        EXPECT_TRUE(feed.serverVersion().isEmpty());
+        EXPECT_TRUE(calls_.empty());
+        EXPECT_TRUE(status_.parts.empty());
+        if (c.reachable) {
+            EXPECT_EQ(server.paths(), (std::vector<std::string>{kInfo, kInfo}));
+        }
+        // A fresh, unused session remains after the two failures.
+        ASSERT_NE(feed.feedSession(), nullptr);
+        EXPECT_EQ(feed.feedSession()->lastStatus(), 200);
+    }
+}
+
+TEST_F(FeedUpdateTest, InfoIsTriedASecondTimeOnAFreshSession) {
+    int infoRequests = 0;
+    const std::string info = infoText("Tarnwell/History.bin", kOffered, "1.4", std::to_string(local_.size()));
+    FaultyServer server([&](const std::string& path) {
+        if (path == kInfo && ++infoRequests == 1) return FaultyServer::Reply{Act::CloseBeforeHeaders, 200, "", 0, 0};
+        if (path == kInfo) return FaultyServer::Reply{Act::Respond, 200, info, 0, 0};
+        return FaultyServer::Reply{Act::Respond, 404, "", 0, 0};
+    });
+    setSetting(kLastGoodDateSetting, kOffered);
+    writeFile(historyFile(), local_);
+    DataFeed& feed = makeFeed(server.url());
+    EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::LoadedLocal);
+    EXPECT_EQ(infoRequests, 2);
+    EXPECT_TRUE(bytesOf(*db_) == local_);
+}
+
+TEST_F(FeedUpdateTest, ASizeThatIsNoNumberStillDownloads) {
+    FaultyServer server(routes({{kInfo, {Act::Respond, 200,
+                                         infoText("Tarnwell/History.bin", kOffered, "1.4", "unknown", "\n"), 0, 0}},
+                                {kDatabase, {Act::Trickle, 200, served_, 0, 3000}}}));
+    DataFeed& feed = makeFeed(server.url());
+    EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::Downloaded);
+    EXPECT_EQ(feed.info().size, 0);
+    EXPECT_EQ(status_.ranges, (std::vector<int32_t>{0}));
+    EXPECT_TRUE(bytesOf(*db_) == served_);
+}
+
+TEST_F(FeedUpdateTest, RequestsGoBelowTheBasePathWithTheFeedsUserAgent) {
+    FaultyServer server(routes({{"/mirror/feed/Tarnwell/Info.txt",
+                                 {Act::Respond, 200, infoText("Tarnwell/History.bin", kOffered, "1.4",
+                                                              std::to_string(served_.size())), 0, 0}},
+                                {"/mirror/feed/Tarnwell/History.bin", {Act::Respond, 200, served_, 0, 0}}}));
+    DataFeed& feed = makeFeed(server.url() + "mirror/feed");
+    EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::Downloaded);
+    ASSERT_EQ(server.requests().size(), 2u);
+    for (const std::string& head : server.requests())
+        EXPECT_NE(head.find("\r\nUser-Agent: KVR Morvant/1.0+Win32\r\n"), std::string::npos) << head;
+}
+
+TEST_F(FeedUpdateTest, TheSettingNamesTheServerUnlessOverriddenForTheRun) {
+    const auto reply = FaultyServer::Reply{Act::Respond, 404, "", 0, 0};
+    FaultyServer fromSetting([&](const std::string&) { return reply; });
+    FaultyServer fromOverride([&](const std::string&) { return reply; });
+    setSetting(kDataServerSetting, fromSetting.url().c_str());
+
+    DataFeed& feed = makeFeed("");
+    EXPECT_EQ(feed.serverUrl(), fromSetting.url());
+    feed.updateDataFeed();
+    EXPECT_EQ(fromSetting.paths().size(), 2u);
+
+    Release(feed_);
+    Release(db_);
+    DataFeed& overridden = makeFeed(fromOverride.url());
+    overridden.updateDataFeed();
+    EXPECT_EQ(fromOverride.paths().size(), 2u);
+    EXPECT_EQ(fromSetting.paths().size(), 2u);
+    // The override is for this run only.
+    EXPECT_EQ(storedSetting(kDataServerSetting), fromSetting.url());
+}
+
+TEST_F(FeedUpdateTest, AnUnusableServerSettingIsAFailedUpdateWithAStatusText) {
+    for (const char* url : {"ftp://example.com/", "http://user@127.0.0.1/", "http://127.0.0.1:99999/", "nonsense"}) {
+        SCOPED_TRACE(url);
+        setSetting(kDataServerSetting, url);
+        writeFile(historyFile(), local_);
+        Release(feed_);
+        Release(db_);
+        status_ = RecordingStatus();
+        DataFeed& feed = makeFeed("");
+        EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::BadServerUrl);
+        EXPECT_FALSE(db_->loaded());
+        EXPECT_EQ(feed.feedSession(), nullptr);
+        ASSERT_EQ(status_.messages.size(), 1u);
+        EXPECT_EQ(status_.messages[0].rfind("Cannot use the data server: ", 0), 0u) << status_.messages[0];
+    }
+}
+
+TEST_F(FeedUpdateTest, DownloadedDataThatCarriesScoresIsSavedAndNotRescored) {
+    const std::string scored = withScores(served_);
+    ServeProcess serve(writeFeed("feed", scored, kOffered));
+    writeFile(historyFile(), local_);
+    DataFeed& feed = makeFeed(serve.url());
+    EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::Downloaded);
+    EXPECT_FALSE(db_->scoresMissing());
+    EXPECT_EQ(calls_, (Calls{"market", "refresh downloaded"}));
+    // On disk before its date is recorded: the next start must find this file, not the old.
+    EXPECT_TRUE(readFile(historyFile()) == scored);
+    EXPECT_EQ(storedSetting(kLastGoodDateSetting), kOffered);
+    EXPECT_FALSE(status_.mode);
+}
+
+TEST_F(FeedUpdateTest, ADownloadThatCannotBeSavedDoesNotRecordItsDate) {
+    ServeProcess serve(writeFeed("feed", withScores(served_), kOffered));
+    std::filesystem::remove_all(dataFolder());
+    DataFeed& feed = makeFeed(serve.url());
+    EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::Downloaded);
+    EXPECT_TRUE(bytesOf(*db_) == withScores(served_));
+    EXPECT_EQ(std::string(feed.dataDate().data()), kOffered);
+    // The next start downloads again instead of trusting a file that is not there.
+    EXPECT_EQ(storedSetting(kLastGoodDateSetting), kFirstRunLastGoodDate);
+    EXPECT_NE(std::string(feed.lastError()).find("could not be saved"), std::string::npos) << feed.lastError();
+}
+
+} // namespace
+} // namespace vt::feedtest
