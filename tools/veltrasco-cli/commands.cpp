@@ -11,6 +11,7 @@ const std::vector<CliCommand>& cliCommands() {
         {"score", "the scoring pass over DB: both scores of every stock, optionally stored", runScore},
         {"matrix", "the matrix text of a symbol", runMatrix},
         {"backtest", "the back-test over DB with the Back-testing panel's settings: every trade and the figures", runBacktest},
+        {"optimize", "the genetic weight search of one horizon: the best ten weights", runOptimize},
         {"update", "the data-feed update with the user's settings and data folder", runUpdate},
     };
     return commands;

@@ -18,6 +18,7 @@ const std::vector<CliCommand>& cliCommands();
 const CliCommand* findCommand(const char* name);
 
 int runList(int argc, char** argv);
+int runOptimize(int argc, char** argv);
 int runIndicators(int argc, char** argv);
 int runScore(int argc, char** argv);
 int runMatrix(int argc, char** argv);

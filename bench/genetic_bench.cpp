@@ -1,0 +1,148 @@
+// The genetic search over a generated universe of 5000 stocks of 500 daily bars: building
+// the tables, and the whole 250-generation short-term search of the literal twin (every
+// table ranked whole with the heap steps for every candidate) beside the program's own on
+// one thread and on every hardware thread. Each search runs once; the fast runs report
+// whether their weights and fitness equal the twin's to the bit.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/mem_handle.h"
+#include "core/object_list.h"
+#include "database/stock_database.h"
+#include "genetic/evaluation_pool.h"
+#include "genetic/genetic_optimizer.h"
+#include "genetic/sample_table.h"
+#include "scoring/indicator.h"
+#include "scoring/indicator_list.h"
+#include "scoring/scoring_model.h"
+#include "tests/genetic/reference_search.h"
+#include "tools/veltrasco-feed/market_generator.h"
+
+namespace vt {
+namespace {
+
+constexpr int32_t kStocks = 5000;
+constexpr int32_t kBars = 500;
+constexpr int32_t kGenerations = 250;
+
+struct Universe {
+    StockDatabase* db = new StockDatabase();
+    ScoringModel* model = new ScoringModel(nullptr);
+
+    Universe() {
+        feed::MarketOptions options;
+        options.stocks = kStocks;
+        options.bars = kBars;
+        options.seed = 7;
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!feed::generateMarketImage(options, bytes, error)) {
+            std::fprintf(stderr, "cannot generate the universe: %s\n", error.c_str());
+            std::exit(1);
+        }
+        MemHandle block = mem::Alloc(1, static_cast<int32_t>(bytes.size()), 0, false);
+        std::memcpy(mem::Lock(block), bytes.data(), bytes.size());
+        mem::Unlock(block);
+        if (!db->adoptImage(block)) {
+            std::fprintf(stderr, "the generated image was rejected: %s\n", db->lastError());
+            std::exit(1);
+        }
+        model->rebuildReferenceSeries(*db);
+    }
+};
+
+Universe& universe() {
+    static Universe* u = new Universe();
+    return *u;
+}
+
+// The twin's result, once it has run.
+struct LiteralResult {
+    bool done = false;
+    reference::Weights best{};
+    double fitness = 0.0;
+};
+LiteralResult& literal() {
+    static LiteralResult result;
+    return result;
+}
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+void BM_BuildTables(benchmark::State& state) {
+    Universe& u = universe();
+    const TimeHorizon horizon = static_cast<TimeHorizon>(state.range(0));
+    const int32_t threads = static_cast<int32_t>(state.range(1));
+    ObjectList* list = buildIndicatorList(nullptr);
+    int64_t rows = 0;
+    for (auto _ : state) {
+        const std::vector<SampleTable> tables =
+            buildSampleTables(*u.db, u.model->referenceSeries(horizon), *list, horizon, nullptr, threads);
+        rows = 0;
+        for (const SampleTable& t : tables) rows += t.rowCount;
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    Release(list);
+}
+BENCHMARK(BM_BuildTables)
+    ->ArgsProduct({{ShortTerm, LongTerm}, {1, EvaluationPool::hardwareThreads()}})
+    ->ArgNames({"horizon", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void BM_LiteralSearch(benchmark::State& state) {
+    Universe& u = universe();
+    ObjectList* list = buildIndicatorList(nullptr);
+    for (auto _ : state) {
+        const reference::Outcome outcome =
+            reference::runSearch(*u.db, u.model->referenceSeries(ShortTerm), *list, ShortTerm, kGenerations);
+        literal().done = outcome.computed;
+        literal().best = outcome.best;
+        literal().fitness = outcome.fitness;
+    }
+    state.counters["fitness"] = literal().fitness;
+    Release(list);
+}
+BENCHMARK(BM_LiteralSearch)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FastSearch(benchmark::State& state) {
+    Universe& u = universe();
+    ObjectList* list = buildIndicatorList(nullptr);
+    GeneticOptimizer* optimizer = new GeneticOptimizer();
+    optimizer->setThreadCount(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        optimizer->runSearch(*u.db, u.model->referenceSeries(ShortTerm), *list, ShortTerm, kGenerations);
+    }
+    const SearchResult& result = optimizer->lastResult();
+    bool identical = literal().done && sameBits(result.bestFitness, literal().fitness);
+    for (int32_t i = 0; i < kWeightCount && identical; ++i) {
+        identical = sameBits(result.best.weight[i], literal().best[i]) &&
+                    sameBits(indicatorAt(*list, i)->weight(ShortTerm), literal().best[i]);
+    }
+    state.counters["threads"] = result.threadsUsed;
+    state.counters["fitness"] = result.bestFitness;
+    state.counters["identical"] = identical ? 1 : 0;
+    state.counters["heapRankings"] = static_cast<double>(result.heapRankings);
+    Release(optimizer);
+    Release(list);
+}
+BENCHMARK(BM_FastSearch)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(EvaluationPool::hardwareThreads())
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+} // namespace
+} // namespace vt
+
+BENCHMARK_MAIN();

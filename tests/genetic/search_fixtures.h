@@ -1,0 +1,99 @@
+#pragma once
+// Databases for the search tests: hand-made stocks of a given length, and generated
+// universes.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/mem_handle.h"
+#include "core/progress_sink.h"
+#include "database/history_format.h"
+#include "database/stock_database.h"
+#include "tools/veltrasco-feed/feed_record.h"
+#include "tools/veltrasco-feed/history_builder.h"
+#include "tools/veltrasco-feed/market_generator.h"
+
+namespace vt::testing {
+
+// Holds a database and releases it.
+struct Database {
+    StockDatabase* db = new StockDatabase();
+    Database() = default;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database() { Release(db); }
+
+    bool adopt(const std::vector<uint8_t>& bytes) {
+        MemHandle block = mem::Alloc(1, static_cast<int32_t>(bytes.size()), 0, false);
+        std::memcpy(mem::Lock(block), bytes.data(), bytes.size());
+        mem::Unlock(block);
+        if (db->adoptImage(block)) return true;
+        mem::Free(block);
+        return false;
+    }
+};
+
+// A random walk of count bars in cents, oldest first, on consecutive days.
+inline feed::FeedRecord walkRecord(const std::string& symbol, int32_t count, uint32_t seed,
+                                   int32_t startCents = 2500) {
+    feed::FeedRecord record;
+    record.symbol = symbol;
+    record.name = symbol + " Inc";
+    uint32_t state = seed * 2654435761u + 7u;
+    auto next = [&state]() {
+        state = state * 1103515245u + 12345u;
+        return state >> 9;
+    };
+    int32_t cents = startCents;
+    for (int32_t i = 0; i < count; ++i) {
+        feed::FeedBar bar;
+        bar.date = history::packDate(1990 + i / 300, 1 + (i / 25) % 12, 1 + i % 25);
+        bar.open = cents;
+        cents += static_cast<int32_t>(next() % 121) - 60;
+        if (cents < 100) cents = 100 + static_cast<int32_t>(next() % 100);
+        bar.close = cents;
+        bar.high = (bar.open > bar.close ? bar.open : bar.close) + static_cast<int32_t>(next() % 30);
+        bar.low = (bar.open < bar.close ? bar.open : bar.close) - static_cast<int32_t>(next() % 30);
+        bar.volume = 10000 + static_cast<int32_t>(next() % 2000000);
+        record.bars.push_back(bar);
+    }
+    return record;
+}
+
+inline void adoptRecords(Database& database, const std::vector<feed::FeedRecord>& records) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(feed::buildHistoryImage(records, bytes, error)) << error;
+    ASSERT_TRUE(database.adopt(bytes)) << database.db->lastError();
+}
+
+inline void adoptGenerated(Database& database, int32_t stocks, int32_t bars, uint64_t seed) {
+    feed::MarketOptions options;
+    options.stocks = stocks;
+    options.bars = bars;
+    options.seed = seed;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(feed::generateMarketImage(options, bytes, error)) << error;
+    ASSERT_TRUE(database.adopt(bytes)) << database.db->lastError();
+}
+
+// Every status call, in order.
+class RecordingSink : public ProgressSink {
+public:
+    void SetMessage(const char* text) override { events.push_back(std::string("message ") + (text ? text : "")); }
+    void SetProgressRange(int32_t maximum) override { events.push_back("range " + std::to_string(maximum)); }
+    void SetProgress(int32_t value, bool relative) override {
+        events.push_back((relative ? "step " : "position ") + std::to_string(value));
+    }
+    void SetProgressMode(bool on) override { events.push_back(on ? "progress on" : "progress off"); }
+    int AddPart(int32_t, const char*) override { return 0; }
+    void SetPartText(int, const char*) override {}
+
+    std::vector<std::string> events;
+};
+
+} // namespace vt::testing
