@@ -2,23 +2,69 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <vector>
+
+#include "platform/window/window.h"
+#include "ui/app_context.h"
+#include "ui/canvas.h"
+#include "ui/font.h"
 
 namespace vt {
+
+using namespace platform;
+
 namespace {
 
 int32_t clampToInt32(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-} // namespace
+constexpr const char* kControlClass = "STATUSBAR";
 
-StatusBar::StatusBar(const char* defaultText) : defaultText_(new TextString(defaultText ? defaultText : kDefaultText)) {}
+// A context of the control for drawing at once, released however the drawing ends.
+class ControlDc {
+public:
+    explicit ControlDc(WindowHandle h) : window_(h), dc_(GetDC(h)) {}
+    ~ControlDc() {
+        if (dc_) ReleaseDC(window_, dc_);
+    }
+    ControlDc(const ControlDc&) = delete;
+    ControlDc& operator=(const ControlDc&) = delete;
+    DeviceContext* get() const { return dc_; }
+
+private:
+    WindowHandle window_;
+    DeviceContext* dc_;
+};
+
+}  // namespace
+
+const char* StatusBarException::what() const noexcept {
+    switch (code_) {
+        case kNoControl: return "the status bar control cannot be created";
+        case kNoDeviceContext: return "no device context for the status bar";
+        case kNoFont: return "the status bar control has no font";
+        default: return "status bar failure";
+    }
+}
+
+StatusBar::StatusBar(const char* defaultText) : defaultText_(new TextString(defaultText ? defaultText : kDefaultText)) {
+    SetKind(kKindStatusBar);
+    setVisibleFlag(false);
+    SetBackColour(sysColor(SysColor::ButtonFace));
+    AddStyleFlags(kNoBackground);
+}
 
 StatusBar::~StatusBar() {
+    destroyControl();
     Release(defaultText_);
     Release(message_);
     for (TextString*& text : partTexts_) Release(text);
+    Release(fallbackFont_);
 }
+
+// --- the state ---
 
 void StatusBar::SetMessage(const char* text) {
     Release(message_);
@@ -153,4 +199,233 @@ void StatusBar::partRightEdges(int32_t clientWidth, int32_t clientHeight, int32_
     }
 }
 
-} // namespace vt
+void StatusBar::setSizeGrip(bool on) {
+    sizeGrip_ = on;
+    if (!hasControl()) return;
+    const Style style = GetWindowStyle(control_);
+    SetWindowStyle(control_, on ? (style | status_style::SizeGrip) : (style & ~status_style::SizeGrip));
+    LayoutParts();
+    InvalidateAll();
+}
+
+void StatusBar::ShowBar(bool show) {
+    if (show) Show();
+    else Hide();
+}
+
+// --- the control ---
+
+bool StatusBar::hasControl() const { return controlExists_ && IsWindow(control_); }
+
+int32_t StatusBar::Height() const {
+    if (!IsVisible() || !hasControl()) return 0;
+    return GetWindowRect(control_).height() + 1;
+}
+
+vt::Font* StatusBar::drawingFont() {
+    if (font()) return font();
+    if (!fallbackFont_) fallbackFont_ = new vt::Font(kDialogFace, 0, 8);
+    return fallbackFont_;
+}
+
+void StatusBar::createControl() {
+    if (controlExists_ || !IsWindow(hostHandle())) return;
+    Style style = style::Child | style::ClipSiblings | style::ClipChildren;
+    if (IsVisible()) style |= style::Visible;
+    if (sizeGrip_) style |= status_style::SizeGrip;
+    control_ = CreateWindow(kControlClass, defaultText_->data(), style, Rect{}, hostHandle(), kControlId);
+    if (!control_) throw StatusBarException(StatusBarException::kNoControl);
+    controlExists_ = true;
+    // The host's draw-item message names this object; the registry vouches for it.
+    AppContext::Get().RegisterWindow(control_, this);
+    if (const FontRef& system = drawingFont()->systemFont()) SetWindowFont(control_, system, false);
+    int borders[3] = {0, 0, 0};
+    SendMessage(control_, msg::StatusGetBorders, 0, reinterpret_cast<LParam>(borders));
+    const FontRef controlFont = GetWindowFont(control_);
+    if (!controlFont) throw StatusBarException(StatusBarException::kNoFont);
+    SendMessage(control_, msg::StatusSetMinHeight, static_cast<WParam>(controlFont->height() + 9));
+    placeControl();
+}
+
+void StatusBar::destroyControl() {
+    if (control_) AppContext::Get().UnregisterWindow(control_);
+    if (controlExists_ && IsWindow(control_)) DestroyWindow(control_);
+    controlExists_ = false;
+    control_ = {};
+}
+
+void StatusBar::setPartTexts() {
+    for (int i = 0; i < partCount_; ++i)
+        SendMessage(control_, msg::StatusSetText, static_cast<WParam>(i) | status_text::OwnerDraw,
+                    reinterpret_cast<LParam>(static_cast<Window*>(this)));
+}
+
+void StatusBar::placeControl() {
+    if (!hasControl()) return;
+    SendMessage(control_, msg::Size);
+    const Rect r = GetChildRect(control_);
+    storeBounds(r.left - hostOrigin().x, r.top - hostOrigin().y, r.width(), r.height());
+    LayoutParts();
+}
+
+void StatusBar::LayoutParts() {
+    if (!hasControl()) return;
+    const Rect client = GetClientRect(control_);
+    std::vector<int32_t> edges(static_cast<size_t>(partCount_), -1);
+    if (partCount_ > 1) partRightEdges(client.width(), client.height(), edges.data());
+    std::vector<int> wire(edges.begin(), edges.end());
+    SendMessage(control_, msg::StatusSetParts, static_cast<WParam>(partCount_), reinterpret_cast<LParam>(wire.data()));
+    setPartTexts();
+}
+
+void StatusBar::RedrawPart(int index) {
+    if (!hasControl() || !IsWindowVisible(control_)) return;
+    Rect r;
+    if (!SendMessage(control_, msg::StatusGetRect, static_cast<WParam>(index), reinterpret_cast<LParam>(&r))) return;
+    try {
+        ControlDc dc(control_);
+        if (!dc.get()) throw StatusBarException(StatusBarException::kNoDeviceContext);
+        // Inside the part's sunken edge, where owner drawing goes.
+        DrawPart(index, *dc.get(), r.inflatedBy(-1, -1));
+    } catch (const StatusBarException& e) {
+        lastFailure_ = e.code();
+    }
+}
+
+void StatusBar::InvalidateAll() {
+    if (hasControl()) InvalidateRect(control_, std::nullopt, true);
+}
+
+void StatusBar::PumpMessages(int limit) { AppContext::Get().PumpPending(limit); }
+
+void StatusBar::DrawPart(int index, DeviceContext& dc, const Rect& rect) {
+    const Rect inner = rect.inflatedBy(-2, -2);
+    if (inner.isEmpty() || index < 0 || index >= partCount_) return;
+    const Color face = sysColor(SysColor::ButtonFace);
+    MemoryDc off(inner.width(), inner.height(), face);
+    if (off.bitmap().isEmpty()) throw StatusBarException(StatusBarException::kNoDeviceContext);
+    vt::Font* partFont = drawingFont();
+    if (!partFont->systemFont()) throw StatusBarException(StatusBarException::kNoFont);
+
+    Canvas canvas;
+    canvas.attach({}, &off.dc(), partFont, face, kColourBlack, 0, 0);
+    const int32_t w = inner.width(), h = inner.height();
+    const double baseline = std::trunc((h - (canvas.ascent() + canvas.descent())) / 2) + canvas.ascent();
+    if (index == 0) {
+        const char* text = displayedText();
+        if (progressMode_) {
+            const int32_t half = w / 2;
+            canvas.setClip(0, 0, half, h);
+            canvas.drawText(text, 2, baseline);
+            canvas.clearClip();
+            if (maximum_ > 0) {
+                const int32_t labelWidth = static_cast<int32_t>(canvas.textWidth("100%")) + 5;
+                const int32_t barX = half + labelWidth;
+                DrawProgressBar(canvas, barX, 0, progressFillWidth(std::max(0, w - barX)), h);
+                TextString percent;
+                appendPercentText(percent);
+                canvas.setBackColour(face);
+                canvas.fillRect(half, 0, labelWidth, h);
+                const double textWidth = canvas.textWidth(percent.data());
+                canvas.drawText(percent.data(), half + std::trunc((labelWidth - textWidth) / 2), baseline);
+            }
+        } else {
+            canvas.drawText(text, 2, baseline);
+        }
+    } else {
+        const char* text = partText(index);
+        canvas.drawText(text, std::trunc((w - canvas.textWidth(text)) / 2), baseline);
+    }
+    canvas.detach();
+    dc.blit(Rect::fromSize(inner.left + 1, inner.top, w, h), off.bitmap(), Point{0, 0});
+}
+
+void StatusBar::DrawProgressBar(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (width < 6 || height <= 0) return;
+    const Colour savedText = canvas.textColour();
+    const int16_t savedPen = canvas.penWidth();
+    const int32_t savedSides = canvas.borderSides();
+    canvas.setPenWidth(1);
+    canvas.setBorderSides(0);
+    canvas.setClip(x, y, width, height);
+    const int32_t middle = y + height / 2 - 1;
+    canvas.setTextColour(kColourWhite);
+    canvas.paintRect(x + 3, middle, width - 6 + 1, 2);
+    int32_t left = x + 3, top = middle, right = x + width - 3, bottom = middle + 1;
+    for (int ring = 0; (top > y || bottom < y + height) && ring < 2 * Canvas::kCoordinateLimit; ++ring) {
+        --left;
+        --top;
+        ++right;
+        ++bottom;
+        canvas.setTextColour(kTubeColours[std::min(ring, 3)]);
+        canvas.drawOutline(left, top, right - left, bottom - top);
+    }
+    canvas.clearClip();
+    canvas.setTextColour(savedText);
+    canvas.setPenWidth(savedPen);
+    canvas.setBorderSides(savedSides);
+}
+
+// --- window operations ---
+
+intptr_t StatusBar::OnCommand(int32_t command, intptr_t argument, void* source) {
+    if (HandleProgressCommand(command, argument)) return 1;
+    return Window::OnCommand(command, argument, source);
+}
+
+void StatusBar::OnDrawItem(const DrawItemInfo& item) {
+    if (!item.dc || item.item != control_) return;
+    try {
+        DrawPart(item.itemId, *item.dc, item.rect);
+    } catch (const StatusBarException& e) {
+        lastFailure_ = e.code();
+    }
+}
+
+void StatusBar::Attach(Window* parent) {
+    Window::Attach(parent);
+    try {
+        createControl();
+    } catch (const StatusBarException& e) {
+        lastFailure_ = e.code();
+        destroyControl();
+    }
+}
+
+void StatusBar::Detach(Window* parent) {
+    destroyControl();
+    Window::Detach(parent);
+}
+
+void StatusBar::OnHostDestroyed() {
+    // The control went with its host.
+    if (control_) AppContext::Get().UnregisterWindow(control_);
+    controlExists_ = false;
+    control_ = {};
+    Window::OnHostDestroyed();
+}
+
+void StatusBar::OnMoved(int32_t x, int32_t y, int32_t width, int32_t height) {
+    Window::OnMoved(x, y, width, height);
+    placeControl();
+}
+
+void StatusBar::Show() {
+    const bool was = IsVisible();
+    Window::Show();
+    if (was || !hasControl()) return;
+    ShowWindow(control_, true);
+    if (parent()) parent()->Relayout();
+}
+
+void StatusBar::Hide() {
+    const bool was = IsVisible();
+    Window::Hide();
+    if (!was || !hasControl()) return;
+    ShowWindow(control_, false);
+    if (parent()) parent()->Relayout();
+}
+
+void StatusBar::Invalidate() { InvalidateAll(); }
+
+}  // namespace vt

@@ -1,21 +1,46 @@
 #pragma once
-// The status line's state: the message part (text or progress display) and the fixed parts
-// on its right. Every operation works without a window; a window side attached later
-// overrides the redraw hooks, which do nothing here.
+// The status line along the bottom of the main window: the message part (text or progress
+// display) and fixed parts on its right. It is a toolkit window wrapped around a status-bar
+// control whose parts it draws itself. The control exists only while the status bar is attached
+// to a window that has a handle; every operation works without it, and only the drawing is
+// skipped.
 #include <cstdint>
+#include <exception>
 
 #include "core/progress_sink.h"
 #include "core/text_string.h"
+#include "platform/gdi/device_context.h"
+#include "ui/window.h"
 
 namespace vt {
 
-class StatusBar : public ProgressSink {
+class Canvas;
+
+// Raised when the control cannot be made (1), a device context cannot be had (2) or the control
+// has no font (3). The status bar catches it at its own boundary (creation, drawing) and keeps
+// the code in lastFailure(), so it never reaches the main loop.
+class StatusBarException : public std::exception {
+public:
+    static constexpr int32_t kNoControl = 1;
+    static constexpr int32_t kNoDeviceContext = 2;
+    static constexpr int32_t kNoFont = 3;
+
+    explicit StatusBarException(int32_t code) : code_(code) {}
+    int32_t code() const { return code_; }
+    const char* what() const noexcept override;
+
+private:
+    int32_t code_;
+};
+
+class StatusBar : public Window, public ProgressSink {
 public:
     // Part 0 and up to 31 further parts.
     static constexpr int kMaxParts = 32;
     static constexpr const char* kDefaultText = "Ready";
     // Part 0 keeps at least this width when the other parts crowd it.
     static constexpr int32_t kMinMessagePartWidth = 25;
+    static constexpr int32_t kControlId = 1;
 
     // Command protocol for senders that only know a command target.
     static constexpr int32_t kCommandBeginFirst = 150;
@@ -28,7 +53,10 @@ public:
     // Pending messages command 161 lets through.
     static constexpr int kPumpLimit = 8;
 
-    // Null: "Ready".
+    // The tube's colours from the middle outwards; the last repeats to the edges.
+    static constexpr Colour kTubeColours[4] = {0xD0D0FF, 0xB0B0FF, 0x9090FF, 0x7070FF};
+
+    // Null: "Ready". The bar starts hidden; the start sequence shows it.
     explicit StatusBar(const char* defaultText = nullptr);
     ~StatusBar() override;
     StatusBar(const StatusBar&) = delete;
@@ -60,7 +88,8 @@ public:
     bool progressMode() const { return progressMode_; }
     bool shownForProgress() const { return shownForProgress_; }
     bool sizeGrip() const { return sizeGrip_; }
-    void setSizeGrip(bool on) { sizeGrip_ = on; }
+    // Also adds or removes the grip of an existing control.
+    void setSizeGrip(bool on);
 
     // What part 0 shows: the message, or the default text.
     const char* displayedText() const;
@@ -76,37 +105,69 @@ public:
     // keeps at least kMinMessagePartWidth pixels. edges holds partCount() values.
     void partRightEdges(int32_t clientWidth, int32_t clientHeight, int32_t* edges) const;
 
-    // Whether the bar is shown; the window side answers for its window.
-    virtual bool IsBarVisible() const { return visible_; }
-    virtual void ShowBar(bool show) { visible_ = show; }
+    // Whether the bar is shown (the window's visibility).
+    virtual bool IsBarVisible() const { return IsVisible(); }
+    virtual void ShowBar(bool show);
+
+    // --- window side ---
+    // The control's height plus 1 while the bar is visible and the control exists, else 0.
+    int32_t Height() const;
+    bool hasControl() const;
+    platform::WindowHandle controlHandle() const { return control_; }
+    // The code of the last StatusBarException caught, 0 when none.
+    int32_t lastFailure() const { return lastFailure_; }
+
+    // Draws one part into a rectangle of the control's context (shrunk by 2, copied one pixel
+    // right). Throws StatusBarException.
+    void DrawPart(int index, platform::DeviceContext& dc, const platform::Rect& rect);
+    // The progress tube in a rectangle; nothing when it is narrower than 6 pixels.
+    static void DrawProgressBar(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height);
+
+    intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override;
+    void OnDrawItem(const platform::DrawItemInfo& item) override;
+    void Attach(Window* parent) override;
+    void Detach(Window* parent) override;
+    void OnHostDestroyed() override;
+    void OnMoved(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void Show() override;
+    void Hide() override;
+    void Invalidate() override;
 
 protected:
-    // Hooks for the window side; without a window there is nothing to draw.
+    // Hooks the state operations call; each does nothing without a control.
     // Part index drawn again at once.
-    virtual void RedrawPart(int) {}
+    virtual void RedrawPart(int index);
     // The whole control is to be drawn again.
-    virtual void InvalidateAll() {}
+    virtual void InvalidateAll();
     // The parts' widths or count changed.
-    virtual void LayoutParts() {}
+    virtual void LayoutParts();
     // Lets up to limit pending messages through during long work (command 161).
-    virtual void PumpMessages(int) {}
+    virtual void PumpMessages(int limit);
 
 private:
     void redrawProgress();
     void beginProgress();
     void endProgress();
+    void createControl();
+    void destroyControl();
+    void placeControl();
+    void setPartTexts();
+    Font* drawingFont();
 
     TextString* defaultText_ = nullptr;
     int16_t partCount_ = 1;
     int32_t partWidths_[kMaxParts] = {};
-    TextString* partTexts_[kMaxParts] = {}; // [0] unused: part 0 shows the message
+    TextString* partTexts_[kMaxParts] = {};  // [0] unused: part 0 shows the message
     TextString* message_ = nullptr;
     int32_t maximum_ = 0;
     int32_t position_ = 0;
     bool progressMode_ = false;
     bool shownForProgress_ = false;
     bool sizeGrip_ = false;
-    bool visible_ = false;
+    platform::WindowHandle control_;
+    bool controlExists_ = false;
+    Font* fallbackFont_ = nullptr;
+    int32_t lastFailure_ = 0;
 };
 
-} // namespace vt
+}  // namespace vt

@@ -1,0 +1,225 @@
+#include <vector>
+
+#include "app/status_bar.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/canvas.h"
+#include "ui/font.h"
+
+namespace vt {
+namespace {
+
+using namespace platform;
+using testing::UiTest;
+
+class StatusBarWindowTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        frame = makeFrame(400, 300);
+        app().SetMainWindow(frame);
+    }
+    void TearDown() override {
+        Release(bar);
+        Release(frame);
+        UiTest::TearDown();
+    }
+    // A status bar in Arial 9 on the frame.
+    void attachBar(bool visible) {
+        bar = new StatusBar();
+        vt::Font* font = new vt::Font("Arial", 0, 9);
+        bar->SetFont(font);
+        Release(font);
+        if (visible) bar->ShowBar(true);
+        frame->AddChild(bar);
+    }
+    int countIn(const Rect& r, Color c) {
+        const Bitmap* b = GetWindowBitmap(frame->handle());
+        return b ? b->countColor(c, r) : 0;
+    }
+    Rect partRect(int index) {
+        Rect r;
+        SendMessage(bar->controlHandle(), msg::StatusGetRect, static_cast<WParam>(index), reinterpret_cast<LParam>(&r));
+        return MapWindowRect(bar->controlHandle(), frame->handle(), r);
+    }
+
+    FrameWindow* frame = nullptr;
+    StatusBar* bar = nullptr;
+};
+
+TEST_F(StatusBarWindowTest, TheControlSitsAlongTheBottom) {
+    attachBar(true);
+    ASSERT_TRUE(bar->hasControl());
+    EXPECT_EQ(bar->Kind(), kKindStatusBar);
+    const Rect r = GetChildRect(bar->controlHandle());
+    EXPECT_EQ(r.bottom, 300);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 400);
+    // The font's height + 9 inside the parts.
+    const int fontHeight = bar->font()->height();
+    EXPECT_GE(r.height(), fontHeight + 9);
+    EXPECT_EQ(bar->Height(), r.height() + 1);
+    EXPECT_EQ(bar->bounds(), (Bounds{0, r.top, 400, r.height()}));
+    // The grip comes and goes with the field.
+    bar->setSizeGrip(true);
+    EXPECT_TRUE(GetWindowStyle(bar->controlHandle()) & status_style::SizeGrip);
+    bar->setSizeGrip(false);
+    EXPECT_FALSE(GetWindowStyle(bar->controlHandle()) & status_style::SizeGrip);
+    // Resizing the frame keeps it at the bottom.
+    MoveWindow(frame->handle(), Rect::fromSize(100, 100, 500, 350));
+    EXPECT_EQ(GetChildRect(bar->controlHandle()).bottom, 350);
+    EXPECT_EQ(GetChildRect(bar->controlHandle()).right, 500);
+    // Hidden: no height; without a control: none either.
+    bar->ShowBar(false);
+    EXPECT_EQ(bar->Height(), 0);
+    EXPECT_FALSE(IsWindowVisible(bar->controlHandle()));
+    StatusBar loose;
+    loose.ShowBar(true);
+    EXPECT_EQ(loose.Height(), 0);
+}
+
+TEST_F(StatusBarWindowTest, BeginShowsAHiddenBarAndEndHidesItAgain) {
+    attachBar(false);
+    ASSERT_TRUE(bar->hasControl());
+    EXPECT_FALSE(IsWindowVisible(bar->controlHandle()));
+    CommandTarget* target = bar;
+    EXPECT_EQ(target->OnCommand(150, 0, nullptr), 1);
+    EXPECT_TRUE(IsWindowVisible(bar->controlHandle()));
+    EXPECT_GT(bar->Height(), 0);
+    EXPECT_EQ(target->OnCommand(160, 10, nullptr), 1);
+    EXPECT_EQ(target->OnCommand(161, 4, nullptr), 1);
+    EXPECT_EQ(bar->progressPosition(), 4);
+    EXPECT_EQ(target->OnCommand(162, 0, nullptr), 1);
+    EXPECT_FALSE(IsWindowVisible(bar->controlHandle()));
+    EXPECT_EQ(bar->Height(), 0);
+    // A visible bar stays visible.
+    bar->ShowBar(true);
+    target->OnCommand(151, 0, nullptr);
+    target->OnCommand(163, 0, nullptr);
+    EXPECT_TRUE(IsWindowVisible(bar->controlHandle()));
+    // Other commands go on to the owner.
+    EXPECT_EQ(target->OnCommand(200, 0, nullptr), 0);
+}
+
+TEST_F(StatusBarWindowTest, PartZeroKeepsTwentyFivePixels) {
+    MoveWindow(frame->handle(), Rect::fromSize(100, 100, 120, 200));
+    attachBar(true);
+    for (int i = 0; i < 3; ++i) bar->AddPart(50, "x");
+    int edges[8] = {};
+    ASSERT_EQ(SendMessage(bar->controlHandle(), msg::StatusGetParts, 8, reinterpret_cast<LParam>(edges)), 4);
+    EXPECT_EQ(edges[0], 25);
+    EXPECT_EQ(edges[1], 75);
+    EXPECT_EQ(edges[3], 175);
+    // On a wide frame the other parts stand at the right, with a square left for the grip.
+    MoveWindow(frame->handle(), Rect::fromSize(100, 100, 600, 200));
+    SendMessage(bar->controlHandle(), msg::StatusGetParts, 8, reinterpret_cast<LParam>(edges));
+    const int height = GetClientRect(bar->controlHandle()).height();
+    EXPECT_EQ(edges[3], 600 - height);
+    EXPECT_EQ(edges[0], 600 - height - 150);
+}
+
+TEST_F(StatusBarWindowTest, ProgressBarNarrowerThanSixPixelsDrawsNothing) {
+    const struct {
+        int32_t width;
+        bool drawn;
+    } cases[] = {{0, false}, {5, false}, {6, true}, {40, true}};
+    for (const auto& c : cases) {
+        MemoryDc memory(50, 12, 0xFFFFFF);
+        Canvas canvas;
+        canvas.attach({}, &memory.dc(), nullptr, kColourWhite, kColourBlack, 0, 0);
+        StatusBar::DrawProgressBar(canvas, 2, 1, c.width, 10);
+        canvas.detach();
+        const int inked = 50 * 12 - memory.bitmap().countColor(0xFFFFFF);
+        EXPECT_EQ(inked > 0, c.drawn) << c.width;
+        // Never outside its rectangle.
+        EXPECT_EQ(memory.bitmap().countColor(0xFFFFFF, {0, 0, 2, 12}), 24) << c.width;
+    }
+}
+
+TEST_F(StatusBarWindowTest, ProgressTubeDarkensTowardsTheEdges) {
+    MemoryDc memory(40, 12, 0x000000);
+    Canvas canvas;
+    canvas.attach({}, &memory.dc(), nullptr, kColourWhite, kColourBlack, 0, 0);
+    StatusBar::DrawProgressBar(canvas, 0, 0, 30, 10);
+    canvas.detach();
+    const Bitmap& b = memory.bitmap();
+    EXPECT_EQ(b.pixel(15, 4), 0xFFFFFFu);  // the white line at height / 2 - 1
+    EXPECT_EQ(b.pixel(15, 3), 0xD0D0FFu);
+    EXPECT_EQ(b.pixel(15, 2), 0xB0B0FFu);
+    EXPECT_EQ(b.pixel(15, 1), 0x9090FFu);
+    EXPECT_EQ(b.pixel(15, 0), 0x7070FFu);
+    EXPECT_EQ(b.pixel(15, 9), 0x7070FFu);
+    EXPECT_EQ(b.pixel(30, 4), 0x000000u);  // clipped to the bar
+}
+
+TEST_F(StatusBarWindowTest, PartZeroShowsTextAndProgress) {
+    attachBar(true);
+    bar->AddPart(120, "Version 1.4");
+    bar->SetProgressRange(3);
+    bar->SetProgress(1, false);
+    bar->SetProgressMode(true);
+    const Rect part = partRect(0);
+    // The bar area fills a third of its width with the tube; the rest keeps the face colour.
+    const int tube = countIn(part, 0x7070FF) + countIn(part, 0x9090FF);
+    EXPECT_GT(tube, 0);
+    const Rect rightEnd{part.right - 12, part.top, part.right, part.bottom};
+    EXPECT_EQ(countIn(rightEnd, 0x7070FF), 0);
+    // Full progress reaches the right end.
+    bar->SetProgress(3, false);
+    EXPECT_GT(countIn(rightEnd, 0x7070FF), 0);
+    // Text mode again: no tube left after the repaint.
+    bar->SetProgressMode(false);
+    pump();
+    EXPECT_EQ(countIn(part, 0x7070FF), 0);
+    // Parts 1 and up carry their text, redrawn as it changes.
+    const Rect version = partRect(1);
+    const int before = countIn(version, 0x000000);
+    EXPECT_GT(before, 0);
+    bar->SetPartText(1, "");
+    EXPECT_EQ(countIn(version, 0x000000), 0);
+    EXPECT_EQ(bar->lastFailure(), 0);
+}
+
+TEST_F(StatusBarWindowTest, CommandPositionPumpsPendingMessages) {
+    attachBar(true);
+    pump();
+    int seen = 0;
+    SetWindowProc(frame->handle(), [&seen](WindowHandle h, Message m, WParam w, LParam l) -> LResult {
+        if (m == msg::User + 9) ++seen;
+        return FrameWindow::WindowProcedure(h, m, w, l);
+    });
+    for (int i = 0; i < 12; ++i) PostMessage(frame->handle(), msg::User + 9);
+    bar->OnCommand(160, 100, nullptr);
+    bar->OnCommand(161, 10, nullptr);
+    EXPECT_EQ(seen, 8);
+    bar->OnCommand(161, 20, nullptr);
+    EXPECT_EQ(seen, 12);
+}
+
+TEST_F(StatusBarWindowTest, AControlThatCannotBeMadeIsReportedNotThrown) {
+    ASSERT_TRUE(UnregisterClass("STATUSBAR"));
+    attachBar(true);
+    EXPECT_FALSE(bar->hasControl());
+    EXPECT_EQ(bar->lastFailure(), StatusBarException::kNoControl);
+    EXPECT_EQ(bar->Height(), 0);
+    bar->SetMessage("still works");
+    bar->SetProgressMode(true);
+    EXPECT_STREQ(bar->displayedText(), "still works");
+    EXPECT_STREQ(StatusBarException(3).what(), "the status bar control has no font");
+}
+
+TEST_F(StatusBarWindowTest, DetachingDestroysTheControl) {
+    attachBar(true);
+    const WindowHandle control = bar->controlHandle();
+    StatusBar* held = AddRef(bar);
+    frame->RemoveChild(bar, false);
+    EXPECT_FALSE(IsWindow(control));
+    EXPECT_FALSE(bar->hasControl());
+    bar->SetMessage("kept");
+    frame->AddChild(bar);
+    Release(held);
+    ASSERT_TRUE(bar->hasControl());
+    EXPECT_STREQ(bar->displayedText(), "kept");
+}
+
+}  // namespace
+}  // namespace vt
