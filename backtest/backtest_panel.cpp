@@ -1,0 +1,352 @@
+#include "backtest/backtest_panel.h"
+
+#include "backtest/details_dialog.h"
+#include "backtest/trade_details.h"
+#include "core/object_list.h"
+#include "core/text_string.h"
+#include "ui/app_context.h"
+#include "ui/canvas.h"
+#include "ui/control_kind.h"
+#include "ui/font.h"
+#include "ui/picture.h"
+#include "views/panel_host.h"
+
+namespace vt {
+
+using platform::WindowHandle;
+
+namespace {
+
+struct LabelText {
+    int32_t id;
+    const char* text;
+};
+
+constexpr LabelText kLabelTexts[] = {
+    {401, "Time period and general conditions"},
+    {402, "Entry conditions"},
+    {403, "Exit conditions"},
+    {404, "Results of simulated trades"},
+    {405, "Simulate trades from the time zone of:"},
+    {406, "Simulate trades only with stocks of:"},
+    {407, "Rate stocks based on scoring model:"},
+    {408, "Last 30 days"},
+    {409, "Last 90 days"},
+    {410, "Last 6 months"},
+    {411, "Prices above"},
+    {412, "Prices below"},
+    {413, "Daily volume above (K)"},
+    {414, "Short-term model"},
+    {415, "Long-term model"},
+    {416, "Maximum portfolio ="},
+    {417, "Stock(s) held at any time"},
+    {418, "Buy only when stock score is above"},
+    {419, "Buy only when market score is above"},
+    {420, "Duration for stock holding"},
+    {421, "Special exit conditions"},
+    {422, "Sell if gains exceed"},
+    {423, "Apply a trailing stop (%)"},
+    {424, "Hold indefinitely"},
+    {425, "Sell at a stop-loss of (%):"},
+    {426, "Sell if market score falls below"},
+    {427, "Sell if stock score falls below"},
+    {428, "Winners"},
+    {429, "Losers"},
+    {430, "Total portfolio gain:"},
+    {431, "Average gain per trade"},
+    {432, "Pre-sort scores for optimum trades"},
+};
+
+const char* labelText(int32_t id) {
+    for (const LabelText& l : kLabelTexts)
+        if (l.id == id) return l.text;
+    return nullptr;
+}
+
+// The check box or radio button that a label stands for, and whether clicking the label
+// flips it (check boxes) or selects it within its group (radio buttons).
+struct LabelAction {
+    int32_t label;
+    int32_t control;
+    int32_t groupFirst; // 0 for a check box that flips
+    int32_t groupLast;
+};
+
+constexpr LabelAction kLabelActions[] = {
+    {408, kBacktestLast30Days, kBacktestLast30Days, kBacktestLast6Months},
+    {409, kBacktestLast90Days, kBacktestLast30Days, kBacktestLast6Months},
+    {410, kBacktestLast6Months, kBacktestLast30Days, kBacktestLast6Months},
+    {411, kBacktestPriceAboveCheck, 0, 0},
+    {412, kBacktestPriceBelowCheck, 0, 0},
+    {413, kBacktestVolumeAboveCheck, 0, 0},
+    {414, kBacktestShortTermModel, kBacktestShortTermModel, kBacktestLongTermModel},
+    {415, kBacktestLongTermModel, kBacktestShortTermModel, kBacktestLongTermModel},
+    {422, kBacktestSellAtGainRadio, kBacktestSellAtGainRadio, kBacktestHoldRadio},
+    {423, kBacktestTrailingStopRadio, kBacktestSellAtGainRadio, kBacktestHoldRadio},
+    {424, kBacktestHoldRadio, kBacktestSellAtGainRadio, kBacktestHoldRadio},
+    {425, kBacktestStopLossCheck, 0, 0},
+    {426, kBacktestSellMarketScoreCheck, 0, 0},
+    {427, kBacktestSellStockScoreCheck, 0, 0},
+    {432, kBacktestPreSortCheck, 0, 0},
+};
+
+bool isPanelEvent(int32_t command) {
+    switch (command) {
+        case Panel::kEventCreated:
+        case Panel::kEventActivated:
+        case Panel::kEventCommand:
+        case Panel::kEventOk:
+        case Panel::kEventCancel:
+        case Panel::kEventClosing:
+        case Panel::kEventSized:
+        case Panel::kEventScrolled:
+        case Panel::kEventTextChanged:
+        case Panel::kEventSelectionChanged:
+        case Panel::kEventDoubleClicked: return true;
+        default: return false;
+    }
+}
+
+std::string textOf(const Panel& panel, int32_t id) {
+    TextString* t = panel.GetText(id);
+    if (!t) return {};
+    std::string s(t->data(), static_cast<size_t>(t->length()));
+    Release(t);
+    return s;
+}
+
+} // namespace
+
+BacktestPanel::BacktestPanel(Window* host, PanelHost& services, Picture* background)
+    : services_(services), labelFont_(new Font("MS Sans Serif", 0, 8)), simulation_(new BacktestSimulation()) {
+    Setup(host, "BACKTEST", nullptr);
+    SetBackgroundPicture(background);
+    simulation_->setRepaint([this](const BacktestResults& r) { repaintResults(r); });
+}
+
+BacktestPanel::~BacktestPanel() {
+    delete simulation_;
+    Release(labelFont_);
+}
+
+// --- controls and settings ---
+
+BacktestControlValues BacktestPanel::readControls() const {
+    BacktestControlValues v;
+    auto checked = [this](int32_t id) { return GetValue(id) == 1; };
+    v.last30Days = checked(kBacktestLast30Days);
+    v.last90Days = checked(kBacktestLast90Days);
+    v.last6Months = checked(kBacktestLast6Months);
+    v.priceBelow = checked(kBacktestPriceBelowCheck);
+    v.priceAbove = checked(kBacktestPriceAboveCheck);
+    v.volumeAbove = checked(kBacktestVolumeAboveCheck);
+    v.shortTermModel = checked(kBacktestShortTermModel);
+    v.longTermModel = checked(kBacktestLongTermModel);
+    v.sellAtGain = checked(kBacktestSellAtGainRadio);
+    v.trailingStop = checked(kBacktestTrailingStopRadio);
+    v.hold = checked(kBacktestHoldRadio);
+    v.stopLoss = checked(kBacktestStopLossCheck);
+    v.sellMarketScore = checked(kBacktestSellMarketScoreCheck);
+    v.sellStockScore = checked(kBacktestSellStockScoreCheck);
+    v.preSort = checked(kBacktestPreSortCheck);
+    v.priceAboveText = textOf(*this, kBacktestPriceAboveEdit);
+    v.priceBelowText = textOf(*this, kBacktestPriceBelowEdit);
+    v.volumeAboveText = textOf(*this, kBacktestVolumeAboveEdit);
+    v.maxPortfolioText = textOf(*this, kBacktestMaxPortfolioEdit);
+    v.stockScoreMinText = textOf(*this, kBacktestStockScoreEdit);
+    v.marketScoreMinText = textOf(*this, kBacktestMarketScoreEdit);
+    v.sellAtGainText = textOf(*this, kBacktestSellAtGainEdit);
+    v.trailingStopText = textOf(*this, kBacktestTrailingStopEdit);
+    v.stopLossText = textOf(*this, kBacktestStopLossEdit);
+    v.sellMarketScoreText = textOf(*this, kBacktestSellMarketScoreEdit);
+    v.sellStockScoreText = textOf(*this, kBacktestSellStockScoreEdit);
+    v.trailingStopEnabled = platform::IsWindowEnabled(ControlHandle(kBacktestTrailingStopRadio));
+    v.stopLossEnabled = platform::IsWindowEnabled(ControlHandle(kBacktestStopLossCheck));
+    return v;
+}
+
+void BacktestPanel::writeControls(const BacktestControlValues& v) {
+    auto check = [this](int32_t id, bool on) { SetValue(id, on ? 1 : 0); };
+    check(kBacktestLast30Days, v.last30Days);
+    check(kBacktestLast90Days, v.last90Days);
+    check(kBacktestLast6Months, v.last6Months);
+    check(kBacktestPriceBelowCheck, v.priceBelow);
+    check(kBacktestPriceAboveCheck, v.priceAbove);
+    check(kBacktestVolumeAboveCheck, v.volumeAbove);
+    check(kBacktestShortTermModel, v.shortTermModel);
+    check(kBacktestLongTermModel, v.longTermModel);
+    check(kBacktestSellAtGainRadio, v.sellAtGain);
+    check(kBacktestTrailingStopRadio, v.trailingStop);
+    check(kBacktestHoldRadio, v.hold);
+    check(kBacktestStopLossCheck, v.stopLoss);
+    check(kBacktestSellMarketScoreCheck, v.sellMarketScore);
+    check(kBacktestSellStockScoreCheck, v.sellStockScore);
+    check(kBacktestPreSortCheck, v.preSort);
+    // An edit whose option is off keeps the template's empty text.
+    auto text = [this](int32_t id, const std::string& t) {
+        if (!t.empty()) SetText(id, t.c_str());
+    };
+    text(kBacktestPriceAboveEdit, v.priceAboveText);
+    text(kBacktestPriceBelowEdit, v.priceBelowText);
+    text(kBacktestVolumeAboveEdit, v.volumeAboveText);
+    text(kBacktestMaxPortfolioEdit, v.maxPortfolioText);
+    text(kBacktestStockScoreEdit, v.stockScoreMinText);
+    text(kBacktestMarketScoreEdit, v.marketScoreMinText);
+    text(kBacktestSellAtGainEdit, v.sellAtGainText);
+    text(kBacktestTrailingStopEdit, v.trailingStopText);
+    text(kBacktestStopLossEdit, v.stopLossText);
+    text(kBacktestSellMarketScoreEdit, v.sellMarketScoreText);
+    text(kBacktestSellStockScoreEdit, v.sellStockScoreText);
+    Enable(kBacktestTrailingStopRadio, v.trailingStopEnabled);
+    Enable(kBacktestStopLossCheck, v.stopLossEnabled);
+}
+
+void BacktestPanel::showSettings() { writeControls(showBacktestSettings(settings_)); }
+
+void BacktestPanel::readSettings() { settings_ = readBacktestSettings(readControls()); }
+
+void BacktestPanel::applyExitRule() {
+    BacktestControlValues v = readControls();
+    applyExitControlsRule(v);
+    SetValue(kBacktestTrailingStopRadio, v.trailingStop ? 1 : 0);
+    SetValue(kBacktestHoldRadio, v.hold ? 1 : 0);
+    SetValue(kBacktestStopLossCheck, v.stopLoss ? 1 : 0);
+    Enable(kBacktestTrailingStopRadio, v.trailingStopEnabled);
+    Enable(kBacktestStopLossCheck, v.stopLossEnabled);
+}
+
+void BacktestPanel::flipCheck(int32_t id) { SetValue(id, GetValue(id) == 1 ? 0 : 1); }
+
+void BacktestPanel::checkOneOf(int32_t chosen, int32_t first, int32_t last) {
+    for (int32_t id = first; id <= last; ++id) SetValue(id, id == chosen ? 1 : 0);
+}
+
+void BacktestPanel::labelAction(int32_t id) {
+    for (const LabelAction& a : kLabelActions) {
+        if (a.label != id) continue;
+        if (a.groupFirst == 0) flipCheck(a.control);
+        else checkOneOf(a.control, a.groupFirst, a.groupLast);
+        return;
+    }
+}
+
+// --- events ---
+
+intptr_t BacktestPanel::OnCommand(int32_t command, intptr_t argument, void* source) {
+    switch (command) {
+        case kEventCreated:
+            showSettings();
+            Enable(kDetails, simulation_->results().tradesOpened > 0);
+            applyExitRule();
+            return 1;
+        case kEventClosing: readSettings(); return 1;
+        case kEventCommand: {
+            const int32_t id = static_cast<int32_t>(argument);
+            if (id == kStart) {
+                AppContext::Get().PostCommand(this, kCommandRun);
+            } else if (id == kDetails) {
+                openDetails();
+            } else {
+                labelAction(id);
+                applyExitRule();
+            }
+            return 1;
+        }
+        case kCommandRun: run(); return 1;
+        default:
+            // The host hears nothing of the dialog's own events.
+            if (isPanelEvent(command)) return 1;
+            return Panel::OnCommand(command, argument, source);
+    }
+}
+
+// --- the run ---
+
+void BacktestPanel::run() {
+    if (running_) return;
+    if (platform::IsWindow(dialog())) readSettings();
+    StockDatabase* db = services_.database;
+    ScoringModel* model = services_.scoring;
+    if (!db || !model) return;
+    running_ = true;
+    simulation_->setProgressSink(services_.status);
+    simulation_->run(settings_, *db, *model);
+    running_ = false;
+    repaintResults(simulation_->results());
+    Enable(kDetails, simulation_->results().tradesOpened != 0);
+}
+
+// After every change of the figures: repaint the four results and let pending paint messages
+// (and nothing else) through, so the numbers move on screen while input waits.
+void BacktestPanel::repaintResults(const BacktestResults& results) {
+    results_ = results;
+    if (!platform::IsWindow(dialog())) return;
+    for (int32_t id = kWinners; id <= kAverageGain; ++id) InvalidateControl(id);
+    AppContext::Get().PumpPaint();
+}
+
+void BacktestPanel::openDetails() {
+    ObjectList* trades = buildDetailsList(simulation_->openPositions(), simulation_->closedTrades());
+    // The share of each trade is that of the run the trades come from, so that the Total column
+    // ends at the total portfolio gain shown beside the button.
+    BacktestDetailsDialog* details = new BacktestDetailsDialog(this, trades, simulation_->maxPortfolio());
+    Release(trades);
+    details->RunModal();
+    Release(details);
+}
+
+// --- painting ---
+
+intptr_t BacktestPanel::PaintBackground(Canvas& canvas) {
+    Picture* tile = backgroundPicture();
+    if (!tile || !tile->isLoaded()) return 0;
+    canvas.setBackgroundPicture(tile);
+    canvas.fillRect(0, 0, 1024, 600);
+    return 1;
+}
+
+intptr_t BacktestPanel::ControlColour(platform::DeviceContext*, WindowHandle control) {
+    switch (ControlKindOf(control)) {
+        case ControlKind::Static:
+        case ControlKind::GroupBox:
+        case ControlKind::CheckBox:
+        case ControlKind::RadioButton: return platform::control_colour::ParentBackground;
+        default: return 0;
+    }
+}
+
+void BacktestPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
+    if (item.controlId >= kLabelFirst && item.controlId <= kLabelLast) drawLabel(canvas, item);
+    else if (item.controlId >= kWinners && item.controlId <= kAverageGain) drawResult(canvas, item);
+    else canvas.fillRect(item.x, item.y, item.width, item.height);
+}
+
+void BacktestPanel::drawLabel(Canvas& canvas, const DrawItemRecord& item) {
+    canvas.fillRect(item.x, item.y, item.width, item.height);
+    const char* text = labelText(item.controlId);
+    if (!text) return;
+    canvas.setFont(labelFont_);
+    canvas.setTextColour(0x000000);
+    if (item.controlId >= kTitleTimeZone && item.controlId <= kTitleModel) {
+        CanvasRect r{item.x, item.y, item.width, item.height};
+        canvas.drawWrappedText(text, r, 0, 0, false);
+    } else {
+        canvas.drawText(text, item.x, item.y + item.height - 3);
+    }
+}
+
+void BacktestPanel::drawResult(Canvas& canvas, const DrawItemRecord& item) {
+    canvas.fillRect(item.x, item.y, item.width, item.height);
+    TextString text;
+    switch (item.controlId) {
+        case kWinners: text.AppendInt(results_.winners); break;
+        case kLosers: text.AppendInt(results_.losers); break;
+        case kTotalGain: text.AppendReal(results_.totalPortfolioGain, 2); break;
+        default: text.AppendReal(results_.averageGain, 2); break;
+    }
+    canvas.setFont(labelFont_);
+    canvas.setTextColour(0x000000);
+    canvas.drawText(text.data(), item.x, item.y + item.height - 3);
+}
+
+} // namespace vt

@@ -1,0 +1,116 @@
+#include "backtest/details_dialog.h"
+
+#include <cmath>
+
+#include "backtest/backtest_trade.h"
+#include "backtest/trade_details.h"
+#include "core/object_list.h"
+#include "core/text_string.h"
+#include "ui/canvas.h"
+#include "ui/font.h"
+
+namespace vt {
+
+namespace {
+
+BacktestDetailsDialog::OpenHook& openHook() {
+    static BacktestDetailsDialog::OpenHook hook;
+    return hook;
+}
+
+// The listing's cell routine: the cell filled with its background, the text 3 pixels in from
+// the left or centred (cut toward zero), on a baseline 4 pixels above the cell's bottom.
+void paintCell(Canvas& canvas, const char* text, double x, double y, double width, double height, Colour back,
+               Colour colour, bool centred) {
+    canvas.setBackColour(back);
+    canvas.fillRect(x, y, width, height);
+    canvas.setTextColour(colour);
+    const double left = centred ? x + std::trunc((width - canvas.textWidth(text)) / 2) : x + 3;
+    canvas.drawText(text, left, y + height - 4);
+}
+
+} // namespace
+
+void BacktestDetailsDialog::SetOpenHook(OpenHook hook) { openHook() = std::move(hook); }
+
+BacktestDetailsDialog::BacktestDetailsDialog(Window* host, ObjectList* trades, int32_t maxPortfolio)
+    : trades_(trades ? AddRef(trades) : new ObjectList()),
+      maxPortfolio_(maxPortfolio < 1 ? 1 : maxPortfolio),
+      titleFont_(new Font("Arial", 0, 9)),
+      rowFont_(new Font("Arial", 0, 9)) {
+    Setup(host, "DETAILS", nullptr);
+    totals_ = detailsTotals(*trades_, maxPortfolio_);
+}
+
+BacktestDetailsDialog::~BacktestDetailsDialog() {
+    Release(trades_);
+    Release(titleFont_);
+    Release(rowFont_);
+}
+
+intptr_t BacktestDetailsDialog::OnCommand(int32_t command, intptr_t, void*) {
+    if (command == kEventCreated) {
+        layOutTitles();
+        for (int32_t i = 0; i < trades_->count(); ++i) ListAdd(kTradeList, "");
+        if (openHook()) openHook()(*this);
+    }
+    // Every answer is "handled": OK (Close) and Cancel (Escape) end the dialog, while a click
+    // on a title or in the list must not.
+    return 1;
+}
+
+void BacktestDetailsDialog::MeasureItem(int32_t controlId, int32_t& height) {
+    if (controlId == kTradeList) height = kRowHeight;
+}
+
+// The titles stand in one row in pixels from the first one's left edge; the list's cells take
+// the same places.
+void BacktestDetailsDialog::layOutTitles() {
+    Bounds first;
+    if (!ControlRect(kTitleFirst, first)) return;
+    double listLeft = first.x;
+    if (const platform::WindowHandle list = ControlHandle(kTradeList)) {
+        const platform::Rect client = platform::MapWindowRect(list, dialog(), platform::GetClientRect(list));
+        listLeft = client.left;
+    }
+    int32_t x = first.x;
+    for (int32_t c = 0; c < kDetailsColumnCount; ++c) {
+        const int32_t width = kDetailsColumns[c].width;
+        MoveControl(kTitleFirst + c, Bounds{x, first.y, width, first.height});
+        columnLeft_[c] = x - listLeft;
+        x += width;
+    }
+}
+
+void BacktestDetailsDialog::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
+    if (item.controlId == kTradeList) drawRow(canvas, item);
+    else if (item.controlId >= kTitleFirst && item.controlId < kTitleFirst + kDetailsColumnCount)
+        drawTitle(canvas, item);
+}
+
+void BacktestDetailsDialog::drawTitle(Canvas& canvas, const DrawItemRecord& item) {
+    const DetailsColumnInfo& column = kDetailsColumns[item.controlId - kTitleFirst];
+    canvas.setBackgroundPicture(nullptr);
+    canvas.setFont(titleFont_);
+    paintCell(canvas, column.title, item.x, item.y, item.width, item.height, kDetailsTitleBackground, kDetailsText,
+              column.centred);
+}
+
+void BacktestDetailsDialog::drawRow(Canvas& canvas, const DrawItemRecord& item) {
+    const int32_t i = item.itemId;
+    const Colour rowColour = (i % 2 == 0) ? kDetailsEvenRow : kDetailsOddRow;
+    canvas.setBackgroundPicture(nullptr);
+    canvas.setBackColour(rowColour);
+    canvas.fillRect(item.x, item.y, item.width, item.height);
+    if (i < 0 || i >= trades_->count()) return;
+    const BacktestTrade& trade = *trades_->AtAs<BacktestTrade>(i);
+    canvas.setFont(rowFont_);
+    TextString text;
+    for (int32_t c = 0; c < kDetailsColumnCount; ++c) {
+        formatDetailsCell(text, trade, c, totals_[static_cast<size_t>(i)]);
+        paintCell(canvas, text.data(), item.x + columnLeft_[c], item.y, kDetailsColumns[c].width, item.height,
+                  rowColour, detailsCellColour(trade, c, text), kDetailsColumns[c].centred);
+    }
+}
+
+} // namespace vt

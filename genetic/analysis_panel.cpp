@@ -1,0 +1,346 @@
+#include "genetic/analysis_panel.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/object_list.h"
+#include "core/parse_number.h"
+#include "core/progress_sink.h"
+#include "core/text_string.h"
+#include "database/price_series.h"
+#include "database/stock_database.h"
+#include "database/stock_entry.h"
+#include "genetic/genetic_optimizer.h"
+#include "scoring/indicator.h"
+#include "scoring/indicator_list.h"
+#include "scoring/matrix.h"
+#include "scoring/score_math.h"
+#include "scoring/scoring_model.h"
+#include "scoring/scoring_pass.h"
+#include "ui/app_context.h"
+#include "ui/canvas.h"
+#include "ui/control_kind.h"
+#include "ui/font.h"
+#include "ui/picture.h"
+#include "views/listing_columns.h"
+#include "views/panel_host.h"
+
+namespace vt {
+
+using platform::WindowHandle;
+
+namespace {
+
+constexpr Colour kEvenRow = 0xEDF3FE;
+constexpr Colour kOddRow = 0xFFFFFF;
+constexpr Colour kHeader = 0xA2E8D1;
+constexpr Colour kWeightColour = 0x000080;
+constexpr Colour kBlack = 0x000000;
+
+struct LabelText {
+    int32_t id;
+    const char* text;
+};
+
+constexpr LabelText kTexts[] = {
+    {201, "Stocks and associated scores"},
+    {202, "Genetic algorithm"},
+    {203, "The Log-Haar tree matrix for this stock"},
+    {204, "Which time frame should the genetic algorithm base its predictions on?"},
+    {205, "How many generations should the genetic algorithm run before halting?"},
+    {206, "Click 'Generate new weights' to invoke the genertic algorithm."},
+    {207, "Short-term"},
+    {208, "Long-term"},
+    {209, "generations"},
+    {210, "Weights"},
+    {211, "Symbol"},
+    {212, "Name"},
+    {213, "Short-term"},
+    {214, "Long-term"},
+};
+
+const char* textOf(int32_t id) {
+    for (const LabelText& t : kTexts)
+        if (t.id == id) return t.text;
+    return nullptr;
+}
+
+bool isWrapped(int32_t id) { return id == 204 || id == 205 || id == 206; }
+
+bool isPanelEvent(int32_t command) {
+    switch (command) {
+        case Panel::kEventCreated:
+        case Panel::kEventActivated:
+        case Panel::kEventCommand:
+        case Panel::kEventOk:
+        case Panel::kEventCancel:
+        case Panel::kEventClosing:
+        case Panel::kEventSized:
+        case Panel::kEventScrolled:
+        case Panel::kEventTextChanged:
+        case Panel::kEventSelectionChanged:
+        case Panel::kEventDoubleClicked: return true;
+        default: return false;
+    }
+}
+
+// The listing's cell routine: text 3 pixels in from the left or centred (cut toward zero), on
+// a baseline 4 pixels above the cell's bottom.
+void drawCellText(Canvas& canvas, const char* text, double x, double width, double bottom, Colour colour,
+                  bool centred) {
+    canvas.setTextColour(colour);
+    const double left = centred ? x + std::trunc((width - canvas.textWidth(text)) / 2) : x + 3;
+    canvas.drawText(text, left, bottom - 4);
+}
+
+} // namespace
+
+AnalysisPanel::AnalysisPanel(Window* host, PanelHost& services, Picture* background)
+    : services_(services), optimizer_(new GeneticOptimizer()), labelFont_(new Font("MS Sans Serif", 0, 8)) {
+    Setup(host, "ANALYSIS", nullptr);
+    SetBackgroundPicture(background);
+    // Rows and column titles: Arial on ordinary screens, the dialog face on large-font ones.
+    rowFont_ = platform::logicalPixelsPerInch() <= 100 ? new Font("Arial", 0, 9) : new Font("MS Sans Serif", 0, 8);
+    optimizer_->setWeightsComputedHandler([this](TimeHorizon h) { weightsComputed(h); });
+}
+
+AnalysisPanel::~AnalysisPanel() {
+    Release(optimizer_);
+    Release(searchList_);
+    Release(rowFont_);
+    Release(labelFont_);
+}
+
+ObjectList& AnalysisPanel::searchList() {
+    if (!searchList_) searchList_ = buildIndicatorList(services_.settings);
+    return *searchList_;
+}
+
+void AnalysisPanel::appendWeightText(TextString& out, double weight) {
+    const int32_t t = truncateToInt32(weight * 10000.0);
+    const int32_t whole = t / 10000;
+    if (whole == 0 && weight < 0) out.AppendChar('-');
+    out.AppendInt(whole);
+    out.AppendChar('.');
+    const int32_t fraction = std::abs(t % 10000);
+    for (int32_t d = 1000; d > fraction && d > 1; d /= 10) out.AppendChar('0');
+    out.AppendInt(fraction);
+}
+
+// --- events ---
+
+intptr_t AnalysisPanel::OnCommand(int32_t command, intptr_t argument, void* source) {
+    const int32_t id = static_cast<int32_t>(argument);
+    switch (command) {
+        case kEventCreated: open(); return 1;
+        case kEventSelectionChanged:
+            if (id == kStockList) showTree();
+            return 1;
+        case kEventCommand:
+            switch (id) {
+                case kShortTermRadio: changeHorizon(ShortTerm); break;
+                case kLongTermRadio: changeHorizon(LongTerm); break;
+                case kShortTermLabel:
+                case kLongTermLabel: {
+                    const bool shortTerm = id == kShortTermLabel;
+                    SetValue(kShortTermRadio, shortTerm ? 1 : 0);
+                    SetValue(kLongTermRadio, shortTerm ? 0 : 1);
+                    changeHorizon(shortTerm ? ShortTerm : LongTerm);
+                    break;
+                }
+                case kGenerate: AppContext::Get().PostCommand(this, kCommandRunSearch); break;
+                case kAccept: accept(); break;
+                default: break;
+            }
+            return 1;
+        case kCommandRunSearch: search(); return 1;
+        default:
+            // The host hears nothing of the dialog's own events.
+            if (isPanelEvent(command)) return 1;
+            return Panel::OnCommand(command, argument, source);
+    }
+}
+
+void AnalysisPanel::open() {
+    const StockDatabase* db = services_.database;
+    const ObjectList* entries = db ? db->entries() : nullptr;
+    const int32_t rows = entries ? entries->count() : 0;
+    for (int32_t i = 0; i < rows; ++i) ListAdd(kStockList, "");
+    for (int32_t j = 0; j < searchList().count(); ++j) ListAdd(kWeightList, "");
+    Enable(kAccept, false);
+    SetValue(kShortTermRadio, horizon_ == ShortTerm ? 1 : 0);
+    SetValue(kLongTermRadio, horizon_ == LongTerm ? 1 : 0);
+    SetInt(kGenerations, kDefaultGenerations);
+    ListSelect(kStockList, 0, false);
+    showTree();
+}
+
+void AnalysisPanel::changeHorizon(TimeHorizon h) {
+    horizon_ = h;
+    showTree();
+    InvalidateControl(kWeightList);
+    Enable(kAccept, fresh_[h]);
+}
+
+void AnalysisPanel::showTree() {
+    const int32_t row = ListSelection(kStockList);
+    const StockDatabase* db = services_.database;
+    if (row < 0 || !db || !db->entries() || row >= db->entries()->count()) return;
+    const StockEntry* entry = db->entries()->AtAs<StockEntry>(row);
+    PriceSeries* series = db->seriesForSymbol(entry->symbol, horizon_ == LongTerm);
+    if (!series) return;
+    TextString* text = matrixText(*series, 0);
+    if (text) SetText(kTreeText, text->data());
+    Release(text);
+    Release(series);
+}
+
+void AnalysisPanel::search() {
+    const StockDatabase* db = services_.database;
+    TextString* typed = GetText(kGenerations);
+    if (!db || !typed) {
+        Release(typed);
+        return;
+    }
+    platform::SetCursorShape(platform::CursorShape::Wait);
+    const int32_t generations = truncateToInt32(ParseNumber(typed->data(), 0, typed->length()));
+    Release(typed);
+    optimizer_->setProgressSink(services_.status);
+    optimizer_->setSettingsStore(services_.settings);
+    const PriceSeries* reference = services_.scoring ? services_.scoring->referenceSeries(horizon_) : nullptr;
+    optimizer_->runSearch(*db, reference, searchList(), horizon_, generations);
+    platform::SetCursorShape(platform::CursorShape::Arrow);
+}
+
+void AnalysisPanel::weightsComputed(TimeHorizon h) {
+    fresh_[h] = true;
+    InvalidateControl(kWeightList);
+    if (h == horizon_) Enable(kAccept, true);
+}
+
+void AnalysisPanel::accept() {
+    StockDatabase* db = services_.database;
+    ScoringModel* model = services_.scoring;
+    if (!db || !model) return;
+    vt::acceptWeights(*db, *model, services_.settings, services_.status, horizon_, searchList());
+    if (services_.status) services_.status->SetMessage("New weights accepted.");
+    InvalidateControl(kStockList);
+    if (services_.repaintStockList) services_.repaintStockList();
+}
+
+// --- painting ---
+
+intptr_t AnalysisPanel::PaintBackground(Canvas& canvas) {
+    Picture* tile = backgroundPicture();
+    if (!tile || !tile->isLoaded()) return 0;
+    canvas.setBackgroundPicture(tile);
+    canvas.fillRect(0, 0, 1024, 600);
+    return 1;
+}
+
+intptr_t AnalysisPanel::ControlColour(platform::DeviceContext*, WindowHandle control) {
+    switch (ControlKindOf(control)) {
+        case ControlKind::Static:
+        case ControlKind::GroupBox:
+        case ControlKind::CheckBox:
+        case ControlKind::RadioButton: return platform::control_colour::ParentBackground;
+        default: return 0;
+    }
+}
+
+void AnalysisPanel::MeasureItem(int32_t controlId, int32_t& height) {
+    if (controlId == kStockList) height = kStockRowHeight;
+    else if (controlId == kWeightList) height = kWeightRowHeight;
+}
+
+void AnalysisPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
+    const int32_t id = item.controlId;
+    if (id == kStockList) drawStockRow(canvas, item);
+    else if (id == kWeightList) drawWeightRow(canvas, item);
+    else if (id >= kLabelFirst && id <= kLabelLast) drawLabel(canvas, item);
+    else if (id >= kSymbolTitle && id <= kLongTermTitle) drawTitle(canvas, item);
+    else canvas.fillRect(item.x, item.y, item.width, item.height);
+}
+
+void AnalysisPanel::drawLabel(Canvas& canvas, const DrawItemRecord& item) {
+    canvas.fillRect(item.x, item.y, item.width, item.height);
+    const char* text = textOf(item.controlId);
+    if (!text) return;
+    canvas.setFont(labelFont_);
+    canvas.setTextColour(kBlack);
+    if (isWrapped(item.controlId)) {
+        CanvasRect r{item.x, item.y, item.width, item.height};
+        canvas.drawWrappedText(text, r, 0, 0, false);
+    } else {
+        canvas.drawText(text, item.x, item.y + item.height - 3);
+    }
+}
+
+void AnalysisPanel::drawTitle(Canvas& canvas, const DrawItemRecord& item) {
+    canvas.setBackgroundPicture(nullptr);
+    canvas.setBackColour(kHeader);
+    canvas.fillRect(item.x, item.y, item.width, item.height);
+    canvas.setFont(rowFont_);
+    canvas.setTextColour(kBlack);
+    canvas.drawText(textOf(item.controlId), item.x + 3, item.y + item.height - 3);
+}
+
+bool AnalysisPanel::columnExtent(int32_t titleId, double& left, double& width) const {
+    Bounds title;
+    const WindowHandle list = ControlHandle(kStockList);
+    if (!list || !ControlRect(titleId, title)) return false;
+    const platform::Rect client = platform::MapWindowRect(list, dialog(), platform::GetClientRect(list));
+    left = title.x - client.left;
+    width = title.width;
+    return true;
+}
+
+void AnalysisPanel::drawStockRow(Canvas& canvas, const DrawItemRecord& item) {
+    const int32_t i = item.itemId;
+    canvas.setBackgroundPicture(nullptr);
+    canvas.setBackColour(i % 2 == 0 ? kEvenRow : kOddRow);
+    canvas.fillRect(item.x, item.y, item.width, item.height);
+    const StockDatabase* db = services_.database;
+    const ObjectList* entries = db ? db->entries() : nullptr;
+    if (!entries || i < 0 || i >= entries->count()) return;
+    StockEntry* entry = entries->AtAs<StockEntry>(i);
+    canvas.setFont(rowFont_);
+    const double bottom = item.y + item.height;
+    // The long-term title stands left of the short-term one; each score goes under its title.
+    const struct {
+        int32_t title;
+        int32_t column;
+        bool centred;
+    } cells[] = {{kSymbolTitle, kColumnSymbol, false},
+                 {kNameTitle, kColumnName, false},
+                 {kShortTermTitle, kColumnShortTerm, true},
+                 {kLongTermTitle, kColumnLongTerm, true}};
+    for (const auto& cell : cells) {
+        double left = 0, width = 0;
+        if (!columnExtent(cell.title, left, width)) continue;
+        const Colour colour = !cell.centred                        ? kListingTextColour
+                              : entry->cellIsNegative(cell.column) ? kListingFallingColour
+                                                                   : kListingRisingColour;
+        drawCellText(canvas, entry->formatCell(cell.column).data(), item.x + left, width, bottom, colour, cell.centred);
+    }
+}
+
+void AnalysisPanel::drawWeightRow(Canvas& canvas, const DrawItemRecord& item) {
+    const int32_t j = item.itemId;
+    canvas.setBackgroundPicture(nullptr);
+    canvas.setBackColour(kOddRow);
+    canvas.fillRect(item.x, item.y, item.width, item.height);
+    ObjectList& list = searchList();
+    if (j < 0 || j >= list.count()) return;
+    const Indicator* indicator = indicatorAt(list, j);
+    canvas.setFont(rowFont_);
+    const double baseline = item.y + item.height - 4;
+    canvas.setTextColour(kBlack);
+    canvas.drawText(indicator->displayName().data(), item.x + 2, baseline);
+    TextString weight;
+    appendWeightText(weight, indicator->weight(horizon_));
+    canvas.setTextColour(kWeightColour);
+    canvas.drawText(weight.data(), item.x + item.width - 4 - canvas.textWidth(weight.data()), baseline);
+}
+
+} // namespace vt

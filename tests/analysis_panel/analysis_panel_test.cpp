@@ -1,0 +1,300 @@
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/object_list.h"
+#include "core/text_string.h"
+#include "database/price_series.h"
+#include "database/stock_database.h"
+#include "database/stock_entry.h"
+#include "genetic/analysis_panel.h"
+#include "genetic/genetic_optimizer.h"
+#include "io/app_settings.h"
+#include "io/settings_store.h"
+#include "scoring/indicator.h"
+#include "scoring/indicator_list.h"
+#include "scoring/matrix.h"
+#include "scoring/scoring_model.h"
+#include "scoring/scoring_pass.h"
+#include "tests/backtest_panels/page_fixture.h"
+
+namespace vt {
+namespace {
+
+using namespace platform;
+using testing::PageTest;
+
+TEST(WeightTextTest, FourDecimalsCutTowardZero) {
+    const struct {
+        double weight;
+        const char* text;
+    } cases[] = {
+        {0.97865, "0.9786"}, {-0.593, "-0.5930"}, {1.0, "1.0000"},     {-1.25, "-1.2500"},
+        {-0.0146, "-0.0146"}, {0.00005, "0.0000"}, {-0.00005, "-0.0000"}, {0.0, "0.0000"},
+        {12.5, "12.5000"}, {0.12345, "0.1234"}, {-3.0007, "-3.0007"}, {0.05, "0.0500"},     {0.1, "0.1000"},
+    };
+    for (const auto& c : cases) {
+        TextString text;
+        AnalysisPanel::appendWeightText(text, c.weight);
+        EXPECT_STREQ(text.data(), c.text) << c.weight;
+    }
+}
+
+// Keeps which weight rows were painted.
+class WatchedAnalysisPanel : public AnalysisPanel {
+public:
+    using AnalysisPanel::AnalysisPanel;
+    void DrawItem(Canvas& canvas, const DrawItemRecord& item) override {
+        if (item.controlId == kWeightList) ++weightRowsPainted;
+        AnalysisPanel::DrawItem(canvas, item);
+    }
+    int weightRowsPainted = 0;
+};
+
+class AnalysisPanelTest : public PageTest {
+protected:
+    void SetUp() override {
+        PageTest::SetUp();
+        panel = new WatchedAnalysisPanel(tabs_, services_, background_);
+        panel->optimizer().setThreadCount(2);
+        place(panel, kAnalysisTab);
+    }
+    void TearDown() override {
+        Release(panel);
+        PageTest::TearDown();
+    }
+
+    void open() { showTab(kAnalysisTab); }
+    std::string text(int32_t id) const {
+        TextString* t = panel->GetText(id);
+        std::string s = t ? t->data() : "<none>";
+        Release(t);
+        return s;
+    }
+    bool enabled(int32_t id) const { return IsWindowEnabled(panel->ControlHandle(id)); }
+    int32_t items(int32_t list) const {
+        return static_cast<int32_t>(SendMessage(panel->ControlHandle(list), msg::ListGetCount));
+    }
+    void clickId(int32_t id) {
+        clickControl(panel->ControlHandle(id));
+        pump();
+    }
+    // The tree text of the stock at a row, as the engine prints it.
+    std::string treeOf(int32_t row, TimeHorizon h) const {
+        const StockEntry* entry = db_->entries()->AtAs<StockEntry>(row);
+        PriceSeries* series = db_->seriesForSymbol(entry->symbol, h == LongTerm);
+        TextString* t = matrixText(*series, 0);
+        std::string s = t->data();
+        Release(t);
+        Release(series);
+        return s;
+    }
+    // Weights of a reference search on the same database with a list of its own.
+    std::vector<double> referenceWeights(TimeHorizon h, int32_t generations) {
+        GeneticOptimizer reference;
+        reference.setThreadCount(2);
+        ObjectList* list = buildIndicatorList(settings_);
+        EXPECT_TRUE(reference.runSearch(*db_, model_->referenceSeries(h), *list, h, generations));
+        std::vector<double> w;
+        for (int32_t i = 0; i < list->count(); ++i) w.push_back(indicatorAt(*list, i)->weight(h));
+        Release(list);
+        return w;
+    }
+    std::vector<double> panelWeights(TimeHorizon h) {
+        std::vector<double> w;
+        for (int32_t i = 0; i < panel->searchList().count(); ++i)
+            w.push_back(indicatorAt(panel->searchList(), i)->weight(h));
+        return w;
+    }
+    void search(const char* generations) {
+        panel->SetText(AnalysisPanel::kGenerations, generations);
+        clickId(AnalysisPanel::kGenerate);
+        settle();
+    }
+
+    WatchedAnalysisPanel* panel = nullptr;
+};
+
+TEST_F(AnalysisPanelTest, OpensWithTheStocksTheWeightsAndTheFirstTree) {
+    loadMarket(30, 150);
+    open();
+    ASSERT_TRUE(IsWindow(panel->dialog()));
+    EXPECT_EQ(items(AnalysisPanel::kStockList), db_->entries()->count());
+    EXPECT_EQ(items(AnalysisPanel::kWeightList), 10);
+    EXPECT_FALSE(enabled(AnalysisPanel::kAccept));
+    EXPECT_EQ(panel->GetValue(AnalysisPanel::kShortTermRadio), 1);
+    EXPECT_EQ(panel->GetValue(AnalysisPanel::kLongTermRadio), 0);
+    EXPECT_EQ(text(AnalysisPanel::kGenerations), "250");
+    EXPECT_EQ(panel->ListSelection(AnalysisPanel::kStockList), 0);
+    EXPECT_EQ(text(AnalysisPanel::kTreeText), treeOf(0, ShortTerm));
+    // The search list starts with the weights of the settings.
+    double stored = 0;
+    readWeightPair(*settings_, "wRSI", &stored, nullptr);
+    EXPECT_DOUBLE_EQ(indicatorAt(panel->searchList(), 5)->weight(ShortTerm), stored);
+}
+
+TEST_F(AnalysisPanelTest, OpensEmptyWithoutStocks) {
+    for (const bool withDatabase : {false, true}) {
+        StockDatabase* empty = withDatabase ? new StockDatabase() : nullptr;
+        services_.database = empty;
+        open();
+        EXPECT_EQ(items(AnalysisPanel::kStockList), 0) << withDatabase;
+        EXPECT_EQ(panel->ListSelection(AnalysisPanel::kStockList), -1) << withDatabase;
+        EXPECT_EQ(text(AnalysisPanel::kTreeText), "") << withDatabase;
+        EXPECT_EQ(items(AnalysisPanel::kWeightList), 10) << withDatabase;
+        showTab(kSupportTab);
+        services_.database = nullptr;
+        Release(empty);
+    }
+}
+
+TEST_F(AnalysisPanelTest, TheHorizonFollowsItsRadiosAndLabels) {
+    loadMarket(30, 150);
+    const struct {
+        const char* name;
+        std::vector<int32_t> clicks;
+        TimeHorizon horizon;
+    } cases[] = {
+        {"label Long-term", {AnalysisPanel::kLongTermLabel}, LongTerm},
+        {"label Long-term, then Short-term", {AnalysisPanel::kLongTermLabel, AnalysisPanel::kShortTermLabel}, ShortTerm},
+        {"radio Long-term", {AnalysisPanel::kLongTermRadio}, LongTerm},
+        {"radio, then label", {AnalysisPanel::kLongTermRadio, AnalysisPanel::kShortTermLabel}, ShortTerm},
+        {"label, then radio", {AnalysisPanel::kLongTermLabel, AnalysisPanel::kShortTermRadio}, ShortTerm},
+    };
+    for (const auto& c : cases) {
+        open();
+        for (int32_t id : c.clicks) clickId(id);
+        EXPECT_EQ(panel->horizon(), c.horizon) << c.name;
+        EXPECT_EQ(panel->GetValue(AnalysisPanel::kShortTermRadio), c.horizon == ShortTerm ? 1 : 0) << c.name;
+        EXPECT_EQ(panel->GetValue(AnalysisPanel::kLongTermRadio), c.horizon == LongTerm ? 1 : 0) << c.name;
+        // The tree follows: the three-day series for the long term, the daily one otherwise.
+        EXPECT_EQ(text(AnalysisPanel::kTreeText), treeOf(0, c.horizon)) << c.name;
+        clickId(AnalysisPanel::kShortTermLabel);
+        showTab(kSupportTab);
+    }
+    EXPECT_NE(treeOf(0, ShortTerm), treeOf(0, LongTerm));
+}
+
+TEST_F(AnalysisPanelTest, SelectingAStockShowsItsTree) {
+    loadMarket(30, 150);
+    open();
+    const WindowHandle list = panel->ControlHandle(AnalysisPanel::kStockList);
+    const Rect client = MapWindowRect(list, frame_->handle(), GetClientRect(list));
+    const int32_t row = 3;
+    click(frame_, Point{client.left + 40, client.top + row * AnalysisPanel::kStockRowHeight + 8});
+    pump();
+    EXPECT_EQ(panel->ListSelection(AnalysisPanel::kStockList), row);
+    EXPECT_EQ(text(AnalysisPanel::kTreeText), treeOf(row, ShortTerm));
+    // The keyboard moves the selection too.
+    backend_.injectKey(GetWindowSurface(frame_->handle()), Key::Down);
+    pump();
+    EXPECT_EQ(panel->ListSelection(AnalysisPanel::kStockList), row + 1);
+    EXPECT_EQ(text(AnalysisPanel::kTreeText), treeOf(row + 1, ShortTerm));
+}
+
+TEST_F(AnalysisPanelTest, GenerateQueuesTheSearchAndShowsItsWeights) {
+    loadMarket(30, 150);
+    open();
+    panel->SetText(AnalysisPanel::kGenerations, "3");
+    clickId(AnalysisPanel::kGenerate);
+    // The click only queued the search.
+    EXPECT_EQ(app().pendingCommands(), 1);
+    EXPECT_FALSE(panel->hasFreshWeights(ShortTerm));
+    const int paintedBefore = panel->weightRowsPainted;
+
+    settle();
+    EXPECT_TRUE(panel->hasFreshWeights(ShortTerm));
+    EXPECT_FALSE(panel->hasFreshWeights(LongTerm));
+    EXPECT_TRUE(enabled(AnalysisPanel::kAccept));
+    EXPECT_EQ(panel->optimizer().lastResult().generations, 3);
+    EXPECT_EQ(panelWeights(ShortTerm), referenceWeights(ShortTerm, 3));
+    EXPECT_GT(panel->weightRowsPainted, paintedBefore) << "the weights list was repainted";
+    EXPECT_TRUE(status_.saw("Performing genetics..."));
+    EXPECT_EQ(status_.messages.back(), "Weights computed.");
+    EXPECT_EQ(backend_.cursor(), CursorShape::Arrow);
+    EXPECT_FALSE(screenshot("analysis_page").empty());
+
+    // The flag belongs to the horizon: long-term has none yet, short-term keeps its own.
+    clickId(AnalysisPanel::kLongTermLabel);
+    EXPECT_FALSE(enabled(AnalysisPanel::kAccept));
+    clickId(AnalysisPanel::kShortTermLabel);
+    EXPECT_TRUE(enabled(AnalysisPanel::kAccept));
+    // A new opening starts with Accept disabled, whatever the flags.
+    showTab(kSupportTab);
+    open();
+    EXPECT_FALSE(enabled(AnalysisPanel::kAccept));
+    EXPECT_TRUE(panel->hasFreshWeights(ShortTerm));
+}
+
+TEST_F(AnalysisPanelTest, TheGenerationsTextReadsAsANumber) {
+    loadMarket(20, 120);
+    open();
+    const struct {
+        const char* typed;
+        int32_t generations;
+    } cases[] = {{"2.9abc", 2}, {"  +1", 1}, {"abc", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        search(c.typed);
+        EXPECT_EQ(panel->optimizer().lastResult().generations, c.generations) << "'" << c.typed << "'";
+    }
+    // No generation: the weights are the initial all-1.0 set.
+    for (double w : panelWeights(ShortTerm)) EXPECT_EQ(w, 1.0);
+}
+
+TEST_F(AnalysisPanelTest, AcceptingStoresTheWeightsAndRescores) {
+    for (const TimeHorizon h : {ShortTerm, LongTerm}) {
+        loadMarket(30, 150);
+        std::filesystem::remove(dataFolder_ + "History.bin");
+        stockListRepaints_ = 0;
+        open();
+        if (h == LongTerm) clickId(AnalysisPanel::kLongTermLabel);
+        search("2");
+        ASSERT_TRUE(enabled(AnalysisPanel::kAccept)) << h;
+        const std::vector<double> found = panelWeights(h);
+        double otherBefore[10];
+        for (int32_t i = 0; i < 10; ++i) otherBefore[i] = model_->indicatorAt(i)->weight(h == ShortTerm ? LongTerm : ShortTerm);
+
+        clickId(AnalysisPanel::kAccept);
+        EXPECT_EQ(status_.messages.back(), "New weights accepted.") << h;
+        EXPECT_TRUE(status_.saw("Scoring complete.")) << h;
+        EXPECT_EQ(stockListRepaints_, 1) << h;
+        EXPECT_TRUE(std::filesystem::exists(dataFolder_ + "History.bin")) << h;
+
+        // The scoring list took the weights; the settings hold them as weight x 10000.
+        SettingsStore* stored = freshSettings();
+        for (int32_t i = 0; i < 10; ++i) {
+            const Indicator* indicator = model_->indicatorAt(i);
+            EXPECT_EQ(indicator->weight(h), found[static_cast<size_t>(i)]) << h << " " << i;
+            EXPECT_EQ(indicator->weight(h == ShortTerm ? LongTerm : ShortTerm), otherBefore[i]) << h << " " << i;
+            double shortTerm = 0, longTerm = 0;
+            readWeightPair(*stored, indicator->settingsKey(), &shortTerm, &longTerm);
+            const double want = std::trunc(found[static_cast<size_t>(i)] * 10000.0) * 0.0001;
+            EXPECT_NEAR(h == ShortTerm ? shortTerm : longTerm, want, 1e-12) << h << " " << i;
+        }
+        Release(stored);
+
+        // Every listed stock carries the scores of the new weights.
+        StockEntry* entry = db_->entries()->AtAs<StockEntry>(2);
+        PriceSeries* series = db_->seriesForSymbol(entry->symbol, false);
+        const StockScores scores = scoreSeries(*model_, *series);
+        Release(series);
+        EXPECT_EQ(entry->shortTermScore, scores.shortTerm) << h;
+        EXPECT_EQ(entry->longTermScore, scores.longTerm) << h;
+        showTab(kSupportTab);
+    }
+}
+
+TEST_F(AnalysisPanelTest, ASearchWithoutQualifyingStocksChangesNothing) {
+    loadMarket(20, 45); // fewer than 50 bars each: no stock qualifies for the short term
+    open();
+    search("3");
+    EXPECT_FALSE(panel->hasFreshWeights(ShortTerm));
+    EXPECT_FALSE(enabled(AnalysisPanel::kAccept));
+    EXPECT_TRUE(status_.saw("Building initial tables..."));
+    EXPECT_FALSE(status_.saw("Weights computed."));
+    EXPECT_EQ(backend_.cursor(), CursorShape::Arrow);
+}
+
+} // namespace
+} // namespace vt

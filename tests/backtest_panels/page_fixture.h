@@ -1,0 +1,87 @@
+#pragma once
+// A main window as the application has it, on the headless backend: a frame tiled with the
+// panel picture holding a tab control of five pages, the dialog templates of the resources, a
+// settings store in a scratch registry, and (on request) a generated market with its scores.
+// A page's panel is added to its page; selecting the tab creates the panel's dialog.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/progress_sink.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/tab_control.h"
+#include "views/panel_host.h"
+
+namespace vt {
+class Picture;
+class ScoringModel;
+class SettingsStore;
+class StockDatabase;
+} // namespace vt
+
+namespace vt::testing {
+
+// Keeps the status texts and progress positions work reports.
+class RecordingSink : public ProgressSink {
+public:
+    void SetMessage(const char* text) override { messages.push_back(text ? text : ""); }
+    void SetProgressRange(int32_t maximum) override { range = maximum; }
+    void SetProgress(int32_t value, bool) override { positions.push_back(value); }
+    void SetProgressMode(bool on) override { modes.push_back(on); }
+    int AddPart(int32_t, const char*) override { return 0; }
+    void SetPartText(int, const char*) override {}
+    bool saw(const std::string& text) const;
+
+    std::vector<std::string> messages;
+    std::vector<int32_t> positions;
+    std::vector<bool> modes;
+    int32_t range = -1;
+};
+
+class PageTest : public UiTest {
+protected:
+    static constexpr int32_t kFrameWidth = 836;
+    static constexpr int32_t kFrameHeight = 632;
+    static constexpr int32_t kBacktestingTab = 2;
+    static constexpr int32_t kAnalysisTab = 3;
+    static constexpr int32_t kSupportTab = 4;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // A generated market of stocks x bars adopted by a database that saves into the scratch
+    // data folder, the scoring model on the settings' weights with its _SPX series, and every
+    // stock scored. The services point at them.
+    void loadMarket(int32_t stocks, int32_t bars, uint64_t seed = 7);
+
+    // Puts a panel on a page (the page keeps a reference).
+    void place(Window* panel, int32_t tab);
+    // Selects the tab and lets the main loop run until nothing is left.
+    void showTab(int32_t tab);
+    // Writes the frame's surface (or a top-level window's) as a PNG under the build folder's
+    // screenshots/; answers the path, empty when it could not be written.
+    std::string screenshot(const std::string& name, platform::WindowHandle top = {});
+    // The whole screen as it stands, without running the loop (for use inside a modal dialog).
+    std::string screenshotNow(const std::string& name);
+    // A new settings store on the scratch registry (the caller releases it).
+    SettingsStore* freshSettings() const;
+
+    std::string scratch_;
+    std::string dataFolder_;
+    SettingsStore* settings_ = nullptr;
+    StockDatabase* db_ = nullptr;
+    ScoringModel* model_ = nullptr;
+    RecordingSink status_;
+    PanelHost services_;
+    int32_t stockListRepaints_ = 0;
+
+    FrameWindow* frame_ = nullptr;
+    TabControl* tabs_ = nullptr;
+    Picture* background_ = nullptr;
+
+private:
+    std::string oldConfig_;
+    bool hadConfig_ = false;
+};
+
+} // namespace vt::testing
