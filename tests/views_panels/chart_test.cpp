@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "database/history_format.h"
+#include "database/price_series.h"
+#include "platform/gdi/device_context.h"
+#include "ui/canvas.h"
+#include "views/chart_layout.h"
+#include "views/stock_chart_panel.h"
+
+namespace vt {
+namespace {
+
+using platform::Bitmap;
+using platform::Color;
+using platform::MemoryDc;
+using platform::Rect;
+
+constexpr Color kPaper = 0x123456;
+// Where the chart area stands on the test bitmap.
+constexpr int kAreaX = 20, kAreaY = 30, kAreaW = 640, kAreaH = 400;
+
+// --- layout and texts ---
+
+TEST(ChartLayout, AreasAndSpacingFollowTheAreaSize) {
+    struct Case {
+        double w, h;
+        int32_t bars;
+        ChartBox price, volume;
+        double spacing;
+        int32_t shown;
+    };
+    const Case cases[] = {
+        {640, 400, 125, {6, 0, 586, 288}, {6, 288, 586, 96}, 4.688, 125},
+        {640, 400, 5, {6, 0, 586, 288}, {6, 288, 586, 96}, 72, 5},
+        {300, 216, 1000, {6, 0, 246, 150}, {6, 150, 246, 50}, 246.0 / 800, 800},
+        {640, 400, 0, {6, 0, 586, 288}, {6, 288, 586, 96}, 0, 0},
+        {100, 101, 50, {6, 0, 46, 64}, {6, 64, 46, 21}, 46.0 / 50, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " " << c.bars);
+        const ChartLayout l = layOutChart(c.w, c.h, c.bars);
+        EXPECT_DOUBLE_EQ(l.priceArea.x, c.price.x);
+        EXPECT_DOUBLE_EQ(l.priceArea.width, c.price.width);
+        EXPECT_DOUBLE_EQ(l.priceArea.height, c.price.height);
+        EXPECT_DOUBLE_EQ(l.volumeArea.y, c.volume.y);
+        EXPECT_DOUBLE_EQ(l.volumeArea.height, c.volume.height);
+        EXPECT_DOUBLE_EQ(l.dateStrip.y, c.h - 16);
+        EXPECT_DOUBLE_EQ(l.labelColumn.x, c.w - 42);
+        EXPECT_NEAR(l.spacing, c.spacing, 1e-9);
+        EXPECT_EQ(l.shownBars, c.shown);
+    }
+    // Spacing below 5 gives bodies of 3 pixels: max(4.688, 5) - 2.
+    EXPECT_DOUBLE_EQ(std::max(layOutChart(640, 400, 125).spacing, 5.0) - 2, 3.0);
+}
+
+TEST(ChartLayout, PriceStepByRange) {
+    const std::pair<double, double> cases[] = {
+        {500, 100}, {400, 100}, {399.99, 50}, {200, 50}, {150, 10}, {40.01, 10}, {40, 5},  {20.01, 5},
+        {20, 2.5},  {10.01, 2.5}, {10, 1},   {4.01, 1}, {4, 0.5},  {3, 0.5},    {2, 0.25}, {1.01, 0.25},
+        {1, 0.1},   {0, 0.1},
+    };
+    for (const auto& [range, step] : cases) EXPECT_DOUBLE_EQ(chartPriceStep(range), step) << range;
+}
+
+TEST(ChartLayout, PricesMapSixPixelsInsideThePriceArea) {
+    const PriceScale scale(10, 20, 288);
+    EXPECT_EQ(scale.rowOf(10), 282);
+    EXPECT_EQ(scale.rowOf(20), 6);
+    EXPECT_EQ(scale.rowOf(15), 282 - 138);
+    EXPECT_DOUBLE_EQ(scale.labelBaseline(10), 288);
+    // A flat series keeps a finite scale with its price in the middle.
+    const PriceScale flat(50, 50, 288);
+    EXPECT_TRUE(std::isfinite(flat.pixelsPerUnit));
+    EXPECT_EQ(flat.rowOf(50), 282 - 138);
+}
+
+TEST(ChartLayout, Texts) {
+    const std::pair<int32_t, const char*> months[] = {
+        {history::packDate(2008, 10, 24), "10/8"}, {history::packDate(2000, 1, 3), "1/0"},
+        {history::packDate(2010, 12, 31), "12/10"}};
+    for (const auto& [date, text] : months) {
+        TextString t;
+        appendMonthLabel(t, date);
+        EXPECT_STREQ(t.data(), text);
+    }
+    const std::pair<int32_t, const char*> volumes[] = {
+        {1000000, "1.00M"}, {999999, "999.99K"}, {0, "0.00K"}, {21770000, "21.77M"}, {2147483647, "2147.48M"}};
+    for (const auto& [volume, text] : volumes) {
+        TextString t;
+        appendVolumeLabel(t, volume);
+        EXPECT_STREQ(t.data(), text);
+    }
+    const std::tuple<const char*, const char*, bool> titles[] = {
+        {"_DJI", "Dow", false}, {"_SPX", "S&P", false}, {"_IXIC", "NASDAQ", false}, {"_", "NASDAQ", false},
+        {"IBM", "IBM", true}};
+    for (const auto& [symbol, title, volume] : titles) {
+        TextString t;
+        appendChartTitle(t, TextString(symbol));
+        EXPECT_STREQ(t.data(), title);
+        EXPECT_EQ(chartShowsVolume(TextString(symbol)), volume) << symbol;
+    }
+    EXPECT_FALSE(monthChanges(history::packDate(2008, 9, 1), history::packDate(2008, 9, 30)));
+    EXPECT_TRUE(monthChanges(history::packDate(2008, 9, 30), history::packDate(2008, 10, 1)));
+    EXPECT_TRUE(monthChanges(history::packDate(2007, 10, 30), history::packDate(2008, 10, 1)));
+}
+
+// --- painting ---
+
+struct Day {
+    double open, close, high, low;
+    int32_t volume;
+    int32_t date;
+};
+
+// Bars given oldest first.
+PriceSeries* seriesOf(const char* symbol, const std::vector<Day>& days) {
+    std::vector<SeriesBar> bars;
+    for (auto it = days.rbegin(); it != days.rend(); ++it)
+        bars.push_back(SeriesBar{it->date, it->open, it->high, it->low, it->close, it->volume});
+    return new PriceSeries(symbol, bars.data(), static_cast<int32_t>(bars.size()));
+}
+
+std::vector<Day> wave(int32_t count) {
+    std::vector<Day> days;
+    for (int32_t i = 0; i < count; ++i) {
+        const double open = 50 + 10 * std::sin(i * 0.3), close = open + ((i % 3) - 1) * 1.5;
+        days.push_back({open, close, std::max(open, close) + 1, std::min(open, close) - 1, 1000 + 37 * (i % 11),
+                        history::packDate(2008, 1 + (i / 21) % 12, 1 + i % 21)});
+    }
+    return days;
+}
+
+struct ChartSurface {
+    ChartSurface() : memory(kAreaX * 2 + kAreaW, kAreaY * 2 + kAreaH, kPaper) {
+        canvas.attach({}, &memory.dc(), nullptr, kColourWhite, kColourBlack, 0, 0);
+    }
+    ~ChartSurface() { canvas.detach(); }
+    void paint(const StockChart& chart) { chart.Paint(canvas, kAreaX, kAreaY, kAreaW, kAreaH); }
+    const Bitmap& bitmap() const { return memory.bitmap(); }
+    // A rectangle of the chart area in bitmap coordinates.
+    static Rect area(int x, int y, int w, int h) { return Rect::fromSize(kAreaX + x, kAreaY + y, w, h); }
+    int count(Color c, const Rect& r) const { return bitmap().countColor(c, r); }
+
+    MemoryDc memory;
+    Canvas canvas;
+};
+
+// Text pixels: dark whatever the smoothing of the glyphs' edges.
+int darkPixels(const Bitmap& b, const Rect& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const Color c = b.pixel(x, y);
+            n += platform::redOf(c) < 100 && platform::greenOf(c) < 100 && platform::blueOf(c) < 100;
+        }
+    return n;
+}
+
+::testing::AssertionResult nothingOutsideTheArea(const Bitmap& b) {
+    const Rect area = Rect::fromSize(kAreaX, kAreaY, kAreaW, kAreaH);
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            if (!area.contains({x, y}) && b.pixel(x, y) != kPaper)
+                return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") painted";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(StockChartPaint, WithoutSeriesOnlyTheBackground) {
+    ChartSurface s;
+    StockChart chart;
+    s.paint(chart);
+    EXPECT_EQ(s.count(kChartBackColour, ChartSurface::area(0, 0, kAreaW, kAreaH)), kAreaW * kAreaH);
+    EXPECT_TRUE(nothingOutsideTheArea(s.bitmap()));
+}
+
+TEST(StockChartPaint, EverythingStaysInsideTheArea) {
+    struct Case {
+        const char* symbol;
+        int32_t bars;
+        bool volume;
+    };
+    const Case cases[] = {{"IBM", 125, true}, {"IBM", 5, true}, {"IBM", 1000, true}, {"_SPX", 125, false},
+                          {"ONE", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.symbol << " " << c.bars);
+        ChartSurface s;
+        PriceSeries* series = seriesOf(c.symbol, wave(c.bars));
+        StockChart chart(series);
+        Release(series);
+        s.paint(chart);
+        EXPECT_TRUE(nothingOutsideTheArea(s.bitmap()));
+        // P = 288, V = 96 for this area: the volume bars stand between the black line at the
+        // volume area's top and the date strip.
+        const Rect price = ChartSurface::area(6, 0, 586, 288);
+        const Rect volume = ChartSurface::area(6, 289, 586, 95);
+        const Rect strip = ChartSurface::area(0, 384, kAreaW, 16);
+        const int upInPrice = s.count(kChartUpColour, price), downInPrice = s.count(kChartDownColour, price);
+        EXPECT_GT(upInPrice + downInPrice, 0);
+        const int inVolume = s.count(kChartUpColour, volume) + s.count(kChartDownColour, volume);
+        EXPECT_EQ(inVolume > 0, c.volume);
+        EXPECT_EQ(s.count(kChartUpColour, strip) + s.count(kChartDownColour, strip), 0);
+        // The black line across the whole width at the volume area's top.
+        EXPECT_EQ(s.count(0x000000, ChartSurface::area(0, 288, kAreaW, 1)), kAreaW);
+        // The title box, sunken, at (3, 3).
+        EXPECT_GT(s.count(kChartTitleColour, ChartSurface::area(4, 4, 58, 12)), 300);
+    }
+}
+
+TEST(StockChartPaint, HollowUpCandlesSolidDownCandles) {
+    // Five bars: spacing 72, bodies 70 wide from x = 7 + 72 i.
+    const std::vector<Day> days = {
+        {10, 20, 22, 8, 1000, history::packDate(2008, 9, 1)},
+        {20, 12, 21, 11, 3000, history::packDate(2008, 9, 2)},
+        {12, 16, 17, 11, 500, history::packDate(2008, 10, 1)},
+        {16, 14, 18, 13, 2000, history::packDate(2008, 10, 2)},
+        {14, 15, 16, 13, 1500, history::packDate(2008, 10, 3)},
+    };
+    ChartSurface s;
+    PriceSeries* series = seriesOf("XYZ", days);
+    StockChart chart(series);
+    const PriceScale scale(series->lowestPrice(), series->highestPrice(), 288);
+    Release(series);
+    s.paint(chart);
+    const Bitmap& b = s.bitmap();
+    auto px = [&](int x, int y) { return b.pixel(kAreaX + x, kAreaY + y); };
+    // A row of the body away from the horizontal grid lines (which run from x = 0).
+    auto bodyRow = [&](double a, double c) {
+        int row = (scale.rowOf(a) + scale.rowOf(c)) / 2;
+        while (px(2, row) == kChartGridColour) ++row;
+        return row;
+    };
+    {
+        SCOPED_TRACE("up day 0");
+        const int row = bodyRow(10, 20);
+        EXPECT_EQ(px(7, row), kChartUpColour);
+        EXPECT_EQ(px(7 + 69, row), kChartUpColour);
+        for (int x = 8; x < 7 + 69; ++x) ASSERT_EQ(px(x, row), kChartBackColour) << x;
+        // The wick above the body, at x + 35 (a grid line may cross it).
+        // Below the title box, which covers the chart's top left corner.
+        const int top = std::max(scale.rowOf(22), 18), bottom = scale.rowOf(20);
+        EXPECT_GE(s.count(kChartUpColour, ChartSurface::area(7 + 35, top, 1, bottom - top)), bottom - top - 2);
+    }
+    {
+        SCOPED_TRACE("down day 1");
+        const int row = bodyRow(20, 12);
+        for (int x = 79; x < 79 + 70; ++x) ASSERT_EQ(px(x, row), kChartDownColour) << x;
+        EXPECT_EQ(px(78, row), kChartBackColour);
+        EXPECT_EQ(px(149, row), kChartBackColour);
+    }
+    // The month changes at bar 2: a grid line at x = 6 + 2 * 72 down to H - 18 and its label
+    // "10/8" below; the oldest bar's month gets neither.
+    EXPECT_GT(s.count(kChartGridColour, ChartSurface::area(150, 1, 1, 382)), 300);
+    EXPECT_LT(s.count(kChartGridColour, ChartSurface::area(6, 1, 1, 382)), 20);
+    EXPECT_GT(darkPixels(b, ChartSurface::area(130, 384, 40, 16)), 10);
+    EXPECT_EQ(darkPixels(b, ChartSurface::area(0, 384, 40, 16)), 0);
+    // Volume bars: the highest (3000, bar 1) stands V - 3 = 93 pixels above the area's bottom,
+    // under the wick at 6 + 72 + 36.
+    const int x1 = 6 + 72 + 36;
+    EXPECT_EQ(s.count(kChartDownColour, ChartSurface::area(x1, 289, 1, 95)), 93);
+    EXPECT_EQ(s.count(kChartUpColour, ChartSurface::area(6 + 36, 289, 1, 95)), 31);
+}
+
+TEST(StockChartPaint, PriceLabelsStayInThePriceArea) {
+    // Prices from 0.60 to 1.80: steps of 0.25 from 0.25, of which 0.25 and 0.50 lie below
+    // the lowest price and would fall into the volume area.
+    std::vector<Day> days;
+    for (int i = 0; i < 40; ++i) {
+        const double p = 0.6 + 1.2 * i / 39;
+        days.push_back({p, p, p, p, 1000, history::packDate(2008, 10, 1 + i % 28)});
+    }
+    ChartSurface s;
+    PriceSeries* series = seriesOf("_SPX", days);
+    StockChart chart(series);
+    Release(series);
+    s.paint(chart);
+    const Rect labels = ChartSurface::area(kAreaW - 42, 0, 42, 288);
+    const Rect below = ChartSurface::area(kAreaW - 42, 289, 42, 111);
+    EXPECT_GT(darkPixels(s.bitmap(), labels), 50);  // 0.75 to 1.75
+    EXPECT_EQ(darkPixels(s.bitmap(), below), 0);
+}
+
+TEST(StockChartPaint, SettingTheSameSeriesAgainKeepsIt) {
+    PriceSeries* series = seriesOf("IBM", wave(10));
+    StockChart chart;
+    chart.setSeries(series);
+    chart.setSeries(series);
+    Release(series);
+    ASSERT_NE(chart.series(), nullptr);
+    EXPECT_EQ(chart.series()->count(), 10);
+    chart.setSeries(nullptr);
+    EXPECT_EQ(chart.series(), nullptr);
+}
+
+} // namespace
+} // namespace vt

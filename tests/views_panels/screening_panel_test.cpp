@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/progress_sink.h"
+#include "database/stock_database.h"
+#include "tests/views_panels/panels_fixture.h"
+#include "views/screen_criteria.h"
+#include "views/screening_panel.h"
+#include "views/stocks_panel.h"
+
+namespace vt {
+namespace {
+
+using namespace platform;
+using testing::inkIn;
+using testing::PanelsTest;
+using testing::smallMarket;
+using testing::stockRecord;
+
+class RebuildCounter : public ProgressSink {
+public:
+    void SetMessage(const char* text) override {
+        if (text && std::strcmp(text, "Rebuilding...") == 0) ++rebuilds;
+        if (text) last = text;
+    }
+    void SetProgressRange(int32_t) override {}
+    void SetProgress(int32_t, bool) override {}
+    void SetProgressMode(bool) override {}
+    int AddPart(int32_t, const char*) override { return 0; }
+    void SetPartText(int, const char*) override {}
+
+    int rebuilds = 0;
+    std::string last;
+};
+
+feed::FeedRecord steadyVolume(const char* symbol, int32_t volume, double close = 15) {
+    feed::FeedRecord r = stockRecord(symbol, symbol, std::vector<double>(60, close));
+    for (feed::FeedBar& bar : r.bars) bar.volume = volume;
+    return r;
+}
+
+class ScreeningPage : public PanelsTest {
+protected:
+    void loadMarket() {
+        std::vector<feed::FeedRecord> records = smallMarket(6);
+        records.push_back(steadyVolume("LOW", 499999));
+        records.push_back(steadyVolume("HIGH", 500000));
+        load(records);
+        db().setProgressSink(&counter);
+    }
+    bool checked(int32_t id) { return screening->GetValue(id) == 1; }
+    std::string text(int32_t id) {
+        TextString* t = screening->GetText(id);
+        std::string s = t ? t->data() : "<none>";
+        Release(t);
+        return s;
+    }
+    void typeInto(int32_t id, const std::string& value) {
+        screening->SetText(id, "");
+        focus(screening, id);
+        type(value);
+    }
+    std::string summary() {
+        TextString* t = screenSummary(services.screen);
+        std::string s = t->data();
+        Release(t);
+        return s;
+    }
+
+    RebuildCounter counter;
+};
+
+TEST_F(ScreeningPage, ApplyRebuildsOnlyWhenTheCriteriaChanged) {
+    loadMarket();
+    showTab(1);
+    ASSERT_TRUE(IsWindow(screening->dialog()));
+    clickId(screening, 305);
+    typeInto(kScreenMinVolumeEdit, "500");
+    clickId(screening, ScreeningPanel::kApplyButton);
+    EXPECT_EQ(counter.rebuilds, 1);
+    EXPECT_EQ(counter.last, "Rebuild complete.");
+    // Average volume 499,999 is below 500 thousand; exactly 500,000 stays.
+    EXPECT_EQ(testing::listedSymbols(db()), (std::vector<std::string>{"HIGH"}));
+    EXPECT_EQ(summary(), "vol > 500K");
+    clickId(screening, ScreeningPanel::kApplyButton);
+    EXPECT_EQ(counter.rebuilds, 1);
+    // Leaving the page applies again, and nothing changed since.
+    showTab(0);
+    EXPECT_EQ(counter.rebuilds, 1);
+    EXPECT_EQ(std::string(stocks->screenSummary().data()), "vol > 500K");
+    EXPECT_EQ(stocks->rowCount(), 1);
+}
+
+TEST_F(ScreeningPage, ClearThenLeavingSwitchesScreeningOff) {
+    loadMarket();
+    const int32_t all = stocks->rowCount();
+    showTab(1);
+    clickId(screening, 305);
+    typeInto(kScreenMinVolumeEdit, "500");
+    clickId(screening, 312);
+    clickId(screening, ScreeningPanel::kApplyButton);
+    ASSERT_EQ(counter.rebuilds, 1);
+    ASSERT_EQ(services.screen.active, 1);
+
+    clickId(screening, ScreeningPanel::kClearButton);
+    for (int32_t id : {kScreenVolumeCheck, kScreenPriceCheck, kScreenAboveAverageCheck, kScreenOverboughtRadio,
+                       kScreenOversoldRadio, kScreenBreakoutRadio, kScreenBreakdownRadio})
+        EXPECT_FALSE(checked(id)) << id;
+    EXPECT_TRUE(checked(kScreenAnyTopBottomRadio));
+    EXPECT_TRUE(checked(kScreenAnyRangeRadio));
+    EXPECT_EQ(text(kScreenMinVolumeEdit), "500");  // the edits keep their text
+    EXPECT_EQ(counter.rebuilds, 1);                 // nothing applied yet
+
+    showTab(0);
+    EXPECT_EQ(counter.rebuilds, 2);
+    EXPECT_EQ(services.screen.active, 0);
+    EXPECT_EQ(stocks->rowCount(), all);
+    EXPECT_EQ(std::string(stocks->screenSummary().data()), "(none)");
+}
+
+TEST_F(ScreeningPage, LabelsWorkTheirControls) {
+    showTab(1);
+    ASSERT_TRUE(checked(kScreenAnyTopBottomRadio));
+    ASSERT_TRUE(checked(kScreenAnyRangeRadio));
+    struct Step {
+        int32_t label;
+        std::vector<int32_t> on;  // of 104 to 112 after the click
+    };
+    const Step steps[] = {
+        {305, {104, 109, 112}},      {305, {109, 112}},           {307, {105, 109, 112}},
+        {310, {105, 106, 109, 112}}, {311, {105, 106, 107, 112}}, {312, {105, 106, 108, 112}},
+        {313, {105, 106, 109, 112}}, {314, {105, 106, 109, 110}}, {315, {105, 106, 109, 111}},
+        {316, {105, 106, 109, 112}}, {306, {105, 106, 109, 112}}, {301, {105, 106, 109, 112}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.label);
+        clickId(screening, s.label);
+        for (int32_t id = kScreenVolumeCheck; id <= kScreenAnyRangeRadio; ++id) {
+            const bool on = std::find(s.on.begin(), s.on.end(), id) != s.on.end();
+            EXPECT_EQ(checked(id), on) << id;
+        }
+    }
+    // The panel paints the labels' texts; their templates carry none.
+    const Bitmap& b = pixels();
+    for (int32_t id = ScreeningPanel::kFirstLabel; id <= ScreeningPanel::kLastLabel; ++id)
+        EXPECT_GT(inkIn(b, controlRect(screening, id)).dark, 10) << ScreeningPanel::labelText(id);
+}
+
+TEST_F(ScreeningPage, ShowsTheCriteriaWhenOpened) {
+    struct Case {
+        ScreenCriteria criteria;
+        std::vector<int32_t> on;
+        const char* volume;
+        const char* low;
+        const char* high;
+    };
+    ScreenCriteria full;
+    full.active = 1;
+    full.volumeOn = 1;
+    full.minVolumeK = 500;
+    full.priceOn = 1;
+    full.priceLow = 10;
+    full.priceHigh = 20;
+    full.aboveAverageOn = 1;
+    full.topBottom = 2;
+    full.tradingRange = 1;
+    ScreenCriteria price;
+    price.active = 1;
+    price.priceOn = 1;
+    price.priceLow = 0.5;
+    price.priceHigh = 1234.5;
+    price.topBottom = 1;
+    price.tradingRange = 2;
+    const Case cases[] = {
+        {ScreenCriteria{}, {109, 112}, "", "", ""},
+        {full, {104, 105, 106, 108, 110}, "500", "10.00", "20.00"},
+        {price, {105, 107, 111}, "", "0.50", "1234.50"},
+    };
+    for (const Case& c : cases) {
+        services.screen = c.criteria;
+        showTab(1);
+        for (int32_t id = kScreenVolumeCheck; id <= kScreenAnyRangeRadio; ++id) {
+            const bool on = std::find(c.on.begin(), c.on.end(), id) != c.on.end();
+            EXPECT_EQ(checked(id), on) << id;
+        }
+        EXPECT_EQ(text(kScreenMinVolumeEdit), c.volume);
+        EXPECT_EQ(text(kScreenPriceLowEdit), c.low);
+        EXPECT_EQ(text(kScreenPriceHighEdit), c.high);
+        // Leaving reads the same criteria back.
+        showTab(0);
+        EXPECT_FALSE(screenCriteriaDiffer(services.screen, c.criteria));
+    }
+}
+
+TEST_F(ScreeningPage, SummaryFollowsTheFixedOrder) {
+    loadMarket();
+    showTab(1);
+    // Set in another order than the summary's.
+    clickId(screening, 315);
+    clickId(screening, 312);
+    clickId(screening, 310);
+    clickId(screening, 307);
+    typeInto(kScreenPriceLowEdit, "1");
+    typeInto(kScreenPriceHighEdit, "99.999");
+    clickId(screening, 305);
+    typeInto(kScreenMinVolumeEdit, "2.9");
+    clickId(screening, ScreeningPanel::kApplyButton);
+    EXPECT_EQ(summary(), "vol > 2K, price $1.00 to $99.99, above 50MA, oversold, breakdowns");
+    showTab(0);
+    const Bitmap& b = pixels();
+    EXPECT_EQ(std::string(stocks->screenSummary().data()), summary());
+    // The summary is written in navy after "Current screen: ".
+    EXPECT_GT(inkIn(b, controlRect(stocks, StocksPanel::kScreenTitle)).navy, 50);
+}
+
+TEST_F(ScreeningPage, PriceRangeWithEmptyEditsIsZeroToZero) {
+    loadMarket();
+    showTab(1);
+    clickId(screening, 307);
+    clickId(screening, ScreeningPanel::kApplyButton);
+    EXPECT_EQ(summary(), "price $0.00 to $0.00");
+    EXPECT_EQ(db().entries()->count(), 0);
+}
+
+// The shell may take its objects apart in any order: the Screening page left after the Stocks
+// panel (and with it the database's owner) went still applies, and the Stocks panel's hooks
+// called late do nothing.
+class Lifetimes : public testing::UiTest {};
+
+TEST_F(Lifetimes, LeavingTheScreeningPageAfterTheStocksPanelWent) {
+    FrameWindow* frame = makeFrame(900, 700);
+    app().SetMainWindow(frame);
+    PanelHost host;
+    ScreenCriteria criteria;
+    host.screen = &criteria;
+    RebuildCounter counter;
+    StocksPanel* stocks = new StocksPanel(frame, host, nullptr);
+    ASSERT_TRUE(testing::adoptRecords(*host.database, smallMarket(4)));
+    host.database->setProgressSink(&counter);
+
+    ScreeningPanel* screening = new ScreeningPanel(frame, host, nullptr);
+    frame->AddChild(screening);
+    ASSERT_TRUE(IsWindow(screening->dialog()));
+    screening->SetValue(kScreenVolumeCheck, 1);
+    screening->SetText(kScreenMinVolumeEdit, "500");
+
+    Release(stocks);
+    host.refreshAfterDataLoad(true);
+    host.repaintStockList();
+
+    frame->RemoveChild(screening, false);
+    EXPECT_EQ(counter.rebuilds, 1);
+    EXPECT_EQ(criteria.volumeOn, 1);
+    EXPECT_EQ(criteria.minVolumeK, 500);
+    Release(screening);
+    Release(frame);
+}
+
+} // namespace
+} // namespace vt

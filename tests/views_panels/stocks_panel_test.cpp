@@ -1,0 +1,512 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/status_bar.h"
+#include "database/price_series.h"
+#include "database/stock_database.h"
+#include "database/stock_entry.h"
+#include "platform/gdi/device_context.h"
+#include "scoring/scoring_model.h"
+#include "scoring/scoring_pass.h"
+#include "tests/views_panels/panels_fixture.h"
+#include "ui/canvas.h"
+#include "views/listing_columns.h"
+#include "views/stock_chart_panel.h"
+#include "views/stocks_panel.h"
+
+namespace vt {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace platform;
+using testing::inkIn;
+using testing::PanelsTest;
+using testing::ScoreRow;
+using testing::shareOf;
+using testing::smallMarket;
+using testing::stockRecord;
+
+std::vector<double> flat(double close, int32_t days = 60) { return std::vector<double>(static_cast<size_t>(days), close); }
+
+class StocksPage : public PanelsTest {
+protected:
+    std::vector<std::string> order() { return testing::listedSymbols(db()); }
+    std::string comboText() {
+        TextString* t = stocks->GetText(StocksPanel::kHorizonCombo);
+        std::string s = t ? t->data() : "";
+        Release(t);
+        return s;
+    }
+    std::string chartSymbol() {
+        const PriceSeries* s = stocks->chart()->series();
+        return s ? s->symbol().data() : "";
+    }
+    void clickTitle(int32_t column) { clickId(stocks, StocksPanel::kFirstColumnTitle + column); }
+    // The combobox by keyboard, as a user steps through it.
+    void stepCombo(Key key) {
+        focus(stocks, StocksPanel::kHorizonCombo);
+        press(key);
+    }
+    void reopen() {
+        showTab(1);
+        showTab(0);
+        ASSERT_TRUE(IsWindow(stocks->dialog()));
+    }
+};
+
+// Four stocks whose names, closes and scores each sort differently.
+std::vector<feed::FeedRecord> fourStocks() {
+    return {
+        stockRecord("AAA", "Zeta Corp", flat(30)),
+        stockRecord("BBB", "ABC CORP", flat(10)),
+        stockRecord("CCC", "ABC", flat(40)),
+        stockRecord("DDD", "Mid Inc", flat(20)),
+    };
+}
+const std::vector<ScoreRow> kFourScores = {{"AAA", 2, -1}, {"BBB", 4, 3}, {"CCC", -3, 1}, {"DDD", 1, 2}};
+
+TEST_F(StocksPage, ListHoldsAPlaceholderForEveryRowOrVisibleRow) {
+    struct Case {
+        int32_t rows;
+        int32_t listHeight;
+        int32_t items;
+    };
+    const Case cases[] = {{3, 150, 10}, {12, 150, 12}, {3, 44, 3}, {1, 30, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.rows << " rows, " << c.listHeight << " pixels");
+        Bounds r;
+        ASSERT_TRUE(stocks->ControlRect(StocksPanel::kStockList, r));
+        stocks->MoveControl(StocksPanel::kStockList, Bounds{r.x, r.y, r.width, c.listHeight});
+        load(smallMarket(c.rows));
+        EXPECT_EQ(stocks->rowCount(), c.rows);
+        EXPECT_EQ(listCount(), c.items);
+    }
+    // Rows past the list's end are bare stripes: the row colours alone, no score cells, no text.
+    Bounds r;
+    stocks->ControlRect(StocksPanel::kStockList, r);
+    stocks->MoveControl(StocksPanel::kStockList, Bounds{r.x, r.y, r.width, 150});
+    load(smallMarket(3));
+    const Bitmap& striped = pixels();
+    for (int32_t row = 0; row < 3; ++row) EXPECT_GT(inkIn(striped, cellRect(row, kColumnSymbol)).dark, 5) << row;
+    for (int32_t row = 3; row < 9; ++row) {
+        SCOPED_TRACE(row);
+        const uint32_t stripe = row % 2 == 0 ? kListingEvenRowColour : kListingOddRowColour;
+        const Rect whole = cellRect(row, -1);
+        const Rect inside{whole.left, whole.top, whole.left + 780, whole.bottom};
+        EXPECT_EQ(shareOf(striped, inside, stripe), 1.0);
+    }
+}
+
+TEST_F(StocksPage, RowsPaintInRowColoursWithGreyScoreCells) {
+    load(fourStocks(), kFourScores);
+    const Bitmap& b = pixels();
+    struct Case {
+        int32_t row;
+        int32_t column;
+        uint32_t background;
+    };
+    const Case cases[] = {
+        {0, kColumnClose, kListingEvenRowColour},  {1, kColumnClose, kListingOddRowColour},
+        {2, kColumnName, kListingEvenRowColour},   {0, kColumnShortTerm, kListingScoreCellColour},
+        {1, kColumnLongTerm, kListingScoreCellColour}, {3, kColumnShortTerm, kListingScoreCellColour},
+        {4, kColumnShortTerm, kListingEvenRowColour}, {5, kColumnLongTerm, kListingOddRowColour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "row " << c.row << " column " << c.column);
+        // Most of a cell is its background; the text takes the rest.
+        EXPECT_GT(shareOf(b, cellRect(c.row, c.column), c.background), 0.6);
+    }
+    // The title buttons carry the title colours.
+    EXPECT_GT(shareOf(b, controlRect(stocks, 401), kListingTitleColour), 0.6);
+    EXPECT_GT(shareOf(b, controlRect(stocks, 406), kListingTitleColour), 0.6);
+    EXPECT_GT(shareOf(b, controlRect(stocks, 407), kListingScoreTitleColour), 0.6);
+    EXPECT_GT(shareOf(b, controlRect(stocks, 408), kListingScoreTitleColour), 0.6);
+    // Each title stands over its column.
+    for (int32_t c = 0; c < kColumnCount; ++c) {
+        const Rect title = controlRect(stocks, StocksPanel::kFirstColumnTitle + c);
+        EXPECT_EQ(title.left, cellRect(0, c).left) << c;
+        EXPECT_EQ(title.width(), kListingColumns[c].width) << c;
+    }
+}
+
+TEST_F(StocksPage, RowsStopAtTheirOwnRectangle) {
+    load(fourStocks(), kFourScores);
+    // A row narrower than the eight columns (as beside a scroll bar), drawn on its own.
+    constexpr Color kPaper = 0x123456;
+    MemoryDc memory(400, 30, kPaper);
+    Canvas canvas;
+    canvas.attach({}, &memory.dc(), nullptr, kColourWhite, kColourBlack, 0, 0);
+    DrawItemRecord item;
+    item.controlId = StocksPanel::kStockList;
+    item.itemId = 0;
+    item.y = 5;
+    item.width = 300;
+    item.height = StocksPanel::kRowHeight;
+    stocks->DrawItem(canvas, item);
+    canvas.detach();
+    const Bitmap& b = memory.bitmap();
+    const Rect row = Rect::fromSize(0, 5, 300, StocksPanel::kRowHeight);
+    EXPECT_EQ(b.countColor(kPaper), 400 * 30 - 300 * StocksPanel::kRowHeight);
+    EXPECT_EQ(b.countColor(kPaper, row), 0);
+    EXPECT_GT(inkIn(b, row).dark, 20);
+}
+
+TEST_F(StocksPage, ChangeCellsAreColouredByTheValueNotItsText) {
+    load(fourStocks(), kFourScores);
+    struct Case {
+        double change;
+        const char* text;
+        bool red;
+    };
+    const Case cases[] = {{-0.5, "-0.50%", true}, {-0.004, "0.00%", true}, {0, "0.00%", false}, {1.25, "1.25%", false}};
+    for (int i = 0; i < 4; ++i) stocks->rows()->AtAs<StockEntry>(i)->changePercent = cases[i].change;
+    stocks->InvalidateControl(StocksPanel::kStockList);
+    const Bitmap& b = pixels();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_STREQ(stocks->rows()->AtAs<StockEntry>(i)->formatCell(kColumnChange).data(), cases[i].text);
+        const testing::Ink ink = inkIn(b, cellRect(i, kColumnChange));
+        EXPECT_GT(cases[i].red ? ink.red : ink.green, 5);
+        EXPECT_EQ(cases[i].red ? ink.green : ink.red, 0);
+    }
+}
+
+TEST_F(StocksPage, YoungStockShowsZeroScoresInGreen) {
+    std::vector<double> rising, young;
+    for (int d = 0; d < 120; ++d) rising.push_back(50 + d * 0.25 + (d % 5));
+    for (int d = 0; d < 30; ++d) young.push_back(20 - d * 0.1);
+    std::vector<feed::FeedRecord> records = {stockRecord("OLD", "Old Inc", rising), stockRecord("NEW", "New Inc", young),
+                                             stockRecord("_SPX", "S&P 500", rising)};
+    std::string error;
+    ASSERT_TRUE(testing::adoptRecords(db(), records, &error)) << error;
+    services.scoring->rebuildReferenceSeries(db());
+    computeAllScores(db(), *services.scoring, nullptr);
+    services.host.refreshAfterDataLoad(false);
+    int32_t row = -1;
+    for (int32_t i = 0; i < stocks->rowCount(); ++i)
+        if (std::strcmp(stocks->rows()->AtAs<StockEntry>(i)->symbol, "NEW") == 0) row = i;
+    ASSERT_GE(row, 0);
+    StockEntry* entry = stocks->rows()->AtAs<StockEntry>(row);
+    const Bitmap& b = pixels();
+    for (int32_t column : {kColumnShortTerm, kColumnLongTerm}) {
+        EXPECT_STREQ(entry->formatCell(column).data(), "0.00");
+        const testing::Ink ink = inkIn(b, cellRect(row, column));
+        EXPECT_GT(ink.green, 5) << column;
+        EXPECT_EQ(ink.red, 0) << column;
+    }
+}
+
+TEST_F(StocksPage, TitleClicksShareOneDirectionToggle) {
+    load(fourStocks(), kFourScores);
+    struct Step {
+        int32_t column;
+        const char* combo;
+        int32_t choice;
+        std::vector<std::string> order;
+    };
+    const Step steps[] = {
+        // Names descending (Z first): the shorter of two names with a common start goes last.
+        {kColumnName, "- none -", 0, {"AAA", "DDD", "BBB", "CCC"}},
+        {kColumnClose, "- none -", 0, {"BBB", "DDD", "AAA", "CCC"}},
+        {kColumnShortTerm, "Best short-term", 1, {"BBB", "AAA", "DDD", "CCC"}},
+        {kColumnShortTerm, "Worst short-term", 3, {"CCC", "DDD", "AAA", "BBB"}},
+        {kColumnLongTerm, "Best long-term", 2, {"BBB", "DDD", "CCC", "AAA"}},
+        {kColumnName, "- none -", 0, {"CCC", "BBB", "DDD", "AAA"}},
+    };
+    bool toggle = false;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(::testing::Message() << "click on " << kListingColumns[s.column].title);
+        clickTitle(s.column);
+        toggle = !toggle;
+        EXPECT_EQ(stocks->directionToggle(), toggle);
+        EXPECT_EQ(order(), s.order);
+        EXPECT_EQ(comboText(), s.combo);
+        EXPECT_EQ(stocks->sortChoice(), s.choice);
+    }
+}
+
+TEST_F(StocksPage, EqualScoresRunBySymbolInTheScoresDirection) {
+    load({stockRecord("AAA", "A", flat(10)), stockRecord("BBB", "B", flat(10)), stockRecord("CCC", "C", flat(10))},
+         {{"AAA", 2, 0}, {"BBB", 1, 0}, {"CCC", 1, 0}});
+    clickTitle(kColumnShortTerm);
+    EXPECT_EQ(order(), (std::vector<std::string>{"AAA", "CCC", "BBB"}));
+    clickTitle(kColumnShortTerm);
+    EXPECT_EQ(order(), (std::vector<std::string>{"BBB", "CCC", "AAA"}));
+}
+
+TEST_F(StocksPage, ComboboxSortsByEachChoice) {
+    load(fourStocks(), kFourScores);
+    stocks->sortByColumn(kColumnSymbol, false);
+    struct Step {
+        Key key;
+        const char* combo;
+        std::vector<std::string> order;
+    };
+    const Step steps[] = {
+        {Key::Down, "Best short-term", {"BBB", "AAA", "DDD", "CCC"}},
+        {Key::Down, "Best long-term", {"BBB", "DDD", "CCC", "AAA"}},
+        {Key::Down, "Worst short-term", {"CCC", "DDD", "AAA", "BBB"}},
+        {Key::Down, "Worst long-term", {"AAA", "CCC", "DDD", "BBB"}},
+        // Back to "- none -": the order stays as it is.
+        {Key::Home, "- none -", {"AAA", "CCC", "DDD", "BBB"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.combo);
+        stepCombo(s.key);
+        EXPECT_EQ(comboText(), s.combo);
+        EXPECT_EQ(order(), s.order);
+    }
+    EXPECT_FALSE(stocks->directionToggle());
+}
+
+TEST_F(StocksPage, SameComboboxEntrySortsOnlyAfterTheWindowWasRebuilt) {
+    load(fourStocks(), kFourScores);
+    clickTitle(kColumnShortTerm);
+    ASSERT_EQ(comboText(), "Best short-term");
+    const std::vector<std::string> bySymbol = {"AAA", "BBB", "CCC", "DDD"};
+    stocks->sortByColumn(kColumnSymbol, false);
+    // Opening and closing the drop-down notifies again with the entry already shown.
+    clickId(stocks, StocksPanel::kHorizonCombo);
+    press(Key::Escape);
+    EXPECT_EQ(order(), bySymbol);
+
+    reopen();
+    EXPECT_EQ(comboText(), "- none -");
+    EXPECT_EQ(stocks->sortChoice(), 0);
+    stocks->sortByColumn(kColumnSymbol, false);
+    stepCombo(Key::Down);
+    EXPECT_EQ(comboText(), "Best short-term");
+    EXPECT_EQ(order(), (std::vector<std::string>{"BBB", "AAA", "DDD", "CCC"}));
+}
+
+TEST_F(StocksPage, LookUpNeedsTheWholeSymbol) {
+    std::vector<feed::FeedRecord> records = smallMarket(40);
+    records.push_back(stockRecord("IBM", "Intl Business", flat(90)));
+    std::vector<ScoreRow> scores;
+    static std::vector<std::string> symbols;
+    symbols.clear();
+    for (int i = 0; i < 40; ++i) symbols.push_back(records[static_cast<size_t>(i)].symbol);
+    for (int i = 0; i < 40; ++i) scores.push_back({symbols[static_cast<size_t>(i)].c_str(), 100.0 - i, 0});
+    scores.push_back({"IBM", 89.5, 0});  // the eleventh row after the refresh's sort
+    load(records, scores);
+    ASSERT_EQ(stocks->rows()->AtAs<StockEntry>(11)->symbol, std::string("IBM"));
+    struct Case {
+        const char* typed;
+        int32_t selection;
+        int32_t top;
+        const char* chart;
+    };
+    const Case cases[] = {
+        {"IB", 0, 0, "S00"},
+        {"IBMX", 0, 0, "S00"},
+        {"ibm", 11, 11, "IBM"},
+        {"s05", 5, 5, "S05"},
+        {"", 5, 5, "S05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        focus(stocks, StocksPanel::kSymbolBox);
+        type(c.typed);
+        press(Key::Enter);
+        EXPECT_EQ(stocks->ListSelection(StocksPanel::kStockList), c.selection);
+        EXPECT_EQ(listTop(), c.top);
+        EXPECT_EQ(chartSymbol(), c.chart);
+        TextString* box = stocks->GetText(StocksPanel::kSymbolBox);
+        ASSERT_NE(box, nullptr);
+        EXPECT_STREQ(box->data(), "");
+        Release(box);
+    }
+}
+
+TEST_F(StocksPage, ClickingARowShowsItsStockInTheChart) {
+    load(fourStocks(), kFourScores);
+    EXPECT_EQ(chartSymbol(), "BBB");  // row 0 after the refresh
+    const Rect row = cellRect(2, kColumnName);
+    click(shell, {row.left + 10, row.top + 7});
+    settle();
+    EXPECT_EQ(stocks->ListSelection(StocksPanel::kStockList), 2);
+    EXPECT_EQ(chartSymbol(), "DDD");
+    // A sort moves another stock under the selection; the chart keeps what it showed.
+    clickTitle(kColumnSymbol);
+    EXPECT_EQ(chartSymbol(), "DDD");
+}
+
+TEST_F(StocksPage, ChartButtonsFollowTheIndicesFound) {
+    struct Case {
+        std::vector<std::string> indices;
+        bool dow, spx, nasdaq;
+    };
+    const Case cases[] = {
+        {{"_DJI", "_SPX", "_IXIC"}, true, true, true},
+        {{"_SPX"}, false, true, false},
+        {{}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.indices.size());
+        std::vector<feed::FeedRecord> records = smallMarket(3, false);
+        for (const std::string& symbol : c.indices) records.push_back(stockRecord(symbol, symbol, flat(1000)));
+        load(records);
+        for (int pass = 0; pass < 2; ++pass) {
+            // The state holds in a window made again by a tab switch too.
+            EXPECT_EQ(IsWindowEnabled(stocks->ControlHandle(StocksPanel::kDowChartButton)), c.dow);
+            EXPECT_EQ(IsWindowEnabled(stocks->ControlHandle(StocksPanel::kSpxChartButton)), c.spx);
+            EXPECT_EQ(IsWindowEnabled(stocks->ControlHandle(StocksPanel::kNasdaqChartButton)), c.nasdaq);
+            reopen();
+        }
+        EXPECT_EQ(stocks->spxSeries() != nullptr, c.spx);
+    }
+    // With all three present each button shows its index.
+    load(smallMarket(3));
+    const std::pair<int32_t, const char*> buttons[] = {{StocksPanel::kDowChartButton, "_DJI"},
+                                                        {StocksPanel::kSpxChartButton, "_SPX"},
+                                                        {StocksPanel::kNasdaqChartButton, "_IXIC"}};
+    for (const auto& [id, symbol] : buttons) {
+        clickId(stocks, id);
+        EXPECT_EQ(chartSymbol(), symbol);
+    }
+}
+
+TEST_F(StocksPage, IndexBoxesShowValuesOnlyForIndicesFound) {
+    std::vector<feed::FeedRecord> records = smallMarket(3, false);
+    std::vector<double> falling;
+    for (int d = 0; d < 60; ++d) falling.push_back(2000 - d);
+    records.push_back(stockRecord("_DJI", "Dow", falling));
+    load(records);
+    const Bitmap& b = pixels();
+    const testing::Ink dow = inkIn(b, controlRect(stocks, StocksPanel::kDowBox));
+    EXPECT_GT(dow.dark, 20);  // the labels
+    EXPECT_GT(dow.red, 5);    // a falling index
+    const testing::Ink spx = inkIn(b, controlRect(stocks, StocksPanel::kSpxBox));
+    EXPECT_EQ(spx.dark + spx.red + spx.green, 0);
+}
+
+TEST_F(StocksPage, RefreshWaitsForALoadedDatabase) {
+    services.host.refreshAfterDataLoad(true);
+    EXPECT_EQ(stocks->rowCount(), 0);
+    EXPECT_EQ(stocks->spxSeries(), nullptr);
+    EXPECT_EQ(stocks->chart()->series(), nullptr);
+    // The local file loaded after the window was made: the list still reaches every row.
+    std::string error;
+    ASSERT_TRUE(testing::adoptRecords(db(), smallMarket(40), &error)) << error;
+    services.host.refreshAfterDataLoad(false);
+    EXPECT_EQ(listCount(), 40);
+    EXPECT_EQ(chartSymbol(), stocks->rows()->AtAs<StockEntry>(0)->symbol);
+}
+
+TEST_F(StocksPage, ScreenSummaryIsReadAtEveryOpening) {
+    const Bitmap& before = pixels();
+    EXPECT_EQ(std::string(stocks->screenSummary().data()), "(none)");
+    EXPECT_GT(inkIn(before, controlRect(stocks, StocksPanel::kScreenTitle)).navy, 5);
+    services.screen.active = 1;
+    services.screen.volumeOn = 1;
+    services.screen.minVolumeK = 500;
+    EXPECT_EQ(std::string(stocks->screenSummary().data()), "(none)");
+    reopen();
+    EXPECT_EQ(std::string(stocks->screenSummary().data()), "vol > 500K");
+}
+
+// --- CSV export ---
+
+class Export : public StocksPage {
+protected:
+    void SetUp() override {
+        StocksPage::SetUp();
+        folder = fs::path(::testing::TempDir()) / ("views_panels_export_" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        services.host.chooseSavePath = [this](const char* name, const char* description, const char* extension) {
+            asked.push_back(std::string(name) + "|" + description + "|" + extension);
+            return answer;
+        };
+    }
+    void TearDown() override {
+        fs::remove_all(folder);
+        StocksPage::TearDown();
+    }
+    std::vector<std::string> filesIn(const fs::path& where) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(where)) names.push_back(fs::relative(e.path(), folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string contents(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    const char* statusText() { return shell->statusBar()->displayedText(); }
+
+    fs::path folder;
+    std::string answer;
+    std::vector<std::string> asked;
+};
+
+TEST_F(Export, WritesTheListingInItsCurrentOrder) {
+    load(fourStocks(), kFourScores);
+    stepCombo(Key::End);  // "Worst long-term"
+    ASSERT_EQ(comboText(), "Worst long-term");
+    answer = (folder / "Stockdata.csv").string();
+    clickId(stocks, StocksPanel::kExportButton);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Stockdata.csv|.CSV file|.csv"}));
+    const std::string text = contents(folder / "Stockdata.csv");
+    const std::string header = "\"Symbol\",\"Name\",\"Close\",\"% Change\",\"Volume\",\"Ave. Vol\",\"Short-term\",\"Long-term\"\r\n";
+    ASSERT_EQ(text.substr(0, header.size()), header);
+    EXPECT_EQ(text.substr(header.size(), 19), "\"AAA\",\"Zeta Corp\",3");
+    std::vector<std::string> symbols;
+    std::istringstream lines(text.substr(header.size()));
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_EQ(line.back(), '\r');
+        symbols.push_back(line.substr(1, 3));
+    }
+    EXPECT_EQ(symbols, (std::vector<std::string>{"AAA", "CCC", "DDD", "BBB"}));
+}
+
+TEST_F(Export, WritesOnlyWhereTheUserChose) {
+    load(fourStocks(), kFourScores);
+    fs::create_directories(folder / "a");
+    struct Case {
+        std::string chosen;
+        bool written;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"", false, {"a"}},  // cancelled
+        {(folder / "report").string(), true, {"a", "report"}},
+        {(folder / "missing" / "x.csv").string(), false, {"a", "report"}},
+        {(folder / "a\\b.csv").string(), false, {"a", "report"}},
+        {(folder / "c|d.csv").string(), false, {"a", "report"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        answer = c.chosen;
+        shell->statusBar()->SetMessage(nullptr);
+        EXPECT_EQ(stocks->exportListing(), c.written);
+        EXPECT_EQ(filesIn(folder), c.files);
+        if (!c.written && !c.chosen.empty()) {
+            EXPECT_EQ(std::string(statusText()), "Export failed: cannot write " + c.chosen);
+        } else {
+            EXPECT_STREQ(statusText(), "Ready");
+        }
+    }
+    EXPECT_EQ(contents(folder / "report").substr(0, 9), "\"Symbol\",");
+}
+
+TEST_F(Export, EmptyListingWritesTheTitleLineAlone) {
+    answer = (folder / "empty.csv").string();
+    EXPECT_TRUE(stocks->exportListing());
+    EXPECT_EQ(contents(folder / "empty.csv"),
+              "\"Symbol\",\"Name\",\"Close\",\"% Change\",\"Volume\",\"Ave. Vol\",\"Short-term\",\"Long-term\"\r\n");
+}
+
+} // namespace
+} // namespace vt

@@ -1,0 +1,80 @@
+#include "views/chart_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vt {
+
+ChartLayout layOutChart(double width, double height, int32_t barCount) {
+    ChartLayout l;
+    const double areaWidth = width - kChartRightMargin;
+    const double fullPrice = height - kChartDateStrip;
+    const double volume = std::trunc(fullPrice * 0.25);
+    const double price = fullPrice - volume;
+    l.priceArea = {kChartLeft, 0, areaWidth, price};
+    l.volumeArea = {kChartLeft, price, areaWidth, volume};
+    l.dateStrip = {0, height - kChartDateStrip, width, kChartDateStrip};
+    l.labelColumn = {width - kChartLabelColumn, 0, kChartLabelColumn, price};
+    l.shownBars = std::clamp(barCount, 0, kChartBarLimit);
+    if (l.shownBars > 0) l.spacing = std::min(areaWidth / l.shownBars, kChartSpacingLimit);
+    return l;
+}
+
+PriceScale::PriceScale(double lowestPrice, double highestPrice, double priceAreaHeight)
+    : lowest(lowestPrice), range(highestPrice - lowestPrice), priceHeight(priceAreaHeight) {
+    if (!(range > 0)) {
+        lowest = lowestPrice - 0.5;
+        range = 1.0;
+    }
+    pixelsPerUnit = (priceHeight - 2 * kChartPriceInset) / range;
+}
+
+int32_t PriceScale::rowOf(double price) const {
+    const double offset = std::trunc(pixelsPerUnit * (price - lowest));
+    return static_cast<int32_t>(std::trunc(priceHeight - kChartPriceInset) - offset);
+}
+
+double PriceScale::labelBaseline(double value) const { return priceHeight - pixelsPerUnit * (value - lowest); }
+
+double chartPriceStep(double range) {
+    if (range * 0.01 >= 4) return 100;
+    if (range * 0.02 >= 4) return 50;
+    if (range * 0.1 > 4) return 10;
+    if (range * 0.2 > 4) return 5;
+    if (range * 0.4 > 4) return 2.5;
+    if (range > 4) return 1;
+    if (range * 2 > 4) return 0.5;
+    if (range * 4 > 4) return 0.25;
+    return 0.1;
+}
+
+void appendMonthLabel(TextString& out, int32_t packedDate) {
+    out.AppendInt((packedDate >> 8) & 0xFF);
+    out.AppendChar('/');
+    out.AppendInt((packedDate >> 16) - 2000);
+}
+
+void appendVolumeLabel(TextString& out, int32_t highestVolume) {
+    if (highestVolume > 999999) {
+        out.AppendReal(highestVolume * 0.000001, 2);
+        out.AppendChar('M');
+    } else {
+        out.AppendReal(highestVolume * 0.001, 2);
+        out.AppendChar('K');
+    }
+}
+
+void appendChartTitle(TextString& out, const TextString& symbol) {
+    if (symbol.length() > 0 && symbol.At(0) == '_') {
+        const char second = symbol.length() > 1 ? symbol.At(1) : 0;
+        out.Append(second == 'D' ? "Dow" : second == 'S' ? "S&P" : "NASDAQ");
+        return;
+    }
+    out.Append(symbol);
+}
+
+bool chartShowsVolume(const TextString& symbol) { return !(symbol.length() > 0 && symbol.At(0) == '_'); }
+
+bool monthChanges(int32_t previousDate, int32_t date) { return (previousDate >> 8) != (date >> 8); }
+
+} // namespace vt

@@ -1,0 +1,192 @@
+#include "views/screening_panel.h"
+
+#include <algorithm>
+
+#include "core/text_string.h"
+#include "database/stock_database.h"
+#include "ui/canvas.h"
+#include "ui/control_kind.h"
+#include "ui/font.h"
+#include "ui/picture.h"
+
+namespace vt {
+
+namespace {
+
+constexpr const char* kLabelTexts[] = {
+    "Basic screen",                                                   // 301
+    "Top and bottom",                                                 // 302
+    "Trading range",                                                  // 303
+    "Exclude certain stocks from the list by any criteria below.",    // 304
+    "Include only stocks that trade more than",                       // 305
+    ",000 shares per day (average)",                                  // 306
+    "Include only prices between $",                                  // 307
+    "and",                                                            // 308
+    "per share",                                                      // 309
+    "Include only stocks trading above their 50-day moving average",  // 310
+    "Look for stocks likely overbought",                              // 311
+    "Look for stocks likely oversold",                                // 312
+    "Any range",                                                      // 313
+    "Breaking out of a recent range",                                 // 314
+    "Breaking below a recent range",                                  // 315
+    "Any range",                                                      // 316
+};
+
+std::string textOf(const Panel& panel, int32_t id) {
+    TextString* text = panel.GetText(id);
+    if (!text) return {};
+    std::string out(text->data(), static_cast<size_t>(text->length()));
+    Release(text);
+    return out;
+}
+
+} // namespace
+
+ScreeningPanel::ScreeningPanel(Window* host, PanelHost& services, Picture* background)
+    : services_(services), labelFont_(new Font("MS Sans Serif", 0, 8)) {
+    Setup(host, "SCREENER", nullptr);
+    SetBackgroundPicture(background);
+}
+
+ScreeningPanel::~ScreeningPanel() {
+    Release(database_);
+    Release(labelFont_);
+}
+
+const char* ScreeningPanel::labelText(int32_t id) {
+    if (id < kFirstLabel || id > kLastLabel) return nullptr;
+    return kLabelTexts[id - kFirstLabel];
+}
+
+intptr_t ScreeningPanel::OnCommand(int32_t command, intptr_t argument, void* source) {
+    switch (command) {
+        case kEventCreated:
+            // Held while the window exists, so that leaving can still rebuild whatever
+            // order the shell takes its objects apart in.
+            Assign(database_, services_.database);
+            showCriteria();
+            return 1;
+        case kEventClosing:
+            applyControls();
+            Release(database_);
+            return 1;
+        case kEventCommand: {
+            const int32_t id = static_cast<int32_t>(argument);
+            if (id == kClearButton) {
+                ScreenControlValues values = readControls();
+                clearScreenControls(values);
+                writeControls(values);
+            } else if (id == kApplyButton) {
+                applyControls();
+            } else {
+                labelClicked(id);
+            }
+            return 1;
+        }
+        case kEventActivated:
+        case kEventOk:
+        case kEventCancel:
+        case kEventSized:
+        case kEventScrolled:
+        case kEventTextChanged:
+        case kEventSelectionChanged:
+        case kEventDoubleClicked: return 1;
+        default: return Panel::OnCommand(command, argument, source);
+    }
+}
+
+void ScreeningPanel::showCriteria() {
+    static const ScreenCriteria kNoScreen{};
+    writeControls(showScreenCriteria(services_.screen ? *services_.screen : kNoScreen));
+}
+
+ScreenControlValues ScreeningPanel::readControls() const {
+    ScreenControlValues v;
+    v.volume = GetValue(kScreenVolumeCheck) == 1;
+    v.price = GetValue(kScreenPriceCheck) == 1;
+    v.aboveAverage = GetValue(kScreenAboveAverageCheck) == 1;
+    v.overbought = GetValue(kScreenOverboughtRadio) == 1;
+    v.oversold = GetValue(kScreenOversoldRadio) == 1;
+    v.anyTopBottom = GetValue(kScreenAnyTopBottomRadio) == 1;
+    v.breakout = GetValue(kScreenBreakoutRadio) == 1;
+    v.breakdown = GetValue(kScreenBreakdownRadio) == 1;
+    v.anyRange = GetValue(kScreenAnyRangeRadio) == 1;
+    v.minVolumeText = textOf(*this, kScreenMinVolumeEdit);
+    v.priceLowText = textOf(*this, kScreenPriceLowEdit);
+    v.priceHighText = textOf(*this, kScreenPriceHighEdit);
+    return v;
+}
+
+void ScreeningPanel::writeControls(const ScreenControlValues& v) {
+    SetValue(kScreenVolumeCheck, v.volume);
+    SetValue(kScreenPriceCheck, v.price);
+    SetValue(kScreenAboveAverageCheck, v.aboveAverage);
+    SetValue(kScreenOverboughtRadio, v.overbought);
+    SetValue(kScreenOversoldRadio, v.oversold);
+    SetValue(kScreenAnyTopBottomRadio, v.anyTopBottom);
+    SetValue(kScreenBreakoutRadio, v.breakout);
+    SetValue(kScreenBreakdownRadio, v.breakdown);
+    SetValue(kScreenAnyRangeRadio, v.anyRange);
+    // An empty text leaves the edit as it is (the template's own text on a fresh window).
+    if (!v.minVolumeText.empty()) SetText(kScreenMinVolumeEdit, v.minVolumeText.c_str());
+    if (!v.priceLowText.empty()) SetText(kScreenPriceLowEdit, v.priceLowText.c_str());
+    if (!v.priceHighText.empty()) SetText(kScreenPriceHighEdit, v.priceHighText.c_str());
+}
+
+bool ScreeningPanel::applyControls() {
+    if (!services_.screen) return false;
+    const ScreenCriteria next = readScreenCriteria(readControls());
+    StockDatabase* db = database_ ? database_ : services_.database;
+    if (db) return applyScreenCriteria(*services_.screen, next, *db);
+    const bool changed = screenCriteriaDiffer(*services_.screen, next);
+    *services_.screen = next;
+    return changed;
+}
+
+void ScreeningPanel::checkOneOf(int32_t first, int32_t chosen) {
+    for (int32_t id = first; id < first + 3; ++id) SetValue(id, id == chosen);
+}
+
+void ScreeningPanel::labelClicked(int32_t id) {
+    switch (id) {
+        case 305: SetValue(kScreenVolumeCheck, GetValue(kScreenVolumeCheck) != 1); break;
+        case 307: SetValue(kScreenPriceCheck, GetValue(kScreenPriceCheck) != 1); break;
+        case 310: SetValue(kScreenAboveAverageCheck, GetValue(kScreenAboveAverageCheck) != 1); break;
+        case 311: checkOneOf(kScreenOverboughtRadio, kScreenOverboughtRadio); break;
+        case 312: checkOneOf(kScreenOverboughtRadio, kScreenOversoldRadio); break;
+        case 313: checkOneOf(kScreenOverboughtRadio, kScreenAnyTopBottomRadio); break;
+        case 314: checkOneOf(kScreenBreakoutRadio, kScreenBreakoutRadio); break;
+        case 315: checkOneOf(kScreenBreakoutRadio, kScreenBreakdownRadio); break;
+        case 316: checkOneOf(kScreenBreakoutRadio, kScreenAnyRangeRadio); break;
+        default: break;
+    }
+}
+
+intptr_t ScreeningPanel::PaintBackground(Canvas& canvas) {
+    Picture* picture = backgroundPicture();
+    if (!picture || !picture->isLoaded()) return 0;
+    canvas.setBackgroundPicture(picture);
+    canvas.fillRect(0, 0, std::max(1024, width()), std::max(600, height()));
+    return 1;
+}
+
+intptr_t ScreeningPanel::ControlColour(platform::DeviceContext*, platform::WindowHandle control) {
+    switch (ControlKindOf(control)) {
+        case ControlKind::Static:
+        case ControlKind::GroupBox:
+        case ControlKind::CheckBox:
+        case ControlKind::RadioButton: return platform::control_colour::ParentBackground;
+        default: return 0;
+    }
+}
+
+void ScreeningPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
+    canvas.fillRect(item.x, item.y, item.width, item.height);
+    const char* text = labelText(item.controlId);
+    if (!text) return;
+    canvas.setFont(labelFont_);
+    canvas.setTextColour(kColourBlack);
+    canvas.drawText(text, item.x, item.y + item.height - 3);
+}
+
+} // namespace vt

@@ -1,0 +1,442 @@
+#include "views/stocks_panel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/object_list.h"
+#include "core/progress_sink.h"
+#include "database/price_series.h"
+#include "database/stock_database.h"
+#include "database/stock_entry.h"
+#include "io/file_location.h"
+#include "io/output_stream.h"
+#include "scoring/scoring_model.h"
+#include "ui/canvas.h"
+#include "ui/control_kind.h"
+#include "ui/font.h"
+#include "ui/picture.h"
+#include "views/listing_columns.h"
+#include "views/listing_csv.h"
+#include "views/listing_sort.h"
+#include "views/stock_chart_panel.h"
+
+namespace vt {
+
+namespace {
+
+constexpr const char* kHorizonChoices[] = {"- none -", "Best short-term", "Best long-term", "Worst short-term",
+                                           "Worst long-term"};
+
+constexpr Colour kIndexRisingColour = 0x008000;
+constexpr Colour kIndexFallingColour = 0xDF0000;
+constexpr Colour kScreenSummaryColour = 0x000080;
+
+constexpr const char* kExportFileName = "Stockdata.csv";
+constexpr const char* kExportFilterDescription = ".CSV file";
+constexpr const char* kExportExtension = ".csv";
+
+// Screens with more than this many pixels per inch get the dialog font for the table.
+constexpr int kLargeFontResolution = 100;
+
+bool isColumnTitle(intptr_t id) {
+    return id >= StocksPanel::kFirstColumnTitle && id < StocksPanel::kFirstColumnTitle + kColumnCount;
+}
+
+// The file a FileLocation of this path writes is this very path: no separator rewritten, no
+// scheme or host split off, nothing cut at an embedded zero.
+bool locationNamesPath(const FileLocation& location, const std::string& path) {
+    return !location.host() && !location.scheme() && location.path().length() == static_cast<int32_t>(path.size()) &&
+           std::memcmp(location.path().data(), path.data(), path.size()) == 0;
+}
+
+void reportExportFailure(ProgressSink* status, const std::string& path) {
+    if (!status) return;
+    std::string text = "Export failed: cannot write " + path;
+    status->SetMessage(text.c_str());
+}
+
+} // namespace
+
+StocksPanel::StocksPanel(Window* host, PanelHost& services, Picture* background)
+    : services_(services), screen_(services.screen), alive_(std::make_shared<StocksPanel*>(this)) {
+    Setup(host, "MAINDLOG", nullptr);
+    SetBackgroundPicture(background);
+
+    database_ = new StockDatabase();
+    database_->setSettingsStore(services.settings);
+    database_->setProgressSink(services.status);
+    database_->setScreen(&screen_);
+    rows_ = AddRef(database_->entries());
+    chart_ = new StockChart();
+    screenSummary_ = new TextString("(none)");
+
+    screenResolution_ = static_cast<int16_t>(platform::logicalPixelsPerInch());
+    const bool small = screenResolution_ <= kLargeFontResolution;
+    tableFont_ = small ? new Font("Arial", 0, 9) : new Font("MS Sans Serif", 0, 8);
+    rowFont_ = small ? new Font("Arial", 0, 9) : new Font("MS Sans Serif", 0, 8);
+    titleFont_ = new Font("MS Sans Serif", 0, 8);
+    for (int32_t c = 0; c < kColumnCount; ++c) columnWidths_[c] = kListingColumns[c].width;
+
+    services_.database = database_;
+    // The hooks reach the panel through a token it clears when it goes, so a call that comes
+    // after it (the shell's objects may go in any order) does nothing.
+    std::shared_ptr<StocksPanel*> self = alive_;
+    services_.repaintStockList = [self] {
+        if (*self) (*self)->InvalidateControl(kStockList);
+    };
+    services_.refreshAfterDataLoad = [self](bool downloaded) {
+        if (*self) (*self)->refreshAfterDataLoad(downloaded);
+    };
+}
+
+StocksPanel::~StocksPanel() {
+    // The services are not touched here: the shell may already be taking them apart.
+    *alive_ = nullptr;
+    // Whoever still holds the database must not reach this panel's screen hook.
+    database_->setScreen(nullptr);
+    Release(rows_);
+    Release(spx_);
+    Release(dow_);
+    Release(nasdaq_);
+    Release(chart_);
+    Release(database_);
+    Release(screenSummary_);
+    Release(tableFont_);
+    Release(rowFont_);
+    Release(titleFont_);
+}
+
+int32_t StocksPanel::rowCount() const { return rows_ ? rows_->count() : 0; }
+
+// --- events ---
+
+intptr_t StocksPanel::OnCommand(int32_t command, intptr_t argument, void* source) {
+    switch (command) {
+        case kEventCreated: open(); return 1;
+        case kEventCommand:
+            if (isColumnTitle(argument)) titleClicked(static_cast<int32_t>(argument - kFirstColumnTitle));
+            else if (argument == kHorizonCombo) horizonChosen();
+            else if (argument == kLookupButton) lookUp();
+            else if (argument == kDowChartButton) showIndex(dow_);
+            else if (argument == kSpxChartButton) showIndex(spx_);
+            else if (argument == kNasdaqChartButton) showIndex(nasdaq_);
+            else if (argument == kExportButton) exportListing();
+            return 1;
+        case kEventSelectionChanged: showSelectionInChart(false); return 1;
+        case kEventActivated:
+        case kEventOk:
+        case kEventCancel:
+        case kEventClosing:
+        case kEventSized:
+        case kEventScrolled:
+        case kEventTextChanged:
+        case kEventDoubleClicked: return 1;
+        default: return Panel::OnCommand(command, argument, source);
+    }
+}
+
+void StocksPanel::open() {
+    Release(screenSummary_);
+    static const ScreenCriteria kNoScreen{};
+    screenSummary_ = vt::screenSummary(services_.screen ? *services_.screen : kNoScreen);
+    layOutColumnTitles();
+    fillHorizonCombo();
+    attachRows();
+    // The buttons of a fresh window follow the series already found.
+    enableChartButtons();
+    showSelectionInChart(true);
+}
+
+void StocksPanel::layOutColumnTitles() {
+    Bounds first;
+    if (!ControlRect(kFirstColumnTitle, first)) return;
+    int32_t x = first.x;
+    for (int32_t c = 0; c < kColumnCount; ++c) {
+        Bounds r;
+        if (!ControlRect(kFirstColumnTitle + c, r)) continue;
+        MoveControl(kFirstColumnTitle + c, Bounds{x, r.y, columnWidths_[c], r.height});
+        x += columnWidths_[c];
+    }
+}
+
+void StocksPanel::fillHorizonCombo() {
+    for (const char* choice : kHorizonChoices) ComboAdd(kHorizonCombo, choice);
+    ComboSelect(kHorizonCombo, kSortNone);
+    sortChoice_ = kSortNone;
+}
+
+void StocksPanel::attachRows() {
+    Assign(rows_, database_->entries());
+    ListClear(kStockList);
+    Bounds list;
+    const int32_t visible = ControlRect(kStockList, list) ? list.height / kRowHeight : 0;
+    const int32_t items = std::max(rowCount(), visible);
+    for (int32_t i = 0; i < items; ++i) ListAdd(kStockList, "");
+    placeholders_ = items;
+    InvalidateControl(kStockList);
+}
+
+void StocksPanel::showSelectionInChart(bool force) {
+    int32_t row = ListSelection(kStockList);
+    if (row < 0) {
+        if (!force) return;
+        ListSelect(kStockList, 0, false);
+        row = 0;
+    }
+    showRowInChart(row);
+}
+
+void StocksPanel::showRowInChart(int32_t row) {
+    if (row < 0 || row >= rowCount()) return;
+    const StockEntry* entry = rows_->AtAs<StockEntry>(row);
+    PriceSeries* series = database_->seriesForSymbol(entry->symbol, false);
+    if (!series) return;
+    chart_->setSeries(series);
+    InvalidateControl(kChartArea);
+    Release(series);
+}
+
+void StocksPanel::sortByColumn(int32_t column, bool descending) {
+    if (rows_) sortListing(*rows_, column, descending);
+    InvalidateControl(kStockList);
+}
+
+void StocksPanel::titleClicked(int32_t column) {
+    directionToggle_ = !directionToggle_;
+    sortByColumn(column, directionToggle_);
+    int32_t choice = kSortNone;
+    if (column == kColumnShortTerm) choice = directionToggle_ ? kSortBestShortTerm : kSortWorstShortTerm;
+    else if (column == kColumnLongTerm) choice = directionToggle_ ? kSortBestLongTerm : kSortWorstLongTerm;
+    ComboSelect(kHorizonCombo, choice);
+    sortChoice_ = choice;
+}
+
+void StocksPanel::horizonChosen() {
+    const int32_t choice = ComboSelection(kHorizonCombo);
+    if (choice == sortChoice_) return;
+    sortChoice_ = choice;
+    switch (choice) {
+        case kSortBestShortTerm: sortByColumn(kColumnShortTerm, true); break;
+        case kSortBestLongTerm: sortByColumn(kColumnLongTerm, true); break;
+        case kSortWorstShortTerm: sortByColumn(kColumnShortTerm, false); break;
+        case kSortWorstLongTerm: sortByColumn(kColumnLongTerm, false); break;
+        default: break;
+    }
+}
+
+void StocksPanel::lookUp() {
+    TextString* text = GetText(kSymbolBox);
+    if (!text) return;
+    if (text->isEmpty()) {
+        Release(text);
+        return;
+    }
+    for (int32_t i = 0; i < rowCount(); ++i) {
+        const StockEntry* entry = rows_->AtAs<StockEntry>(i);
+        if (entry->symbolLength == text->length() &&
+            std::memcmp(entry->symbol, text->data(), static_cast<size_t>(text->length())) == 0) {
+            ListSetTop(kStockList, i);
+            ListSelect(kStockList, i, false);
+            showSelectionInChart(false);
+            break;
+        }
+    }
+    Release(text);
+    SetText(kSymbolBox, "");
+}
+
+void StocksPanel::showIndex(PriceSeries* series) {
+    chart_->setSeries(series);
+    InvalidateControl(kChartArea);
+}
+
+void StocksPanel::enableChartButtons() {
+    Enable(kSpxChartButton, spx_ != nullptr);
+    Enable(kDowChartButton, dow_ != nullptr);
+    Enable(kNasdaqChartButton, nasdaq_ != nullptr);
+}
+
+void StocksPanel::findIndexSeries() {
+    Release(spx_);
+    Release(dow_);
+    Release(nasdaq_);
+    spx_ = database_->seriesForSymbol("_SPX", false);
+    dow_ = database_->seriesForSymbol("_DJI", false);
+    nasdaq_ = database_->seriesForSymbol("_IXIC", false);
+}
+
+void StocksPanel::refreshAfterDataLoad(bool downloaded) {
+    if (!database_->loaded()) return;
+    // A list control made before the rows arrived holds too few items to reach them all.
+    if (downloaded || placeholders_ < rowCount()) attachRows();
+    findIndexSeries();
+    enableChartButtons();
+    sortByColumn(kColumnShortTerm, true);
+    ListSelect(kStockList, 0, false);
+    showRowInChart(0);
+    InvalidateControl(kDowBox);
+    InvalidateControl(kSpxBox);
+    InvalidateControl(kNasdaqBox);
+}
+
+// --- CSV export ---
+
+bool StocksPanel::exportListing() {
+    if (!services_.chooseSavePath) return false;
+    const std::string path = services_.chooseSavePath(kExportFileName, kExportFilterDescription, kExportExtension);
+    if (path.empty()) return false;
+    FileLocation* location = new FileLocation(path.c_str());
+    // Only the chosen file is ever written: a name the location would read differently
+    // (a backslash, a "|", "://", a zero byte) is refused rather than written elsewhere.
+    if (!locationNamesPath(*location, path)) {
+        Release(location);
+        reportExportFailure(services_.status, path);
+        return false;
+    }
+    TextString text;
+    if (rows_) appendListingCsv(text, *rows_);
+    OutputStream* out = location->openWriter(true, false);
+    bool written = out != nullptr;
+    if (out) {
+        written = out->write(text.data(), text.length()) == 0;
+        written = out->flush() == 0 && written;
+        Release(out);
+    }
+    Release(location);
+    if (!written) reportExportFailure(services_.status, path);
+    return written;
+}
+
+// --- painting ---
+
+void StocksPanel::MeasureItem(int32_t controlId, int32_t& height) {
+    if (controlId == kStockList) height = kRowHeight;
+}
+
+intptr_t StocksPanel::PaintBackground(Canvas& canvas) {
+    Picture* picture = backgroundPicture();
+    if (!picture || !picture->isLoaded()) return 0;
+    canvas.setBackgroundPicture(picture);
+    canvas.fillRect(0, 0, std::max(1024, width()), std::max(600, height()));
+    return 1;
+}
+
+intptr_t StocksPanel::ControlColour(platform::DeviceContext*, platform::WindowHandle control) {
+    switch (ControlKindOf(control)) {
+        case ControlKind::Static:
+        case ControlKind::GroupBox:
+        case ControlKind::CheckBox:
+        case ControlKind::RadioButton: return platform::control_colour::ParentBackground;
+        default: return 0;
+    }
+}
+
+void StocksPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
+    const int32_t id = item.controlId;
+    if (id == kStockList) {
+        paintRow(canvas, item);
+    } else if (isColumnTitle(id)) {
+        paintColumnTitle(canvas, item, id - kFirstColumnTitle);
+    } else if (id == kChartArea) {
+        chart_->Paint(canvas, item.x, item.y, item.width, item.height);
+    } else if (id == kDowBox) {
+        paintIndexBox(canvas, item, dow_);
+    } else if (id == kSpxBox) {
+        paintIndexBox(canvas, item, spx_);
+    } else if (id == kNasdaqBox) {
+        paintIndexBox(canvas, item, nasdaq_);
+    } else if (id == kListingTitle) {
+        paintGroupTitle(canvas, item, "Stock listing (sort by clicking on a column title)");
+    } else if (id == kHorizonTitle) {
+        paintGroupTitle(canvas, item, "Sort by time horizon:");
+    } else if (id == kDowTitle) {
+        paintGroupTitle(canvas, item, "Dow Jones");
+    } else if (id == kSpxTitle) {
+        paintGroupTitle(canvas, item, "S&P-500");
+    } else if (id == kNasdaqTitle) {
+        paintGroupTitle(canvas, item, "NASDAQ");
+    } else if (id == kScreenTitle) {
+        paintGroupTitle(canvas, item, "Current screen: ");
+    } else {
+        canvas.fillRect(item.x, item.y, item.width, item.height);
+    }
+}
+
+void StocksPanel::paintCell(Canvas& canvas, double x, double y, double width, double height, const char* text,
+                            bool centred, Colour back, Colour textColour) {
+    canvas.setBackColour(back);
+    canvas.fillRect(x, y, width, height);
+    canvas.setTextColour(textColour);
+    const double textX = centred ? x + std::trunc((width - canvas.textWidth(text)) / 2) : x + 3;
+    canvas.drawText(text, textX, y + height - 4);
+}
+
+void StocksPanel::paintRow(Canvas& canvas, const DrawItemRecord& item) {
+    const int32_t row = item.itemId;
+    const Colour rowColour = (row & 1) == 0 ? kListingEvenRowColour : kListingOddRowColour;
+    canvas.setBackgroundPicture(nullptr);
+    canvas.setBackColour(rowColour);
+    canvas.fillRect(item.x, item.y, item.width, item.height);
+    if (row < 0 || row >= rowCount()) return;
+    StockEntry* entry = rows_->AtAs<StockEntry>(row);
+    canvas.setFont(rowFont_);
+    // The columns may reach past the row (into the scroll bar); they stop at its edge.
+    canvas.setClip(item.x, item.y, item.width, item.height);
+    double x = item.x;
+    for (int32_t c = 0; c < kColumnCount; ++c) {
+        const ListingColumn& column = kListingColumns[c];
+        Colour text = kListingTextColour;
+        if (column.colouredBySign) text = entry->cellIsNegative(c) ? kListingFallingColour : kListingRisingColour;
+        const Colour back = column.scoreColumn ? kListingScoreCellColour : rowColour;
+        paintCell(canvas, x, item.y, columnWidths_[c], item.height, entry->formatCell(c).data(),
+                  column.cellAlign == ColumnAlign::Centre, back, text);
+        x += columnWidths_[c];
+    }
+    canvas.clearClip();
+}
+
+void StocksPanel::paintColumnTitle(Canvas& canvas, const DrawItemRecord& item, int32_t column) {
+    const ListingColumn& c = kListingColumns[column];
+    canvas.setBackgroundPicture(nullptr);
+    canvas.setFont(tableFont_);
+    paintCell(canvas, item.x, item.y, item.width, item.height, c.title, c.titleAlign == ColumnAlign::Centre,
+              c.scoreColumn ? kListingScoreTitleColour : kListingTitleColour, kListingTextColour);
+}
+
+void StocksPanel::paintIndexBox(Canvas& canvas, const DrawItemRecord& item, const PriceSeries* series) {
+    canvas.fillRect(item.x, item.y, item.width, item.height);
+    if (!series) return;
+    const double close = series->bar(0).close;
+    const double previous = series->bar(1).close;
+    const double values[3] = {
+        close,
+        previous != 0 ? close / previous * 100 - 100 : 0,
+        services_.scoring ? services_.scoring->compositeScore(*series, 0, TimeHorizon::ShortTerm, true) : 0,
+    };
+    static const char* const kLabels[3] = {"Current:", "% Change:", "Score:"};
+    canvas.setFont(titleFont_);
+    for (int i = 0; i < 3; ++i) {
+        const double baseline = item.y + 16 + 14 * i;
+        canvas.setTextColour(kColourBlack);
+        canvas.drawText(kLabels[i], item.x + 4, baseline);
+        TextString value;
+        value.AppendReal(values[i], 2);
+        canvas.setTextColour(values[i] >= 0 ? kIndexRisingColour : kIndexFallingColour);
+        canvas.drawText(value.data(), item.x + item.width - 4 - canvas.textWidth(value.data()), baseline);
+    }
+}
+
+void StocksPanel::paintGroupTitle(Canvas& canvas, const DrawItemRecord& item, const char* text) {
+    canvas.fillRect(item.x, item.y, item.width, item.height);
+    canvas.setFont(titleFont_);
+    canvas.setTextColour(kColourBlack);
+    const double baseline = item.y + item.height - 3;
+    const double end = canvas.drawText(text, item.x, baseline);
+    if (item.controlId == kScreenTitle && screenSummary_) {
+        canvas.setTextColour(kScreenSummaryColour);
+        canvas.drawText(screenSummary_->data(), end, baseline);
+    }
+}
+
+} // namespace vt

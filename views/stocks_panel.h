@@ -1,0 +1,141 @@
+#pragma once
+// The Stocks page (template MAINDLOG): every listed stock in one owner-drawn table of eight
+// columns, the chart of the selected stock or of a market index, the state of the three
+// indices, a symbol look-up, sorting by best or worst score, the current screen's summary
+// and the CSV export.
+//
+// The panel outlives its window (the window comes and goes with the page), so everything that
+// must survive a tab switch lives here or in the database: the row list is the database's own
+// list object, sorted in place; the list control holds only placeholder items, and every cell
+// is formatted while it is painted.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ui/panel.h"
+#include "views/panel_host.h"
+#include "views/screen_criteria.h"
+
+namespace vt {
+
+class Font;
+class ObjectList;
+class Picture;
+class PriceSeries;
+class StockChart;
+class StockDatabase;
+class StockEntry;
+
+class StocksPanel : public Panel {
+public:
+    // Control ids of MAINDLOG.
+    static constexpr int32_t kChartArea = 101;
+    static constexpr int32_t kStockList = 110;
+    static constexpr int32_t kDowBox = 120;
+    static constexpr int32_t kSpxBox = 121;
+    static constexpr int32_t kNasdaqBox = 122;
+    static constexpr int32_t kDowChartButton = 123;
+    static constexpr int32_t kSpxChartButton = 124;
+    static constexpr int32_t kNasdaqChartButton = 125;
+    static constexpr int32_t kSymbolBox = 130;
+    static constexpr int32_t kLookupButton = 131;
+    static constexpr int32_t kHorizonCombo = 132;
+    static constexpr int32_t kListingTitle = 301;
+    static constexpr int32_t kHorizonTitle = 302;
+    static constexpr int32_t kScreenTitle = 304;
+    static constexpr int32_t kDowTitle = 306;
+    static constexpr int32_t kSpxTitle = 307;
+    static constexpr int32_t kNasdaqTitle = 308;
+    static constexpr int32_t kFirstColumnTitle = 401;  // 401 to 408: column = id - 401
+    static constexpr int32_t kExportButton = 409;
+
+    // The list control's rows are this high; placeholders for the visible rows are counted
+    // by it too.
+    static constexpr int32_t kRowHeight = 15;
+
+    // Sort choices: the entries of the "Sort by time horizon:" combobox.
+    enum SortChoice : int32_t {
+        kSortNone = 0,
+        kSortBestShortTerm = 1,
+        kSortBestLongTerm = 2,
+        kSortWorstShortTerm = 3,
+        kSortWorstLongTerm = 4,
+    };
+
+    // Creates the database (with the settings, the status line and the screen of services)
+    // and lends it to services.database; installs services.repaintStockList and
+    // services.refreshAfterDataLoad (which do nothing once the panel is gone). The database
+    // goes with the panel: services.database must not be used after that.
+    StocksPanel(Window* host, PanelHost& services, Picture* background);
+    ~StocksPanel() override;
+
+    intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override;
+    void DrawItem(Canvas& canvas, const DrawItemRecord& item) override;
+    intptr_t PaintBackground(Canvas& canvas) override;
+    void MeasureItem(int32_t controlId, int32_t& height) override;
+    intptr_t ControlColour(platform::DeviceContext* dc, platform::WindowHandle control) override;
+
+    // After a data load; downloaded: the database's image was replaced. Nothing happens while
+    // the database is not loaded.
+    void refreshAfterDataLoad(bool downloaded);
+    // Reorders the rows by a column (ties by symbol in the same direction) and repaints.
+    void sortByColumn(int32_t column, bool descending);
+    // Asks for a file and writes the listing as CSV; false when nothing was written (the
+    // user cancelled, or the file could not be written, which the status line then says).
+    bool exportListing();
+
+    StockDatabase* database() const { return database_; }
+    StockChart* chart() const { return chart_; }
+    ObjectList* rows() const { return rows_; }
+    int32_t rowCount() const;
+    int32_t sortChoice() const { return sortChoice_; }
+    bool directionToggle() const { return directionToggle_; }
+    const TextString& screenSummary() const { return *screenSummary_; }
+    // The daily series of _DJI, _SPX and _IXIC; null until found.
+    PriceSeries* dowSeries() const { return dow_; }
+    PriceSeries* spxSeries() const { return spx_; }
+    PriceSeries* nasdaqSeries() const { return nasdaq_; }
+
+private:
+    void open();
+    void layOutColumnTitles();
+    void fillHorizonCombo();
+    void attachRows();
+    void showSelectionInChart(bool force);
+    void showRowInChart(int32_t row);
+    void titleClicked(int32_t column);
+    void horizonChosen();
+    void lookUp();
+    void showIndex(PriceSeries* series);
+    void enableChartButtons();
+    void findIndexSeries();
+
+    void paintRow(Canvas& canvas, const DrawItemRecord& item);
+    void paintColumnTitle(Canvas& canvas, const DrawItemRecord& item, int32_t column);
+    void paintCell(Canvas& canvas, double x, double y, double width, double height, const char* text,
+                   bool centred, Colour back, Colour textColour);
+    void paintIndexBox(Canvas& canvas, const DrawItemRecord& item, const PriceSeries* series);
+    void paintGroupTitle(Canvas& canvas, const DrawItemRecord& item, const char* text);
+
+    PanelHost& services_;
+    CriteriaScreen screen_;
+    std::shared_ptr<StocksPanel*> alive_;
+    StockDatabase* database_ = nullptr;
+    ObjectList* rows_ = nullptr;
+    StockChart* chart_ = nullptr;
+    PriceSeries* spx_ = nullptr;
+    PriceSeries* dow_ = nullptr;
+    PriceSeries* nasdaq_ = nullptr;
+    TextString* screenSummary_ = nullptr;
+    Font* tableFont_ = nullptr;
+    Font* rowFont_ = nullptr;
+    Font* titleFont_ = nullptr;
+    int32_t columnWidths_[8] = {};
+    // Items the list control was last given.
+    int32_t placeholders_ = 0;
+    bool directionToggle_ = false;
+    int32_t sortChoice_ = kSortNone;
+    int16_t screenResolution_ = 96;
+};
+
+} // namespace vt
