@@ -1,0 +1,78 @@
+#pragma once
+// The tab control that fills the main window above the status bar: the five pages with their
+// panels, and the engine objects they share (the scoring list with the market reference
+// series, the screen criteria, the data-feed update). The Stocks panel, built first, owns the
+// stock database.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "database/feed_update.h"
+#include "ui/tab_control.h"
+#include "views/panel_host.h"
+#include "views/screen_criteria.h"
+
+namespace vt {
+
+class Picture;
+class ScoringModel;
+class SettingsStore;
+class StatusBar;
+
+class Application : public TabControl {
+public:
+    enum PageIndex : int32_t {
+        kStocksPage = 0,
+        kScreeningPage = 1,
+        kBacktestPage = 2,
+        kAnalysisPage = 3,
+        kSupportPage = 4,
+        kPageCount = 5,
+    };
+    static constexpr const char* kPageLabels[kPageCount] = {"Stocks", "Screening", "Back-testing",
+                                                            "Veltrasco Analysis", "Support"};
+
+    using SavePathChooser = std::function<std::string(const char* defaultName, const char* filterDescription,
+                                                      const char* extension)>;
+
+    // owner receives every command the tab control and the panels raise past it; the chooser is
+    // what the panels are lent as the save-file dialog.
+    Application(Window* owner, StatusBar* status, SettingsStore* settings, Picture* background,
+                SavePathChooser chooseSavePath);
+    ~Application() override;
+
+    // Commands from the pages and the tab control (401 page shown, 403 tab clicked, ...) go on
+    // to the owner.
+    intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override;
+
+    // The data-feed update of the start sequence.
+    FeedUpdateResult updateDataFeed();
+    DataFeed* feed() const { return feed_; }
+    // Line 4 of Info.txt, empty until it was read.
+    const TextString& serverVersion() const { return feed_->serverVersion(); }
+
+    PanelHost& services() { return services_; }
+    StockDatabase* database() const { return services_.database; }
+    ScoringModel* scoring() const { return scoring_; }
+    ScreenCriteria& screenCriteria() { return criteria_; }
+    // The panel (or stand-in page) of a page; null outside 0 to 4.
+    Window* panelAt(int32_t index) const;
+    // Whether the page has its real panel in this build (false for a stand-in).
+    static bool hasPanel(int32_t index);
+
+private:
+    void wireFeed();
+
+    StatusBar* status_;
+    SettingsStore* settings_;
+    ScoringModel* scoring_ = nullptr;
+    ScreenCriteria criteria_{};
+    CriteriaScreen screen_{&criteria_};
+    PanelHost services_;
+    DataFeed* feed_ = nullptr;
+    // Only when the Stocks panel made none.
+    StockDatabase* ownDatabase_ = nullptr;
+    Window* panels_[kPageCount] = {};
+};
+
+}  // namespace vt

@@ -1,0 +1,171 @@
+#include "app/main_window.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/application.h"
+#include "app/save_file_chooser.h"
+#include "app/shell_opener.h"
+#include "app/status_bar.h"
+#include "app/update_notice.h"
+#include "app/version.h"
+#include "io/app_settings.h"
+#include "io/settings_store.h"
+#include "ui/app_context.h"
+#include "ui/canvas.h"
+#include "ui/font.h"
+#include "ui/layout.h"
+#include "ui/picture.h"
+
+namespace vt {
+
+namespace {
+
+// The Application takes the client area less the status bar; the bar places itself along
+// the bottom edge.
+class MainLayout : public Layout {
+public:
+    void Arrange(Window& window) override {
+        MainWindow& main = static_cast<MainWindow&>(window);
+        Application* application = main.application();
+        if (!application) return;
+        const int32_t bar = main.statusBar() ? main.statusBar()->Height() : 0;
+        application->SetBounds(0, 0, main.width(), std::max(0, main.height() - bar));
+    }
+};
+
+}  // namespace
+
+MainWindow::MainWindow() = default;
+
+MainWindow::~MainWindow() { releaseChildren(); }
+
+void MainWindow::minTrackSizeFor(int32_t workHeight, int32_t& width, int32_t& height) {
+    if (workHeight > 700) {
+        width = kWidth;
+        height = kHeight;
+    } else if (workHeight > 550) {
+        width = 790;
+        height = 494;
+    } else {
+        width = 790;
+        height = 439;
+    }
+}
+
+void MainWindow::PrepareCreate(WindowDescription& d) {
+    d.width = kWidth;
+    d.height = kHeight;
+    AddStyleFlags(kFramePaintsBackground);
+}
+
+void MainWindow::OnCreateChildren(WindowDescription&) {
+    background_ = new Picture(kBackgroundPicture);
+
+    int32_t minWidth = 0, minHeight = 0;
+    minTrackSizeFor(platform::GetWorkArea().height(), minWidth, minHeight);
+    SetMinTrackSize(minWidth, minHeight);
+
+    fileDialog_ = new SaveFileChooser(handle());
+
+    SettingsStore* store = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+    AppContext::Get().SetSettingsStore(store);
+    settings_ = store;
+    Release(store);
+    firstRun_ = !settings_->existed();
+    if (firstRun_) {
+        storeDefaults(*settings_);
+        createDataFolder(*settings_);
+    }
+
+    Layout* layout = new MainLayout();
+    SetLayout(layout);
+    Release(layout);
+
+    statusBar_ = new StatusBar();
+    Font* barFont = new Font(kStatusFont, 0, kStatusFontPoints);
+    statusBar_->SetFont(barFont);
+    Release(barFont);
+    statusBar_->setSizeGrip(true);
+    AddChild(statusBar_);
+
+    application_ = new Application(this, statusBar_, settings_, background_,
+                                   [this](const char* name, const char* description, const char* extension) {
+                                       return chooseSavePath(name, description, extension);
+                                   });
+    if (!serverUrl_.empty()) application_->feed()->setServerUrl(serverUrl_.c_str());
+    AddChild(application_);
+    Relayout();
+}
+
+void MainWindow::Start() {
+    if (!application_ || !statusBar_) return;
+    statusBar_->setSizeGrip(false);
+    Relayout();
+    platform::SetWindowText(handle(), kProgramTitle);
+
+    const std::string version = std::string(kVersionFieldPrefix) + kProgramVersion;
+    versionPart_ = statusBar_->AddPart(kVersionFieldWidth, version.c_str());
+
+    Show();
+    application_->Show();
+    statusBar_->ShowBar(true);
+    // The bar has its height now that it shows.
+    Relayout();
+    Invalidate();
+
+    AppContext& app = AppContext::Get();
+    statusBar_->SetMessage(kInitializingText);
+    app.PumpPaint();
+    feedResult_ = application_->updateDataFeed();
+    app.PumpPaint();
+    statusBar_->SetMessage(kReadyText);
+    checkVersion();
+}
+
+void MainWindow::checkVersion() {
+    startOutcome_ = StartOutcome::Run;
+    if (!application_) return;
+    const VersionVerdict verdict = checkServerVersion(application_->serverVersion().data());
+    if (verdict.offer == UpdateOffer::None) return;
+    UpdateNotice* notice = new UpdateNotice(this, verdict.offer == UpdateOffer::Mandatory);
+    const int32_t answer = notice->RunModal();
+    Release(notice);
+    startOutcome_ = outcomeOfNotice(verdict.offer, answer);
+    if (startOutcome_ == StartOutcome::DownloadThenQuit) openWebPage(kVendorDownloadPage);
+    if (startOutcome_ != StartOutcome::Run) AppContext::Get().RequestQuit();
+}
+
+std::string MainWindow::chooseSavePath(const char* defaultName, const char* filterDescription, const char* extension) {
+    if (!fileDialog_) return std::string();
+    fileDialog_->setOwner(handle());
+    return fileDialog_->choose(defaultName, filterDescription, extension);
+}
+
+void MainWindow::OnFilesDropped(ObjectList*, int32_t, int32_t) {}
+
+void MainWindow::PaintBackground(Canvas& canvas) {
+    if (!background_ || !background_->isLoaded()) return;
+    canvas.setBackgroundPicture(background_);
+    canvas.fillRect(0, 0, width(), height());
+}
+
+intptr_t MainWindow::OnCommandLine(const char*) { return kHandled; }
+
+void MainWindow::releaseChildren() {
+    if (application_) RemoveChild(application_, false);
+    if (statusBar_) RemoveChild(statusBar_, false);
+    Release(application_);
+    Release(statusBar_);
+    Release(background_);
+    Release(fileDialog_);
+}
+
+bool MainWindow::CanClose() {
+    releaseChildren();
+    return true;
+}
+
+intptr_t MainWindow::OnCommand(int32_t, intptr_t, void*) { return 1; }
+
+}  // namespace vt

@@ -1,0 +1,204 @@
+#include "app/program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "app/single_instance.h"
+#include "app/version.h"
+#include "platform/backend/backend.h"
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/gdi/png_codec.h"
+#include "platform/window/window.h"
+#include "ui/app_context.h"
+
+namespace vt {
+
+using namespace platform;
+
+namespace {
+
+bool sameNoCase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return i == a.size() && b[i] == '\0';
+}
+
+// The main loop's passes until nothing is left to do: the first paints, the panels' set-up.
+void settle() {
+    AppContext& app = AppContext::Get();
+    for (int i = 0; i < 10000 && !app.quitRequested(); ++i) {
+        MessageRecord m;
+        if (!PeekMessage(m, {}, 0, 0, kPeekNoRemove) && app.pendingCommands() == 0) break;
+        if (!app.RunPass()) break;
+    }
+    app.PumpPaint();
+    FlushPresents();
+}
+
+bool writeScreenshot(MainWindow& window, const std::string& path) {
+    const Bitmap* pixels = GetWindowBitmap(window.handle());
+    if (!pixels || !writePng(*pixels, path)) {
+        std::fprintf(stderr, "veltrasco: cannot write the screenshot %s\n", path.c_str());
+        return false;
+    }
+    std::printf("screenshot %s\n", path.c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+}  // namespace
+
+bool parseProgramOptions(int argc, char** argv, ProgramOptions& out, std::string& error) {
+    out = ProgramOptions{};
+    out.commandLine = joinCommandLine(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i] ? argv[i] : "";
+        std::string* value = nullptr;
+        if (arg == "--backend") value = &out.backend;
+        else if (arg == "--feed") value = &out.feedUrl;
+        else if (arg == "--screenshot") value = &out.screenshot;
+        else if (arg == "--tab") value = &out.tab;
+        else if (arg == "--exit-after-start") out.exitAfterStart = true;
+        else if (arg == "--help" || arg == "-h") out.help = true;
+        else {
+            error = "unknown argument " + arg;
+            return false;
+        }
+        if (!value) continue;
+        if (i + 1 >= argc || !argv[i + 1]) {
+            error = arg + " needs a value";
+            return false;
+        }
+        *value = argv[++i];
+    }
+    if (!out.backend.empty() && !parseBackendKind(out.backend)) {
+        error = "unknown backend " + out.backend + " (headless or sdl)";
+        return false;
+    }
+    if (!out.tab.empty() && pageIndexOf(out.tab) < 0) {
+        error = "no page " + out.tab;
+        return false;
+    }
+    return true;
+}
+
+std::string chooseBackend(const std::string& option, const char* environment, bool hasDisplay) {
+    if (!option.empty()) return option;
+    if (environment && *environment) return environment;
+    return hasDisplay ? "sdl" : "headless";
+}
+
+int pageIndexOf(const std::string& text) {
+    if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + Application::kPageCount) return text[0] - '0';
+    for (int i = 0; i < Application::kPageCount; ++i)
+        if (sameNoCase(text, Application::kPageLabels[i])) return i;
+    return -1;
+}
+
+MainWindow* openMainWindow(const std::string& feedUrl) {
+    AppContext& app = AppContext::Get();
+    MainWindow* window = new MainWindow();
+    window->setServerUrl(feedUrl);
+    WindowDescription description;
+    description.title = kWindowClassTitle;
+    Rect work = GetWorkArea();
+    for (int tries = 0; work.width() == 0 && tries < 10; ++tries) work = GetWorkArea();
+    description.maxWidth = work.width();
+    description.maxHeight = work.height();
+    description.background = kColourWhite;
+    description.flags = WindowDescription::kShown | WindowDescription::kResizable |
+                        WindowDescription::kCentreHorizontally | WindowDescription::kCentreVertically;
+    app.SetMainWindow(window);
+    window->PrepareCreate(description);
+    if (window->Create(description)) return window;
+    // The context lets its reference go at shut-down.
+    Release(window);
+    return nullptr;
+}
+
+int runProgram(const ProgramOptions& options, const ProgramHooks& hooks) {
+    // A later copy hands its command line over and starts nothing.
+    SingleInstance instance;
+    if (!instance.claimOrHandOver(options.commandLine)) return 0;
+
+    std::unique_ptr<Backend> ownBackend;
+    Backend* backend = hooks.backend;
+    if (!backend) {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const bool hasDisplay = (display && *display) || (wayland && *wayland);
+        const std::string name = chooseBackend(options.backend, std::getenv("VELTRASCO_BACKEND"), hasDisplay);
+        const std::optional<BackendKind> kind = parseBackendKind(name);
+        if (!kind) {
+            std::fprintf(stderr, "veltrasco: unknown backend %s (headless or sdl)\n", name.c_str());
+            return 2;
+        }
+        ownBackend = createBackend(*kind);
+        if (!ownBackend) {
+            std::fprintf(stderr, "veltrasco: the %s backend cannot start\n", name.c_str());
+            return 1;
+        }
+        backend = ownBackend.get();
+        // An idle headless program waits for input like a displayed one instead of spinning.
+        if (HeadlessBackend* headless = dynamic_cast<HeadlessBackend*>(backend)) headless->setRealWaits(true);
+    }
+    if (!InitializeWindowing(*backend)) {
+        std::fprintf(stderr, "veltrasco: the window layer cannot start\n");
+        return 1;
+    }
+    AppContext& app = AppContext::Get();
+    app.ClearQuit();
+    if (!app.Initialize()) {
+        ShutdownWindowing();
+        return 0;
+    }
+
+    MainWindow* window = openMainWindow(options.feedUrl);
+    int status = 0;
+    if (window) {
+        window->OnCommandLine(options.commandLine.c_str());
+        UpdateWindow(window->handle());
+        SetCursorShape(CursorShape::Arrow);
+        window->Start();
+        if (!options.tab.empty() && !app.quitRequested() && window->application())
+            window->application()->SelectTab(pageIndexOf(options.tab), false);
+        settle();
+        if (hooks.afterStart) hooks.afterStart(*window);
+        if (!options.screenshot.empty()) {
+            settle();
+            if (!writeScreenshot(*window, options.screenshot)) status = 1;
+        }
+    } else {
+        std::fprintf(stderr, "veltrasco: cannot create the main window\n");
+        app.RequestQuit();
+    }
+    // The context keeps its own reference.
+    Release(window);
+
+    if (options.exitAfterStart) app.RequestQuit();
+    if (!app.quitRequested()) {
+        while (app.RunPass()) {
+            for (int n = instance.pollNotices(); n > 0; --n)
+                if (app.mainWindow()) PostMessage(app.mainWindow()->handle(), app.instanceMessage(), 0, 0);
+            if (hooks.stopRequested && hooks.stopRequested()) app.RequestQuit();
+        }
+    }
+
+    // The loop may end without its closing step (quit while idle, or never run).
+    if (FrameWindow* main = app.mainWindow()) main->CanClose();
+    app.Shutdown();
+    app.ClearQuit();
+    ShutdownWindowing();
+    return status;
+}
+
+}  // namespace vt

@@ -1,0 +1,75 @@
+#include "app/single_instance.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/instance.h"
+#include "platform/registry.h"
+#include "ui/app_context.h"
+
+namespace vt {
+
+using platform::InstanceChannel;
+
+SingleInstance::SingleInstance() : channel_(std::make_unique<InstanceChannel>(channelName())) {}
+
+SingleInstance::~SingleInstance() = default;
+
+std::string SingleInstance::channelName() {
+    // FNV-1a of the registry file's path: short, and the same for every copy of one profile.
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : platform::registryFilePath()) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string(AppContext::kClassName) + "-" + text;
+}
+
+bool SingleInstance::claimOrHandOver(const std::string& commandLine) {
+    if (channel_->claim()) return true;
+    platform::RegistryKey key;
+    if (platform::RegistryKey::create(platform::RegistryRoot::CurrentUser, kInstanceKeyPath, key) ==
+        platform::RegistryStatus::Ok) {
+        key.setValue(kInstanceValueName, commandLine);
+        key.close();
+    }
+    platform::InstanceMessage message;
+    message.message = AppContext::kInstanceMessageName;
+    message.commandLine = commandLine;
+    if (InstanceChannel::notifyRunningCopy(channelName(), message)) return false;
+    // Nobody listens after all (the channel could not be made for another reason): run.
+    channel_->claim();
+    return true;
+}
+
+bool SingleInstance::isRunningCopy() const { return channel_->isRunningCopy(); }
+
+int SingleInstance::pollNotices() {
+    int count = 0;
+    for (const platform::InstanceMessage& m : channel_->poll())
+        if (m.message == AppContext::kInstanceMessageName) ++count;
+    return count;
+}
+
+std::string joinCommandLine(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i] ? argv[i] : "";
+        if (!line.empty()) line += ' ';
+        if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) {
+            line += arg;
+            continue;
+        }
+        line += '"';
+        for (char c : arg) {
+            if (c == '"' || c == '\\') line += '\\';
+            line += c;
+        }
+        line += '"';
+    }
+    return line;
+}
+
+}  // namespace vt

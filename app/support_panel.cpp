@@ -1,0 +1,117 @@
+#include "app/support_panel.h"
+
+#include <string>
+
+#include "app/shell_opener.h"
+#include "app/user_guide.h"
+#include "app/version.h"
+#include "io/settings_store.h"
+#include "ui/canvas.h"
+#include "ui/font.h"
+#include "ui/picture.h"
+
+namespace vt {
+
+SupportPanel::SupportPanel(Window* host, SettingsStore* settings, Picture* background)
+    : settings_(settings),
+      headingFont_(new Font(kDialogFace, Font::kBold, 8)),
+      textFont_(new Font(kDialogFace, 0, 10)),
+      emblem_(new Picture("ICONIMAGE")),
+      guideCover_(new Picture("GUIDE")) {
+    Setup(host, kTemplate, nullptr);
+    SetBackgroundPicture(background);
+}
+
+SupportPanel::~SupportPanel() {
+    Release(headingFont_);
+    Release(textFont_);
+    Release(emblem_);
+    Release(guideCover_);
+}
+
+std::string SupportPanel::versionText() {
+    std::string text = std::string(kProgramTitle) + " version " + kProgramVersion + ".\n";
+    text += kMakerNotice;
+    return text;
+}
+
+intptr_t SupportPanel::OnCommand(int32_t command, intptr_t argument, void* source) {
+    switch (command) {
+        case kEventCommand:
+            if (argument == kGuideCover) {
+                if (settings_) openUserGuide(*settings_);
+            } else if (argument == kUpdatesLink) {
+                openWebPage(kVendorDownloadPage);
+            } else if (argument == kHomeLink) {
+                openWebPage(kVendorHomePage);
+            }
+            return 1;
+        case kEventCreated:
+        case kEventActivated:
+        case kEventOk:
+        case kEventCancel:
+        case kEventClosing:
+        case kEventSized:
+        case kEventScrolled:
+        case kEventTextChanged:
+        case kEventSelectionChanged:
+        case kEventDoubleClicked: return 1;
+        default: return Panel::OnCommand(command, argument, source);
+    }
+}
+
+intptr_t SupportPanel::PaintBackground(Canvas& canvas) {
+    Picture* background = backgroundPicture();
+    if (!background || !background->isLoaded()) return 0;
+    canvas.setBackgroundPicture(background);
+    canvas.fillRect(0, 0, width(), height());
+    return 1;
+}
+
+void SupportPanel::drawCaption(Canvas& canvas, const DrawItemRecord& item, const char* text, bool centred) {
+    const double width = canvas.textWidth(text);
+    const double x = centred ? item.x + (item.width - width) / 2 : item.x;
+    canvas.drawText(text, x, item.y + item.height - kBaselineLift);
+}
+
+void SupportPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
+    // The tiles continue the page's background (the toolkit offsets the picture to the control).
+    canvas.fillRect(item.x, item.y, item.width, item.height);
+    canvas.setBackgroundPicture(nullptr);
+    canvas.setTextColour(kColourBlack);
+    canvas.setFont(headingFont_);
+    switch (item.controlId) {
+        case kAboutHeading: drawCaption(canvas, item, "About Veltrasco", false); break;
+        case kGuideHeading: drawCaption(canvas, item, "Help - Userguide", false); break;
+        case kEmblem:
+            if (emblem_->isLoaded()) emblem_->Draw(canvas, item.x - 2, item.y);
+            break;
+        case kGuideCover:
+            if (guideCover_->isLoaded()) guideCover_->Draw(canvas, item.x + 2, item.y);
+            break;
+        case kVersionText: {
+            canvas.setFont(textFont_);
+            CanvasRect r{item.x, item.y, item.width, item.height};
+            canvas.drawWrappedText(versionText(), r, 0, 0, false);
+            break;
+        }
+        case kUpdatesLink:
+            canvas.setFont(textFont_);
+            canvas.setTextColour(kLinkColour);
+            drawCaption(canvas, item, "Latest updates", true);
+            break;
+        case kHomeLink:
+            canvas.setFont(textFont_);
+            canvas.setTextColour(kLinkColour);
+            drawCaption(canvas, item, kVendorHomeCaption, true);
+            break;
+        case kGuideHint:
+            canvas.setFont(textFont_);
+            drawCaption(canvas, item, "<-- Click image to launch Veltrasco Userguide", false);
+            break;
+        default: break;
+    }
+    canvas.setFont(nullptr);
+}
+
+}  // namespace vt

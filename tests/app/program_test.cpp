@@ -1,0 +1,157 @@
+#include "app/program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/save_file_chooser.h"
+#include "app/single_instance.h"
+#include "platform/registry.h"
+#include "tests/app/app_sandbox.h"
+
+namespace vt {
+namespace {
+
+struct Args {
+    explicit Args(std::vector<std::string> list) : words(std::move(list)) {
+        for (std::string& w : words) pointers.push_back(w.data());
+        pointers.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(words.size()); }
+    char** argv() { return pointers.data(); }
+    std::vector<std::string> words;
+    std::vector<char*> pointers;
+};
+
+TEST(ProgramOptionsTest, TheCommandLine) {
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        std::string backend, feed, screenshot, tab;
+        bool exitAfterStart, help;
+    } cases[] = {
+        {{"veltrasco"}, true, "", "", "", "", false, false},
+        {{"veltrasco", "--feed", "http://127.0.0.1:8080/", "--backend", "headless", "--screenshot", "a.png",
+          "--tab", "Support", "--exit-after-start"},
+         true, "headless", "http://127.0.0.1:8080/", "a.png", "Support", true, false},
+        {{"veltrasco", "--backend", "SDL"}, true, "SDL", "", "", "", false, false},
+        {{"veltrasco", "--help"}, true, "", "", "", "", false, true},
+        {{"veltrasco", "--feed"}, false, "", "", "", "", false, false},
+        {{"veltrasco", "--backend", "x11"}, false, "", "", "", "", false, false},
+        {{"veltrasco", "--tab", "7"}, false, "", "", "", "", false, false},
+        {{"veltrasco", "--verbose"}, false, "", "", "", "", false, false},
+        {{"veltrasco", "report.csv"}, false, "", "", "", "", false, false},
+    };
+    for (const auto& c : cases) {
+        Args args(c.args);
+        ProgramOptions o;
+        std::string error;
+        const bool ok = parseProgramOptions(args.argc(), args.argv(), o, error);
+        const std::string line = joinCommandLine(args.argc(), args.argv());
+        ASSERT_EQ(ok, c.ok) << line << ": " << error;
+        if (!ok) {
+            EXPECT_FALSE(error.empty()) << line;
+            continue;
+        }
+        EXPECT_EQ(o.backend, c.backend) << line;
+        EXPECT_EQ(o.feedUrl, c.feed) << line;
+        EXPECT_EQ(o.screenshot, c.screenshot) << line;
+        EXPECT_EQ(o.tab, c.tab) << line;
+        EXPECT_EQ(o.exitAfterStart, c.exitAfterStart) << line;
+        EXPECT_EQ(o.help, c.help) << line;
+        EXPECT_EQ(o.commandLine, line);
+    }
+}
+
+TEST(ProgramOptionsTest, TheBackendAndThePage) {
+    const struct {
+        std::string option;
+        const char* environment;
+        bool display;
+        std::string chosen;
+    } backends[] = {
+        {"", nullptr, true, "sdl"},          {"", nullptr, false, "headless"},
+        {"", "", true, "sdl"},               {"", "headless", true, "headless"},
+        {"", "sdl", false, "sdl"},           {"headless", "sdl", true, "headless"},
+        {"sdl", nullptr, false, "sdl"},
+    };
+    for (const auto& c : backends)
+        EXPECT_EQ(chooseBackend(c.option, c.environment, c.display), c.chosen)
+            << c.option << "/" << (c.environment ? c.environment : "-") << "/" << c.display;
+
+    const struct {
+        const char* text;
+        int page;
+    } pages[] = {{"0", 0}, {"4", 4}, {"5", -1}, {"-1", -1}, {"Stocks", 0}, {"back-testing", 2},
+                 {"VELTRASCO ANALYSIS", 3}, {"Analysis", -1}, {"support", 4}, {"", -1}, {"01", -1}};
+    for (const auto& c : pages) EXPECT_EQ(pageIndexOf(c.text), c.page) << c.text;
+}
+
+TEST(ProgramOptionsTest, ArgumentsJoinIntoOneCommandLine) {
+    Args args({"veltrasco", "--feed", "http://a/", "My File.csv", "say \"hi\"", ""});
+    EXPECT_EQ(joinCommandLine(args.argc(), args.argv()), "--feed http://a/ \"My File.csv\" \"say \\\"hi\\\"\" \"\"");
+    Args none({"veltrasco"});
+    EXPECT_EQ(joinCommandLine(none.argc(), none.argv()), "");
+}
+
+class SingleInstanceTest : public apptest::AppSandbox {};
+
+TEST_F(SingleInstanceTest, ALaterCopyStoresItsCommandLineTellsTheRunningOneAndStops) {
+    SingleInstance running;
+    ASSERT_TRUE(running.claimOrHandOver("--feed http://first/"));
+    EXPECT_TRUE(running.isRunningCopy());
+    EXPECT_EQ(running.pollNotices(), 0);
+
+    SingleInstance later;
+    EXPECT_FALSE(later.claimOrHandOver("--tab Support --feed http://second/"));
+    EXPECT_FALSE(later.isRunningCopy());
+    platform::RegistryKey key;
+    ASSERT_EQ(platform::RegistryKey::open(platform::RegistryRoot::CurrentUser, "Software\\Lumeridian\\VELTRASCO", key),
+              platform::RegistryStatus::Ok);
+    std::string stored;
+    ASSERT_EQ(key.queryValue("CommInstance", stored), platform::RegistryStatus::Ok);
+    EXPECT_EQ(stored, "--tab Support --feed http://second/");
+    EXPECT_EQ(running.pollNotices(), 1);
+    EXPECT_EQ(running.pollNotices(), 0);
+
+    // Another profile (other XDG folders) is another instance.
+    env_.set("XDG_CONFIG_HOME", dir_ / "other profile");
+    SingleInstance other;
+    EXPECT_TRUE(other.claimOrHandOver(""));
+    EXPECT_NE(SingleInstance::channelName(), std::string());
+}
+
+TEST_F(SingleInstanceTest, TheChannelIsFreeAgainOnceTheRunningCopyEnds) {
+    {
+        SingleInstance first;
+        ASSERT_TRUE(first.claimOrHandOver(""));
+    }
+    SingleInstance second;
+    EXPECT_TRUE(second.claimOrHandOver(""));
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(SaveFileChooserTest, TheExportAsksForACsvFileWithoutAppendingAnExtension) {
+    SaveFileChooser* chooser = new SaveFileChooser();
+    const platform::SaveFileOptions o = chooser->options("Stockdata.csv", ".CSV file", ".csv");
+    ASSERT_EQ(o.filters.size(), 1u);
+    EXPECT_EQ(o.filters[0].description, ".CSV file");
+    EXPECT_EQ(o.filters[0].pattern, "*.csv");
+    EXPECT_EQ(o.defaultName, "Stockdata.csv");
+    EXPECT_EQ(o.defaultExtension, "");  // "report" stays "report"
+    EXPECT_TRUE(o.overwritePrompt);
+    EXPECT_EQ(o.title, "");
+    const platform::SaveFileOptions none = chooser->options(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(none.filters.empty());
+    EXPECT_EQ(none.defaultName, "");
+    Release(chooser);
+}
+
+}  // namespace
+}  // namespace vt
