@@ -46,26 +46,11 @@ intptr_t SupportPanel::OnCommand(int32_t command, intptr_t argument, void* sourc
                 openWebPage(kVendorHomePage);
             }
             return 1;
-        case kEventCreated:
-        case kEventActivated:
-        case kEventOk:
-        case kEventCancel:
-        case kEventClosing:
-        case kEventSized:
-        case kEventScrolled:
-        case kEventTextChanged:
-        case kEventSelectionChanged:
-        case kEventDoubleClicked: return 1;
-        default: return Panel::OnCommand(command, argument, source);
+        default:
+            // The host hears nothing of the dialog's own events.
+            if (IsPanelEvent(command)) return 1;
+            return Panel::OnCommand(command, argument, source);
     }
-}
-
-intptr_t SupportPanel::PaintBackground(Canvas& canvas) {
-    Picture* background = backgroundPicture();
-    if (!background || !background->isLoaded()) return 0;
-    canvas.setBackgroundPicture(background);
-    canvas.fillRect(0, 0, width(), height());
-    return 1;
 }
 
 void SupportPanel::drawCaption(Canvas& canvas, const DrawItemRecord& item, const char* text, bool centred) {

@@ -5,7 +5,7 @@
 // disabled ones, so only the cover and the two links take clicks.
 #include <cstdint>
 
-#include "ui/panel.h"
+#include "ui/page_panel.h"
 
 namespace vt {
 
@@ -13,7 +13,7 @@ class Font;
 class Picture;
 class SettingsStore;
 
-class SupportPanel : public Panel {
+class SupportPanel : public PagePanel {
 public:
     static constexpr const char* kTemplate = "HELP";
     static constexpr int32_t kAboutHeading = 101;
@@ -33,7 +33,6 @@ public:
 
     intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override;
     void DrawItem(Canvas& canvas, const DrawItemRecord& item) override;
-    intptr_t PaintBackground(Canvas& canvas) override;
 
     // "Veltrasco version 1.4.", a line break and the maker's notice.
     static std::string versionText();

@@ -6,14 +6,10 @@
 #include "core/text_string.h"
 #include "ui/app_context.h"
 #include "ui/canvas.h"
-#include "ui/control_kind.h"
 #include "ui/font.h"
-#include "ui/picture.h"
 #include "views/panel_host.h"
 
 namespace vt {
-
-using platform::WindowHandle;
 
 namespace {
 
@@ -90,31 +86,6 @@ constexpr LabelAction kLabelActions[] = {
     {432, kBacktestPreSortCheck, 0, 0},
 };
 
-bool isPanelEvent(int32_t command) {
-    switch (command) {
-        case Panel::kEventCreated:
-        case Panel::kEventActivated:
-        case Panel::kEventCommand:
-        case Panel::kEventOk:
-        case Panel::kEventCancel:
-        case Panel::kEventClosing:
-        case Panel::kEventSized:
-        case Panel::kEventScrolled:
-        case Panel::kEventTextChanged:
-        case Panel::kEventSelectionChanged:
-        case Panel::kEventDoubleClicked: return true;
-        default: return false;
-    }
-}
-
-std::string textOf(const Panel& panel, int32_t id) {
-    TextString* t = panel.GetText(id);
-    if (!t) return {};
-    std::string s(t->data(), static_cast<size_t>(t->length()));
-    Release(t);
-    return s;
-}
-
 } // namespace
 
 BacktestPanel::BacktestPanel(Window* host, PanelHost& services, Picture* background)
@@ -149,17 +120,17 @@ BacktestControlValues BacktestPanel::readControls() const {
     v.sellMarketScore = checked(kBacktestSellMarketScoreCheck);
     v.sellStockScore = checked(kBacktestSellStockScoreCheck);
     v.preSort = checked(kBacktestPreSortCheck);
-    v.priceAboveText = textOf(*this, kBacktestPriceAboveEdit);
-    v.priceBelowText = textOf(*this, kBacktestPriceBelowEdit);
-    v.volumeAboveText = textOf(*this, kBacktestVolumeAboveEdit);
-    v.maxPortfolioText = textOf(*this, kBacktestMaxPortfolioEdit);
-    v.stockScoreMinText = textOf(*this, kBacktestStockScoreEdit);
-    v.marketScoreMinText = textOf(*this, kBacktestMarketScoreEdit);
-    v.sellAtGainText = textOf(*this, kBacktestSellAtGainEdit);
-    v.trailingStopText = textOf(*this, kBacktestTrailingStopEdit);
-    v.stopLossText = textOf(*this, kBacktestStopLossEdit);
-    v.sellMarketScoreText = textOf(*this, kBacktestSellMarketScoreEdit);
-    v.sellStockScoreText = textOf(*this, kBacktestSellStockScoreEdit);
+    v.priceAboveText = GetString(kBacktestPriceAboveEdit);
+    v.priceBelowText = GetString(kBacktestPriceBelowEdit);
+    v.volumeAboveText = GetString(kBacktestVolumeAboveEdit);
+    v.maxPortfolioText = GetString(kBacktestMaxPortfolioEdit);
+    v.stockScoreMinText = GetString(kBacktestStockScoreEdit);
+    v.marketScoreMinText = GetString(kBacktestMarketScoreEdit);
+    v.sellAtGainText = GetString(kBacktestSellAtGainEdit);
+    v.trailingStopText = GetString(kBacktestTrailingStopEdit);
+    v.stopLossText = GetString(kBacktestStopLossEdit);
+    v.sellMarketScoreText = GetString(kBacktestSellMarketScoreEdit);
+    v.sellStockScoreText = GetString(kBacktestSellStockScoreEdit);
     v.trailingStopEnabled = platform::IsWindowEnabled(ControlHandle(kBacktestTrailingStopRadio));
     v.stopLossEnabled = platform::IsWindowEnabled(ControlHandle(kBacktestStopLossCheck));
     return v;
@@ -255,7 +226,7 @@ intptr_t BacktestPanel::OnCommand(int32_t command, intptr_t argument, void* sour
         case kCommandRun: run(); return 1;
         default:
             // The host hears nothing of the dialog's own events.
-            if (isPanelEvent(command)) return 1;
+            if (IsPanelEvent(command)) return 1;
             return Panel::OnCommand(command, argument, source);
     }
 }
@@ -296,24 +267,6 @@ void BacktestPanel::openDetails() {
 }
 
 // --- painting ---
-
-intptr_t BacktestPanel::PaintBackground(Canvas& canvas) {
-    Picture* tile = backgroundPicture();
-    if (!tile || !tile->isLoaded()) return 0;
-    canvas.setBackgroundPicture(tile);
-    canvas.fillRect(0, 0, 1024, 600);
-    return 1;
-}
-
-intptr_t BacktestPanel::ControlColour(platform::DeviceContext*, WindowHandle control) {
-    switch (ControlKindOf(control)) {
-        case ControlKind::Static:
-        case ControlKind::GroupBox:
-        case ControlKind::CheckBox:
-        case ControlKind::RadioButton: return platform::control_colour::ParentBackground;
-        default: return 0;
-    }
-}
 
 void BacktestPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
     if (item.controlId >= kLabelFirst && item.controlId <= kLabelLast) drawLabel(canvas, item);

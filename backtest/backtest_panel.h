@@ -10,7 +10,7 @@
 
 #include "backtest/backtest_settings.h"
 #include "backtest/backtest_simulation.h"
-#include "ui/panel.h"
+#include "ui/page_panel.h"
 
 namespace vt {
 
@@ -18,7 +18,7 @@ class Font;
 class Picture;
 struct PanelHost;
 
-class BacktestPanel : public Panel {
+class BacktestPanel : public PagePanel {
 public:
     // Posted to the panel by "Start"; the main loop runs the simulation on its next pass.
     static constexpr int32_t kCommandRun = 4202;
@@ -48,8 +48,6 @@ public:
 
     intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override;
     void DrawItem(Canvas& canvas, const DrawItemRecord& item) override;
-    intptr_t PaintBackground(Canvas& canvas) override;
-    intptr_t ControlColour(platform::DeviceContext* dc, platform::WindowHandle control) override;
 
     // The settings as last read from (or shown in) the controls.
     const BacktestSettings& settings() const { return settings_; }

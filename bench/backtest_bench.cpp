@@ -14,7 +14,7 @@
 #include "backtest/backtest_trade.h"
 #include "backtest/day_table.h"
 #include "backtest/position_scores.h"
-#include "bench/backtest_universe.h"
+#include "bench/generated_universe.h"
 #include "core/object_list.h"
 #include "core/object_map.h"
 #include "database/price_series.h"
@@ -104,9 +104,10 @@ BENCHMARK(BM_DayTable)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTi
 // them (the series already built).
 void BM_LiteralScores(benchmark::State& state) {
     BenchUniverse& u = benchUniverse();
+    const std::vector<PriceSeries*>& daily = benchDailySeries();
     for (auto _ : state) {
         double sum = 0.0;
-        for (const PriceSeries* series : u.daily) {
+        for (const PriceSeries* series : daily) {
             for (int32_t k = 0; k < kDays && k < series->count() - 16; ++k) {
                 sum += u.model->compositeScore(*series, k, ShortTerm, false);
             }
@@ -118,11 +119,12 @@ BENCHMARK(BM_LiteralScores)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PositionScores(benchmark::State& state) {
     BenchUniverse& u = benchUniverse();
+    const std::vector<PriceSeries*>& daily = benchDailySeries();
     const PositionScorer scorer(u.model->indicators(), u.model->referenceSeries(ShortTerm), ShortTerm, false);
     PositionScratch scratch;
     std::vector<double> out(kDays);
     for (auto _ : state) {
-        for (const PriceSeries* series : u.daily) {
+        for (const PriceSeries* series : daily) {
             const int32_t last = std::min(kDays - 1, series->count() - 17);
             if (last < 0) continue;
             scorer.scoreSeries(*series, last, out.data(), scratch);

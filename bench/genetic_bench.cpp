@@ -5,13 +5,10 @@
 // whether their weights and fitness equal the twin's to the bit.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
-#include "core/mem_handle.h"
+#include "bench/generated_universe.h"
 #include "core/object_list.h"
 #include "database/stock_database.h"
 #include "genetic/evaluation_pool.h"
@@ -21,45 +18,11 @@
 #include "scoring/indicator_list.h"
 #include "scoring/scoring_model.h"
 #include "tests/genetic/reference_search.h"
-#include "tools/veltrasco-feed/market_generator.h"
 
 namespace vt {
 namespace {
 
-constexpr int32_t kStocks = 5000;
-constexpr int32_t kBars = 500;
 constexpr int32_t kGenerations = 250;
-
-struct Universe {
-    StockDatabase* db = new StockDatabase();
-    ScoringModel* model = new ScoringModel(nullptr);
-
-    Universe() {
-        feed::MarketOptions options;
-        options.stocks = kStocks;
-        options.bars = kBars;
-        options.seed = 7;
-        std::vector<uint8_t> bytes;
-        std::string error;
-        if (!feed::generateMarketImage(options, bytes, error)) {
-            std::fprintf(stderr, "cannot generate the universe: %s\n", error.c_str());
-            std::exit(1);
-        }
-        MemHandle block = mem::Alloc(1, static_cast<int32_t>(bytes.size()), 0, false);
-        std::memcpy(mem::Lock(block), bytes.data(), bytes.size());
-        mem::Unlock(block);
-        if (!db->adoptImage(block)) {
-            std::fprintf(stderr, "the generated image was rejected: %s\n", db->lastError());
-            std::exit(1);
-        }
-        model->rebuildReferenceSeries(*db);
-    }
-};
-
-Universe& universe() {
-    static Universe* u = new Universe();
-    return *u;
-}
 
 // The twin's result, once it has run.
 struct LiteralResult {
@@ -77,7 +40,7 @@ bool sameBits(double a, double b) {
 }
 
 void BM_BuildTables(benchmark::State& state) {
-    Universe& u = universe();
+    BenchUniverse& u = benchUniverse();
     const TimeHorizon horizon = static_cast<TimeHorizon>(state.range(0));
     const int32_t threads = static_cast<int32_t>(state.range(1));
     ObjectList* list = buildIndicatorList(nullptr);
@@ -99,7 +62,7 @@ BENCHMARK(BM_BuildTables)
     ->Iterations(3);
 
 void BM_LiteralSearch(benchmark::State& state) {
-    Universe& u = universe();
+    BenchUniverse& u = benchUniverse();
     ObjectList* list = buildIndicatorList(nullptr);
     for (auto _ : state) {
         const reference::Outcome outcome =
@@ -114,7 +77,7 @@ void BM_LiteralSearch(benchmark::State& state) {
 BENCHMARK(BM_LiteralSearch)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FastSearch(benchmark::State& state) {
-    Universe& u = universe();
+    BenchUniverse& u = benchUniverse();
     ObjectList* list = buildIndicatorList(nullptr);
     GeneticOptimizer* optimizer = new GeneticOptimizer();
     optimizer->setThreadCount(static_cast<int32_t>(state.range(0)));

@@ -7,6 +7,7 @@
 
 #include "core/byte_utils.h"
 #include "core/parse_number.h"
+#include "core/truncate_int32.h"
 
 namespace vt {
 
@@ -168,17 +169,6 @@ void TextString::AppendInt(int32_t value) {
     appendDigits(magnitude, 1000000000u);
 }
 
-namespace {
-
-int32_t cutToInt32(double value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0) return INT32_MAX;
-    if (value <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
-} // namespace
-
 void TextString::AppendReal(double value, int32_t decimals) {
     int32_t integerPart;
     const bool cut = value >= -900000.0 && value <= 900000.0;
@@ -188,10 +178,10 @@ void TextString::AppendReal(double value, int32_t decimals) {
         value = t * 0.01;
         integerPart = t / 100;
     } else {
-        integerPart = cutToInt32(value);
+        integerPart = truncateToInt32(value);
     }
     if (integerPart == 0 && value < 0) AppendChar('-');
-    AppendInt(cutToInt32(value));
+    AppendInt(truncateToInt32(value));
     if (decimals <= 0) return;
 
     decimals = std::min(decimals, 6);

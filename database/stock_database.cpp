@@ -139,11 +139,20 @@ void StockDatabase::buildList(bool showProgress) {
 }
 
 PriceSeries* StockDatabase::seriesForSymbol(const char* symbol, bool mergeThree) const {
-    const IndexRecord record = findIndexEntry(symbol);
-    if (!record) return nullptr;
+    return seriesOfRecord(findIndexEntry(symbol), mergeThree);
+}
+
+PriceSeries* StockDatabase::seriesOfRecord(const IndexRecord& record, bool mergeThree) const {
     const uint8_t* bytes = imageBytes();
+    if (!record || !bytes) return nullptr;
+    // Only a record of this image's index names a run of its bars.
+    const auto at = reinterpret_cast<std::uintptr_t>(record.bytes());
+    const auto base = reinterpret_cast<std::uintptr_t>(bytes);
+    if (at < base || (at - base) % kIndexRecordSize != 0) return nullptr;
+    const std::uintptr_t position = (at - base) / kIndexRecordSize;
+    if (position >= static_cast<std::uintptr_t>(std::max(indexRecordCount_, 0))) return nullptr;
     ImageView view{const_cast<uint8_t*>(bytes), imageSize_, indexRecordCount_};
-    const auto k = static_cast<int32_t>((record.bytes() - bytes) / kIndexRecordSize);
+    const auto k = static_cast<int32_t>(position);
     const uint8_t* first = nullptr;
     int32_t count = 0;
     if (!view.runOf(k, first, count)) return nullptr;

@@ -70,6 +70,8 @@ public:
     // A new series (the caller releases it) of the first record whose symbol equals the
     // text exactly, without a name, merged into three-day bars when asked. Null if none.
     PriceSeries* seriesForSymbol(const char* symbol, bool mergeThree) const;
+    // The same for a record of this image (findIndexEntry's answer); null for an empty one.
+    PriceSeries* seriesOfRecord(const history::IndexRecord& record, bool mergeThree) const;
     // The series of the record at position cursor (0-based, indices included), with symbol
     // and name; the cursor advances by one in every case; null at or past the terminator.
     PriceSeries* seriesAt(int32_t& cursor, bool mergeThree) const;

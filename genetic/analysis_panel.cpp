@@ -19,9 +19,7 @@
 #include "scoring/scoring_pass.h"
 #include "ui/app_context.h"
 #include "ui/canvas.h"
-#include "ui/control_kind.h"
 #include "ui/font.h"
-#include "ui/picture.h"
 #include "views/listing_columns.h"
 #include "views/panel_host.h"
 
@@ -66,23 +64,6 @@ const char* textOf(int32_t id) {
 }
 
 bool isWrapped(int32_t id) { return id == 204 || id == 205 || id == 206; }
-
-bool isPanelEvent(int32_t command) {
-    switch (command) {
-        case Panel::kEventCreated:
-        case Panel::kEventActivated:
-        case Panel::kEventCommand:
-        case Panel::kEventOk:
-        case Panel::kEventCancel:
-        case Panel::kEventClosing:
-        case Panel::kEventSized:
-        case Panel::kEventScrolled:
-        case Panel::kEventTextChanged:
-        case Panel::kEventSelectionChanged:
-        case Panel::kEventDoubleClicked: return true;
-        default: return false;
-    }
-}
 
 // The listing's cell routine: text 3 pixels in from the left or centred (cut toward zero), on
 // a baseline 4 pixels above the cell's bottom.
@@ -156,7 +137,7 @@ intptr_t AnalysisPanel::OnCommand(int32_t command, intptr_t argument, void* sour
         case kCommandRunSearch: search(); return 1;
         default:
             // The host hears nothing of the dialog's own events.
-            if (isPanelEvent(command)) return 1;
+            if (IsPanelEvent(command)) return 1;
             return Panel::OnCommand(command, argument, source);
     }
 }
@@ -229,24 +210,6 @@ void AnalysisPanel::accept() {
 }
 
 // --- painting ---
-
-intptr_t AnalysisPanel::PaintBackground(Canvas& canvas) {
-    Picture* tile = backgroundPicture();
-    if (!tile || !tile->isLoaded()) return 0;
-    canvas.setBackgroundPicture(tile);
-    canvas.fillRect(0, 0, 1024, 600);
-    return 1;
-}
-
-intptr_t AnalysisPanel::ControlColour(platform::DeviceContext*, WindowHandle control) {
-    switch (ControlKindOf(control)) {
-        case ControlKind::Static:
-        case ControlKind::GroupBox:
-        case ControlKind::CheckBox:
-        case ControlKind::RadioButton: return platform::control_colour::ParentBackground;
-        default: return 0;
-    }
-}
 
 void AnalysisPanel::MeasureItem(int32_t controlId, int32_t& height) {
     if (controlId == kStockList) height = kStockRowHeight;

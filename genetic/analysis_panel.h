@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "scoring/time_horizon.h"
-#include "ui/panel.h"
+#include "ui/page_panel.h"
 
 namespace vt {
 
@@ -21,7 +21,7 @@ class Picture;
 class TextString;
 struct PanelHost;
 
-class AnalysisPanel : public Panel {
+class AnalysisPanel : public PagePanel {
 public:
     // Posted to the panel by "Generate new weights"; the main loop runs the search on its
     // next pass.
@@ -56,9 +56,7 @@ public:
 
     intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override;
     void DrawItem(Canvas& canvas, const DrawItemRecord& item) override;
-    intptr_t PaintBackground(Canvas& canvas) override;
     void MeasureItem(int32_t controlId, int32_t& height) override;
-    intptr_t ControlColour(platform::DeviceContext* dc, platform::WindowHandle control) override;
 
     TimeHorizon horizon() const { return horizon_; }
     // Set once a search for that horizon has finished; never cleared.

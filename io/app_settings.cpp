@@ -1,8 +1,8 @@
 #include "io/app_settings.h"
 
-#include <climits>
 #include <string>
 
+#include "core/truncate_int32.h"
 #include "io/special_folder_location.h"
 
 namespace vt {
@@ -10,13 +10,7 @@ namespace {
 
 constexpr double kWeightPerStoredUnit = 0.0001;
 
-int32_t storedWeight(double weight) {
-    const double scaled = weight * kStoredWeightScale;
-    if (!(scaled == scaled)) return 0;
-    if (scaled >= 2147483647.0) return INT32_MAX;
-    if (scaled <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(scaled);
-}
+int32_t storedWeight(double weight) { return truncateToInt32(weight * kStoredWeightScale); }
 
 std::string longTermName(const char* name) { return std::string(name) + kLongTermSuffix; }
 

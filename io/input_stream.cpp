@@ -5,19 +5,10 @@
 #include <cstring>
 
 #include "core/parse_number.h"
+#include "core/truncate_int32.h"
 #include "io/file_location.h"
 
 namespace vt {
-namespace {
-
-int32_t cutToInt32(double value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0) return INT32_MAX;
-    if (value <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
-} // namespace
 
 InputStream::InputStream(int32_t bufferSize) { replaceBuffer(std::max(bufferSize, 0)); }
 
@@ -243,7 +234,7 @@ int16_t InputStream::readInt32(int32_t* value, bool textMode) {
     if (textMode) {
         TextString line;
         if (int16_t status = readText(line, true)) return status;
-        *value = cutToInt32(ParseNumber(line.data(), 0, line.length()));
+        *value = truncateToInt32(ParseNumber(line.data(), 0, line.length()));
         return 0;
     }
     uint8_t b[4];

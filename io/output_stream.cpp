@@ -5,21 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/truncate_int32.h"
 #include "io/file_location.h"
 #include "io/input_stream.h"
 
 namespace vt {
-namespace {
-
-int32_t cutToInt32(double value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0) return INT32_MAX;
-    if (value <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
-} // namespace
-
 OutputStream::OutputStream(int32_t bufferSize) {
     if (bufferSize > 0) {
         buffer_ = mem::Alloc(1, bufferSize, 0, false);
@@ -167,8 +157,8 @@ int16_t OutputStream::writeReal(double value, bool textMode) {
     const double whole = std::trunc(value);
     const double scaled = (value - whole) * 10000.0;
     const double allowance = (std::fmin(std::fabs(value), 2147483648.0) + 1.0) * 10000.0 * 0x1p-50;
-    int32_t fraction = cutToInt32(scaled + std::copysign(allowance, scaled));
-    int32_t integer = cutToInt32(whole);
+    int32_t fraction = truncateToInt32(scaled + std::copysign(allowance, scaled));
+    int32_t integer = truncateToInt32(whole);
     if (fraction >= 10000 && integer < INT32_MAX) {
         fraction -= 10000;
         ++integer;

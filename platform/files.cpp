@@ -20,11 +20,14 @@ bool statPath(const std::string& path, struct stat& st) {
     return usablePath(path) && ::stat(path.c_str(), &st) == 0;
 }
 
-std::int64_t readFully(int fd, void* buffer, std::size_t count) {
-    auto* out = static_cast<char*>(buffer);
+// Repeats a read or write (step moves up to n bytes at an offset into the buffer) until count
+// bytes have moved or it reaches the end; interrupted calls are retried. The bytes moved, or -1
+// when an error comes before any.
+template <typename Step>
+std::int64_t transferFully(std::size_t count, Step step) {
     std::size_t done = 0;
     while (done < count) {
-        ssize_t n = ::read(fd, out + done, count - done);
+        const ssize_t n = step(done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return done > 0 ? static_cast<std::int64_t>(done) : -1;
@@ -33,28 +36,16 @@ std::int64_t readFully(int fd, void* buffer, std::size_t count) {
         done += static_cast<std::size_t>(n);
     }
     return static_cast<std::int64_t>(done);
+}
+
+std::int64_t readFully(int fd, void* buffer, std::size_t count) {
+    auto* out = static_cast<char*>(buffer);
+    return transferFully(count, [&](std::size_t at, std::size_t n) { return ::read(fd, out + at, n); });
 }
 
 std::int64_t writeFully(int fd, const void* bytes, std::size_t count) {
     const auto* in = static_cast<const char*>(bytes);
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(fd, in + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return done > 0 ? static_cast<std::int64_t>(done) : -1;
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<std::int64_t>(done);
-}
-
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
+    return transferFully(count, [&](std::size_t at, std::size_t n) { return ::write(fd, in + at, n); });
 }
 
 void syncFolder(const std::string& folder) {
@@ -165,6 +156,13 @@ bool createFolders(const std::string& path, unsigned mode) {
     return folderExists(path);
 }
 
+std::string folderOfPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
 bool fileExists(const std::string& path) {
     struct stat st;
     return statPath(path, st) && S_ISREG(st.st_mode);
@@ -231,7 +229,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, unsign
     if (!usablePath(path) || path.back() == '/') return false;
     static std::atomic<unsigned> counter{0};
     // A hidden name beside the target, short enough for any leaf name.
-    const std::string folder = folderOf(path);
+    const std::string folder = folderOfPath(path);
     const std::string leaf = path.substr(path.rfind('/') + 1).substr(0, 64);
     const std::string temp = (folder == "/" ? "" : folder) + "/." + leaf + ".tmp-" + std::to_string(::getpid()) +
                              "-" + std::to_string(counter++);

@@ -63,6 +63,9 @@ bool createFolder(const std::string& path);
 // Creates every missing folder along the path (like mkdir -p), with the given mode.
 bool createFolders(const std::string& path, unsigned mode = 0777);
 
+// The folder part of a path: "." when it has no "/", "/" for a name at the root.
+std::string folderOfPath(const std::string& path);
+
 bool fileExists(const std::string& path);    // a regular file (links followed)
 bool folderExists(const std::string& path);  // a folder (links followed)
 

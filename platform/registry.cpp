@@ -37,12 +37,6 @@ std::string pathLocked(const Store& s) {
     return config.empty() ? std::string() : config + "/veltrasco/registry";
 }
 
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::vector<std::string> splitPath(std::string_view path) {
     std::vector<std::string> parts;
     std::size_t start = 0;
@@ -55,25 +49,10 @@ std::vector<std::string> splitPath(std::string_view path) {
     return parts;
 }
 
-RegistryNode emptyRoot(RegistryRoot root) {
-    RegistryNode node;
-    node.name = root == RegistryRoot::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_CLASSES_ROOT";
-    return node;
-}
-
-RegistryTree emptyTree() {
-    RegistryTree tree;
-    tree.roots[0] = emptyRoot(RegistryRoot::CurrentUser);
-    tree.roots[1] = emptyRoot(RegistryRoot::ClassesRoot);
-    return tree;
-}
-
-RegistryNode& rootOf(RegistryTree& tree, RegistryRoot root) {
-    return tree.roots[root == RegistryRoot::CurrentUser ? 0 : 1];
-}
+int rootIndex(RegistryRoot root) { return root == RegistryRoot::CurrentUser ? 0 : 1; }
 
 const RegistryNode* resolve(const RegistryTree& tree, RegistryRoot root, const std::vector<std::string>& path) {
-    const RegistryNode* node = &tree.roots[root == RegistryRoot::CurrentUser ? 0 : 1];
+    const RegistryNode* node = &tree.roots[rootIndex(root)];
     for (const std::string& part : path) {
         node = findRegistryChild(*node, part);
         if (!node) return nullptr;
@@ -82,12 +61,7 @@ const RegistryNode* resolve(const RegistryTree& tree, RegistryRoot root, const s
 }
 
 RegistryNode* resolve(RegistryTree& tree, RegistryRoot root, const std::vector<std::string>& path) {
-    RegistryNode* node = &rootOf(tree, root);
-    for (const std::string& part : path) {
-        node = findRegistryChild(*node, part);
-        if (!node) return nullptr;
-    }
-    return node;
+    return const_cast<RegistryNode*>(resolve(static_cast<const RegistryTree&>(tree), root, path));
 }
 
 int openLock(const std::string& path) {
@@ -145,7 +119,7 @@ RegistryStatus withTree(const std::function<RegistryStatus(const RegistryTree&)>
     std::string text;
     switch (readText(path, text)) {
         case Read::Failed: return RegistryStatus::Failed;
-        case Read::Missing: return fn(emptyTree());
+        case Read::Missing: return fn(emptyRegistryTree());
         case Read::Text: break;
     }
     const RegistryTree* tree = nullptr;
@@ -156,7 +130,7 @@ RegistryStatus withTree(const std::function<RegistryStatus(const RegistryTree&)>
         if (readText(path, again) == Read::Text && again == text) setAsideLocked(path);
         ::close(lock);
     }
-    return fn(emptyTree());
+    return fn(emptyRegistryTree());
 }
 
 // Applies one change to the registry as the file holds it under the lock, and writes the
@@ -165,12 +139,12 @@ RegistryStatus change(const std::function<RegistryStatus(RegistryTree&, bool& ch
     Store& s = store();
     std::lock_guard<std::mutex> guard(s.mutex);
     const std::string path = pathLocked(s);
-    if (path.empty() || !createFolders(folderOf(path), 0700)) return RegistryStatus::Failed;
+    if (path.empty() || !createFolders(folderOfPath(path), 0700)) return RegistryStatus::Failed;
     int lock = openLock(path);
     if (lock < 0) return RegistryStatus::Failed;
 
     RegistryStatus status = RegistryStatus::Failed;
-    RegistryTree tree = emptyTree();
+    RegistryTree tree = emptyRegistryTree();
     std::string text;
     Read read = readText(path, text);
     if (read != Read::Failed) {
@@ -225,9 +199,8 @@ std::string registryFilePath() {
     return pathLocked(s);
 }
 
-RegistryStatus RegistryKey::open(RegistryRoot root, std::string_view path, RegistryKey& key) {
+RegistryStatus RegistryKey::openPath(RegistryRoot root, std::vector<std::string> parts, RegistryKey& key) {
     key.close();
-    std::vector<std::string> parts = splitPath(path);
     if (parts.size() > kMaxRegistryDepth) return RegistryStatus::NotFound;
     return withTree([&](const RegistryTree& tree) {
         if (!resolve(tree, root, parts)) return RegistryStatus::NotFound;
@@ -238,6 +211,10 @@ RegistryStatus RegistryKey::open(RegistryRoot root, std::string_view path, Regis
     });
 }
 
+RegistryStatus RegistryKey::open(RegistryRoot root, std::string_view path, RegistryKey& key) {
+    return openPath(root, splitPath(path), key);
+}
+
 RegistryStatus RegistryKey::create(RegistryRoot root, std::string_view path, RegistryKey& key, bool* created) {
     key.close();
     if (created) *created = false;
@@ -245,16 +222,10 @@ RegistryStatus RegistryKey::create(RegistryRoot root, std::string_view path, Reg
     if (parts.size() > kMaxRegistryDepth) return RegistryStatus::Failed;
     bool made = false;
     RegistryStatus status = change([&](RegistryTree& tree, bool& changed) {
-        RegistryNode* node = &rootOf(tree, root);
+        RegistryNode* node = &tree.roots[rootIndex(root)];
         for (const std::string& part : parts) {
-            RegistryNode* child = findRegistryChild(*node, part);
-            made = child == nullptr;
-            if (!child) {
-                node->children.push_back(RegistryNode{part, {}, {}});
-                child = &node->children.back();
-                changed = true;
-            }
-            node = child;
+            node = &obtainRegistryChild(*node, part, made);
+            if (made) changed = true;
         }
         return RegistryStatus::Ok;
     });
@@ -289,16 +260,8 @@ RegistryStatus RegistryKey::openSubkey(std::string_view path, RegistryKey& key) 
     if (!open_) return RegistryStatus::Failed;
     std::vector<std::string> parts = path_;
     for (std::string& part : splitPath(path)) parts.push_back(std::move(part));
-    const RegistryRoot root = root_;
-    key.close();
-    if (parts.size() > kMaxRegistryDepth) return RegistryStatus::NotFound;
-    return withTree([&](const RegistryTree& tree) {
-        if (!resolve(tree, root, parts)) return RegistryStatus::NotFound;
-        key.root_ = root;
-        key.path_ = std::move(parts);
-        key.open_ = true;
-        return RegistryStatus::Ok;
-    });
+    // By value: key may be this key.
+    return openPath(root_, std::move(parts), key);
 }
 
 RegistryStatus RegistryKey::enumSubkey(std::uint32_t index, char* name, std::uint32_t& nameSize) const {
@@ -374,15 +337,7 @@ RegistryStatus RegistryKey::setValue(std::string_view name, std::string_view dat
     return change([&](RegistryTree& tree, bool& changed) {
         RegistryNode* node = resolve(tree, root_, path_);
         if (!node) return RegistryStatus::NotFound;
-        for (auto& value : node->values) {
-            if (registryNamesEqual(value.first, name)) {
-                changed = value.second != data;
-                value.second = data;
-                return RegistryStatus::Ok;
-            }
-        }
-        node->values.emplace_back(std::string(name), std::string(data));
-        changed = true;
+        changed = setRegistryValue(*node, name, data);
         return RegistryStatus::Ok;
     });
 }

@@ -73,6 +73,9 @@ public:
     RegistryStatus deleteValue(std::string_view name);
 
 private:
+    // Opens the key at parts below root when it exists.
+    static RegistryStatus openPath(RegistryRoot root, std::vector<std::string> parts, RegistryKey& key);
+
     RegistryRoot root_ = RegistryRoot::CurrentUser;
     std::vector<std::string> path_;
     bool open_ = false;

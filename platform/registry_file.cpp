@@ -88,12 +88,8 @@ RegistryNode* keyForLine(std::string_view content, RegistryTree& tree) {
         pos = content.find('\\', start);
         std::string_view part = content.substr(start, pos == std::string_view::npos ? pos : pos - start);
         if (part.empty() || ++depth > kMaxRegistryDepth || !unescape(part, name)) return nullptr;
-        RegistryNode* child = findRegistryChild(*node, name);
-        if (!child) {
-            node->children.push_back(RegistryNode{name, {}, {}});
-            child = &node->children.back();
-        }
-        node = child;
+        bool added = false;
+        node = &obtainRegistryChild(*node, name, added);
     }
     return node;
 }
@@ -123,15 +119,7 @@ bool parseLines(std::string_view text, RegistryTree& tree) {
         std::size_t eq = line.find('=');
         if (!current || eq == std::string_view::npos) return false;
         if (!unescape(line.substr(0, eq), name) || !unescape(line.substr(eq + 1), data)) return false;
-        bool replaced = false;
-        for (auto& value : current->values) {
-            if (registryNamesEqual(value.first, name)) {
-                value.second = data;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced) current->values.emplace_back(name, data);
+        setRegistryValue(*current, name, data);
     }
     return true;
 }
@@ -145,26 +133,47 @@ bool registryNamesEqual(std::string_view a, std::string_view b) {
     return true;
 }
 
-RegistryNode* findRegistryChild(RegistryNode& node, std::string_view name) {
-    for (RegistryNode& child : node.children)
-        if (registryNamesEqual(child.name, name)) return &child;
-    return nullptr;
-}
-
 const RegistryNode* findRegistryChild(const RegistryNode& node, std::string_view name) {
     for (const RegistryNode& child : node.children)
         if (registryNamesEqual(child.name, name)) return &child;
     return nullptr;
 }
 
-bool parseRegistryText(std::string_view text, RegistryTree& tree) {
-    tree = RegistryTree();
+RegistryNode* findRegistryChild(RegistryNode& node, std::string_view name) {
+    return const_cast<RegistryNode*>(findRegistryChild(static_cast<const RegistryNode&>(node), name));
+}
+
+RegistryNode& obtainRegistryChild(RegistryNode& node, std::string_view name, bool& added) {
+    RegistryNode* child = findRegistryChild(node, name);
+    added = child == nullptr;
+    if (child) return *child;
+    node.children.push_back(RegistryNode{std::string(name), {}, {}});
+    return node.children.back();
+}
+
+bool setRegistryValue(RegistryNode& node, std::string_view name, std::string_view data) {
+    for (auto& value : node.values) {
+        if (registryNamesEqual(value.first, name)) {
+            const bool changed = value.second != data;
+            value.second = data;
+            return changed;
+        }
+    }
+    node.values.emplace_back(std::string(name), std::string(data));
+    return true;
+}
+
+RegistryTree emptyRegistryTree() {
+    RegistryTree tree;
     tree.roots[0].name = kRootNames[0];
     tree.roots[1].name = kRootNames[1];
+    return tree;
+}
+
+bool parseRegistryText(std::string_view text, RegistryTree& tree) {
+    tree = emptyRegistryTree();
     if (text.size() > kMaxRegistryFileSize || !parseLines(text, tree)) {
-        tree = RegistryTree();
-        tree.roots[0].name = kRootNames[0];
-        tree.roots[1].name = kRootNames[1];
+        tree = emptyRegistryTree();
         return false;
     }
     return true;

@@ -44,6 +44,13 @@ bool registryNamesEqual(std::string_view a, std::string_view b);
 
 RegistryNode* findRegistryChild(RegistryNode& node, std::string_view name);
 const RegistryNode* findRegistryChild(const RegistryNode& node, std::string_view name);
+// The child of that name, added at the end when there is none; added tells which.
+RegistryNode& obtainRegistryChild(RegistryNode& node, std::string_view name, bool& added);
+// Replaces the value of that name, or adds it at the end; false when it held that data already.
+bool setRegistryValue(RegistryNode& node, std::string_view name, std::string_view data);
+
+// The two roots, named, with nothing in them.
+RegistryTree emptyRegistryTree();
 
 // False when the text is not a whole, well-formed registry file; the tree is then empty.
 bool parseRegistryText(std::string_view text, RegistryTree& tree);

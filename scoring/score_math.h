@@ -2,6 +2,8 @@
 // Small numeric helpers shared by the indicators and the scoring pass.
 #include <cstdint>
 
+#include "core/truncate_int32.h"
+
 namespace vt {
 
 // Beyond the oldest bar every read repeats it, so positions past this one give the same
@@ -12,10 +14,6 @@ constexpr int32_t clampPosition(int32_t p) { return p > kFarPosition ? kFarPosit
 
 // a / b * 100 - 100, or 0 when b is 0.
 double percentChange(double a, double b);
-
-// Truncation toward zero into 32 bits. Values outside the range saturate and NaN gives 0,
-// so a corrupt series can never turn a conversion into undefined behaviour.
-int32_t truncateToInt32(double value);
 
 // The stored form of a score or weight: trunc(value * 10000).
 int32_t scaledByTenThousand(double value);

@@ -33,13 +33,14 @@ void computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink
     }
     for (int32_t i = 0; i < stockCount; ++i) {
         StockEntry* entry = entries.AtAs<StockEntry>(i);
+        // One look-up serves both the series and the score fields.
+        const history::IndexRecord record = db.findIndexEntry(entry->symbol);
         StockScores scores;
-        PriceSeries* series = db.seriesForSymbol(entry->symbol, false);
+        PriceSeries* series = db.seriesOfRecord(record, false);
         if (series) scores = scoreSeries(model, *series);
         Release(series);
         entry->shortTermScore = scores.shortTerm;
         entry->longTermScore = scores.longTerm;
-        const history::IndexRecord record = db.findIndexEntry(entry->symbol);
         if (record) {
             record.setShortTermScore(scaledByTenThousand(scores.shortTerm));
             record.setLongTermScore(scaledByTenThousand(scores.longTerm));

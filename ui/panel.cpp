@@ -13,6 +13,23 @@ using namespace platform;
 
 Panel::Panel() { SetKind(kKindPanel); }
 
+bool Panel::IsPanelEvent(int32_t command) {
+    switch (command) {
+        case kEventCreated:
+        case kEventActivated:
+        case kEventCommand:
+        case kEventOk:
+        case kEventCancel:
+        case kEventClosing:
+        case kEventSized:
+        case kEventScrolled:
+        case kEventTextChanged:
+        case kEventSelectionChanged:
+        case kEventDoubleClicked: return true;
+        default: return false;
+    }
+}
+
 Panel::~Panel() {
     if (IsWindow(dialog_)) {
         // Going away with its dialog: no events to an object that is half gone.

@@ -47,6 +47,8 @@ public:
     static constexpr int32_t kEventTextChanged = 401;     // the control identifier
     static constexpr int32_t kEventSelectionChanged = 403;
     static constexpr int32_t kEventDoubleClicked = 404;
+    // One of the events above.
+    static bool IsPanelEvent(int32_t command);
 
     // Where a dialog without a parent stands: centred on its owner (or the screen), 20 pixels
     // below the owner's top, or at the owner's bottom; always kept inside the screen.
@@ -108,6 +110,8 @@ public:
     void Enable(int32_t id, bool enabled);
     // A new TextString (the caller releases it), or null.
     TextString* GetText(int32_t id) const;
+    // The same as a std::string; empty without the control.
+    std::string GetString(int32_t id) const;
     double GetNumber(int32_t id) const;
     // In the dialog's client coordinates; false without the control.
     bool ControlRect(int32_t id, Bounds& out) const;

@@ -71,6 +71,11 @@ TextString* Panel::GetText(int32_t id) const {
     return new TextString(text.data(), static_cast<int32_t>(text.size()));
 }
 
+std::string Panel::GetString(int32_t id) const {
+    const WindowHandle c = ControlHandle(id);
+    return c ? GetWindowText(c) : std::string();
+}
+
 double Panel::GetNumber(int32_t id) const {
     TextString* text = GetText(id);
     if (!text) return 0;

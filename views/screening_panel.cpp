@@ -1,13 +1,9 @@
 #include "views/screening_panel.h"
 
-#include <algorithm>
-
 #include "core/text_string.h"
 #include "database/stock_database.h"
 #include "ui/canvas.h"
-#include "ui/control_kind.h"
 #include "ui/font.h"
-#include "ui/picture.h"
 
 namespace vt {
 
@@ -31,14 +27,6 @@ constexpr const char* kLabelTexts[] = {
     "Breaking below a recent range",                                  // 315
     "Any range",                                                      // 316
 };
-
-std::string textOf(const Panel& panel, int32_t id) {
-    TextString* text = panel.GetText(id);
-    if (!text) return {};
-    std::string out(text->data(), static_cast<size_t>(text->length()));
-    Release(text);
-    return out;
-}
 
 } // namespace
 
@@ -83,15 +71,10 @@ intptr_t ScreeningPanel::OnCommand(int32_t command, intptr_t argument, void* sou
             }
             return 1;
         }
-        case kEventActivated:
-        case kEventOk:
-        case kEventCancel:
-        case kEventSized:
-        case kEventScrolled:
-        case kEventTextChanged:
-        case kEventSelectionChanged:
-        case kEventDoubleClicked: return 1;
-        default: return Panel::OnCommand(command, argument, source);
+        default:
+            // The host hears nothing of the dialog's own events.
+            if (IsPanelEvent(command)) return 1;
+            return Panel::OnCommand(command, argument, source);
     }
 }
 
@@ -111,9 +94,9 @@ ScreenControlValues ScreeningPanel::readControls() const {
     v.breakout = GetValue(kScreenBreakoutRadio) == 1;
     v.breakdown = GetValue(kScreenBreakdownRadio) == 1;
     v.anyRange = GetValue(kScreenAnyRangeRadio) == 1;
-    v.minVolumeText = textOf(*this, kScreenMinVolumeEdit);
-    v.priceLowText = textOf(*this, kScreenPriceLowEdit);
-    v.priceHighText = textOf(*this, kScreenPriceHighEdit);
+    v.minVolumeText = GetString(kScreenMinVolumeEdit);
+    v.priceLowText = GetString(kScreenPriceLowEdit);
+    v.priceHighText = GetString(kScreenPriceHighEdit);
     return v;
 }
 
@@ -159,24 +142,6 @@ void ScreeningPanel::labelClicked(int32_t id) {
         case 315: checkOneOf(kScreenBreakoutRadio, kScreenBreakdownRadio); break;
         case 316: checkOneOf(kScreenBreakoutRadio, kScreenAnyRangeRadio); break;
         default: break;
-    }
-}
-
-intptr_t ScreeningPanel::PaintBackground(Canvas& canvas) {
-    Picture* picture = backgroundPicture();
-    if (!picture || !picture->isLoaded()) return 0;
-    canvas.setBackgroundPicture(picture);
-    canvas.fillRect(0, 0, std::max(1024, width()), std::max(600, height()));
-    return 1;
-}
-
-intptr_t ScreeningPanel::ControlColour(platform::DeviceContext*, platform::WindowHandle control) {
-    switch (ControlKindOf(control)) {
-        case ControlKind::Static:
-        case ControlKind::GroupBox:
-        case ControlKind::CheckBox:
-        case ControlKind::RadioButton: return platform::control_colour::ParentBackground;
-        default: return 0;
     }
 }
 

@@ -4,7 +4,7 @@
 // applies any pending change, so a change applied with "Apply Now" is not rebuilt twice.
 #include <cstdint>
 
-#include "ui/panel.h"
+#include "ui/page_panel.h"
 #include "views/panel_host.h"
 #include "views/screen_criteria.h"
 
@@ -14,7 +14,7 @@ class Font;
 class Picture;
 class StockDatabase;
 
-class ScreeningPanel : public Panel {
+class ScreeningPanel : public PagePanel {
 public:
     static constexpr int32_t kClearButton = 123;
     static constexpr int32_t kApplyButton = 124;
@@ -29,8 +29,6 @@ public:
 
     intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override;
     void DrawItem(Canvas& canvas, const DrawItemRecord& item) override;
-    intptr_t PaintBackground(Canvas& canvas) override;
-    intptr_t ControlColour(platform::DeviceContext* dc, platform::WindowHandle control) override;
 
     // Reads the controls into the application's criteria; rebuilds the list when they
     // changed. Answers whether they changed.

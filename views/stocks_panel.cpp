@@ -13,9 +13,7 @@
 #include "io/output_stream.h"
 #include "scoring/scoring_model.h"
 #include "ui/canvas.h"
-#include "ui/control_kind.h"
 #include "ui/font.h"
-#include "ui/picture.h"
 #include "views/listing_columns.h"
 #include "views/listing_csv.h"
 #include "views/listing_sort.h"
@@ -124,15 +122,10 @@ intptr_t StocksPanel::OnCommand(int32_t command, intptr_t argument, void* source
             else if (argument == kExportButton) exportListing();
             return 1;
         case kEventSelectionChanged: showSelectionInChart(false); return 1;
-        case kEventActivated:
-        case kEventOk:
-        case kEventCancel:
-        case kEventClosing:
-        case kEventSized:
-        case kEventScrolled:
-        case kEventTextChanged:
-        case kEventDoubleClicked: return 1;
-        default: return Panel::OnCommand(command, argument, source);
+        default:
+            // The host hears nothing of the dialog's own events.
+            if (IsPanelEvent(command)) return 1;
+            return Panel::OnCommand(command, argument, source);
     }
 }
 
@@ -312,24 +305,6 @@ bool StocksPanel::exportListing() {
 
 void StocksPanel::MeasureItem(int32_t controlId, int32_t& height) {
     if (controlId == kStockList) height = kRowHeight;
-}
-
-intptr_t StocksPanel::PaintBackground(Canvas& canvas) {
-    Picture* picture = backgroundPicture();
-    if (!picture || !picture->isLoaded()) return 0;
-    canvas.setBackgroundPicture(picture);
-    canvas.fillRect(0, 0, std::max(1024, width()), std::max(600, height()));
-    return 1;
-}
-
-intptr_t StocksPanel::ControlColour(platform::DeviceContext*, platform::WindowHandle control) {
-    switch (ControlKindOf(control)) {
-        case ControlKind::Static:
-        case ControlKind::GroupBox:
-        case ControlKind::CheckBox:
-        case ControlKind::RadioButton: return platform::control_colour::ParentBackground;
-        default: return 0;
-    }
 }
 
 void StocksPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/panel.h"
+#include "ui/page_panel.h"
 #include "views/panel_host.h"
 #include "views/screen_criteria.h"
 
@@ -26,7 +26,7 @@ class StockChart;
 class StockDatabase;
 class StockEntry;
 
-class StocksPanel : public Panel {
+class StocksPanel : public PagePanel {
 public:
     // Control ids of MAINDLOG.
     static constexpr int32_t kChartArea = 101;
@@ -71,9 +71,7 @@ public:
 
     intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override;
     void DrawItem(Canvas& canvas, const DrawItemRecord& item) override;
-    intptr_t PaintBackground(Canvas& canvas) override;
     void MeasureItem(int32_t controlId, int32_t& height) override;
-    intptr_t ControlColour(platform::DeviceContext* dc, platform::WindowHandle control) override;
 
     // After a data load; downloaded: the database's image was replaced. Nothing happens while
     // the database is not loaded.

@@ -9,32 +9,6 @@
 
 namespace vt::platform {
 
-namespace {
-
-int compareNoCase(const std::string& a, const std::string& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        int x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool startsWithNoCase(const std::string& text, std::string_view prefix) {
-    if (prefix.size() > text.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        int x = static_cast<unsigned char>(text[i]), y = static_cast<unsigned char>(prefix[i]);
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 ComboBoxControl::ComboBoxControl(WindowHandle self, const CreateInfo& info) : Control(self) {
     listHeight_ = info.rect.height();
 }
@@ -98,22 +72,8 @@ Rect ComboBoxControl::buttonRect() const {
 }
 
 LResult ComboBoxControl::insert(int index, LParam textOrData) {
-    Item item;
-    if (storesText()) {
-        if (const char* t = reinterpret_cast<const char*>(textOrData)) item.text = t;
-    } else {
-        item.data = textOrData;
-    }
-    const int count = static_cast<int>(items_.size());
-    if (index < 0 || index > count) {
-        if (index != -1) return ComboError;
-        index = count;
-    }
-    if ((style() & combo_style::Sort) && storesText()) {
-        index = 0;
-        while (index < count && compareNoCase(items_[static_cast<std::size_t>(index)].text, item.text) <= 0) ++index;
-    }
-    items_.insert(items_.begin() + index, std::move(item));
+    index = insertListItem(items_, index, textOrData, storesText(), (style() & combo_style::Sort) != 0);
+    if (index < 0) return ComboError;
     if (sel_ >= index) ++sel_;
     invalidate();
     return index;
@@ -153,7 +113,7 @@ void ComboBoxControl::open() {
     if (list) list->attachToCombo(self);
     SetWindowFont(popup, font(), false);
     SendMessage(popup, msg::ListSetItemHeight, 0, ih);
-    for (const Item& item : items_) {
+    for (const ListItem& item : items_) {
         const LResult i = SendMessage(popup, msg::ListAddString, 0, reinterpret_cast<LParam>(item.text.c_str()));
         SendMessage(popup, msg::ListSetItemData, static_cast<WParam>(i), item.data);
     }
@@ -307,13 +267,8 @@ LResult ComboBoxControl::onMessage(Message m, WParam w, LParam l) {
         case msg::ComboGetItemHeight: return index == -1 ? fieldItemHeight() : listItemHeight();
         case msg::ComboFindString: {
             if (count == 0 || l == 0) return ComboError;
-            const std::string_view prefix(reinterpret_cast<const char*>(l));
-            const int start = (index < 0 || index >= count) ? -1 : index;
-            for (int step = 1; step <= count; ++step) {
-                const int i = (start + step) % count;
-                if (startsWithNoCase(items_[static_cast<std::size_t>(i)].text, prefix)) return i;
-            }
-            return ComboError;
+            const int found = findListPrefix(items_, index, reinterpret_cast<const char*>(l));
+            return found >= 0 ? found : ComboError;
         }
 
         case combo_popup::Chose:
@@ -356,19 +311,14 @@ LResult ComboBoxControl::onMessage(Message m, WParam w, LParam l) {
             return DefWindowProc(self, m, w, l);
         case msg::Char: {
             if (!storesText() || w < 0x20 || count == 0) return 0;
-            const std::string prefix(1, static_cast<char>(w));
-            const int from = dropped_ ? dropSel_ : sel_;
-            for (int step = 1; step <= count; ++step) {
-                const int i = ((from < 0 ? -1 : from) + step) % count;
-                if (startsWithNoCase(items_[static_cast<std::size_t>(i)].text, prefix)) {
-                    if (dropped_) {
-                        dropSel_ = i;
-                        SendMessage(popup_, msg::ListSetCurSel, static_cast<WParam>(i));
-                    } else {
-                        select(i, true);
-                    }
-                    break;
-                }
+            const char prefix = static_cast<char>(w);
+            const int i = findListPrefix(items_, dropped_ ? dropSel_ : sel_, std::string_view(&prefix, 1));
+            if (i < 0) return 0;
+            if (dropped_) {
+                dropSel_ = i;
+                SendMessage(popup_, msg::ListSetCurSel, static_cast<WParam>(i));
+            } else {
+                select(i, true);
             }
             return 0;
         }

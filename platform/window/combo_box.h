@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/window/control.h"
+#include "platform/window/list_items.h"
 
 namespace vt::platform {
 
@@ -23,11 +24,6 @@ protected:
     void onPaint(DeviceContext& dc) override;
 
 private:
-    struct Item {
-        std::string text;
-        LParam data = 0;
-    };
-
     bool ownerDraw() const;
     bool storesText() const;
     int fieldItemHeight();
@@ -41,7 +37,7 @@ private:
     void close(int chosen);
     void moveSelection(unsigned k, bool dropped);
 
-    std::vector<Item> items_;
+    ListItems items_;
     int sel_ = -1;
     int dropSel_ = -1;
     bool dropped_ = false;

@@ -13,23 +13,6 @@ constexpr std::uintptr_t kRepeatTimer = 0x5C02;
 constexpr int kFirstRepeatMs = 400;
 constexpr int kRepeatMs = 50;
 constexpr int kWheelLines = 3;
-
-int compareNoCase(const std::string& a, const std::string& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        int x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x += 32;
-        if (y >= 'A' && y <= 'Z') y += 32;
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool startsWithNoCase(const std::string& text, std::string_view prefix) {
-    if (prefix.size() > text.size()) return false;
-    return compareNoCase(text.substr(0, prefix.size()), std::string(prefix)) == 0;
-}
-
 }  // namespace
 
 ListBoxControl::ListBoxControl(WindowHandle self, const CreateInfo& info) : Control(self) {
@@ -168,23 +151,9 @@ void ListBoxControl::setSelection(int index, bool notifyChange, bool scroll) {
 }
 
 LResult ListBoxControl::insert(int index, LParam textOrData) {
-    Item item;
-    if (storesText()) {
-        const char* t = reinterpret_cast<const char*>(textOrData);
-        if (t) item.text = t;
-    } else {
-        item.data = textOrData;
-    }
     const int count = static_cast<int>(items_.size());
-    if (index < 0 || index > count) {
-        if (index != -1) return ListError;
-        index = count;
-    }
-    if ((style() & list_style::Sort) && storesText()) {
-        index = 0;
-        while (index < count && compareNoCase(items_[index].text, item.text) <= 0) ++index;
-    }
-    items_.insert(items_.begin() + index, std::move(item));
+    index = insertListItem(items_, index, textOrData, storesText(), (style() & list_style::Sort) != 0);
+    if (index < 0) return ListError;
     if (sel_ >= index) ++sel_;
     if (caret_ >= index && count > 0) ++caret_;
     syncBar();
@@ -312,13 +281,8 @@ LResult ListBoxControl::onMessage(Message m, WParam w, LParam l) {
         case msg::ListItemFromPoint: return itemAt(pointFromParam(l));
         case msg::ListFindString: {
             if (count == 0 || l == 0) return ListError;
-            const std::string_view prefix(reinterpret_cast<const char*>(l));
-            const int start = (index < 0 || index >= count) ? -1 : index;
-            for (int step = 1; step <= count; ++step) {
-                const int i = (start + step) % count;
-                if (startsWithNoCase(items_[static_cast<std::size_t>(i)].text, prefix)) return i;
-            }
-            return ListError;
+            const int found = findListPrefix(items_, index, reinterpret_cast<const char*>(l));
+            return found >= 0 ? found : ListError;
         }
 
         // ---- keyboard ----
@@ -328,14 +292,9 @@ LResult ListBoxControl::onMessage(Message m, WParam w, LParam l) {
             return 0;
         case msg::Char: {
             if (combo_ || !storesText() || w < 0x20) return 0;
-            const std::string prefix(1, static_cast<char>(w));
-            for (int step = 1; step <= count; ++step) {
-                const int i = ((sel_ < 0 ? -1 : sel_) + step) % count;
-                if (startsWithNoCase(items_[static_cast<std::size_t>(i)].text, prefix)) {
-                    setSelection(i, i != sel_, true);
-                    break;
-                }
-            }
+            const char prefix = static_cast<char>(w);
+            const int i = findListPrefix(items_, sel_, std::string_view(&prefix, 1));
+            if (i >= 0) setSelection(i, i != sel_, true);
             return 0;
         }
         case msg::SetFocus:
@@ -476,7 +435,7 @@ LResult ListBoxControl::onMessage(Message m, WParam w, LParam l) {
 void ListBoxControl::drawItem(DeviceContext& dc, int index, const Rect& r, unsigned action) {
     const bool selected = index == sel_;
     const bool focused = !combo_ && hasFocus() && index == (sel_ >= 0 ? sel_ : caret_);
-    const Item& item = items_[static_cast<std::size_t>(index)];
+    const ListItem& item = items_[static_cast<std::size_t>(index)];
     if (ownerDraw()) {
         DrawItemInfo info;
         info.controlType = combo_ ? ControlType::ComboBox : ControlType::ListBox;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/window/control.h"
+#include "platform/window/list_items.h"
 #include "platform/window/scroll_bar.h"
 
 namespace vt::platform {
@@ -38,11 +39,6 @@ protected:
     WindowHandle notifyTarget() const override;
 
 private:
-    struct Item {
-        std::string text;
-        LParam data = 0;
-    };
-
     bool ownerDraw() const;
     bool storesText() const;
     bool hasBorder() const;
@@ -65,7 +61,7 @@ private:
     void moveByKey(unsigned k);
     void notify(unsigned code);
 
-    std::vector<Item> items_;
+    ListItems items_;
     int sel_ = -1;
     int caret_ = 0;
     int top_ = 0;

@@ -9,6 +9,7 @@
 #include "app/shell_opener.h"
 #include "app/update_notice.h"
 #include "platform/window/window.h"
+#include "tests/ui/main_loop.h"
 #include "ui/app_context.h"
 
 namespace vt::apptest {
@@ -65,12 +66,7 @@ MainWindow* ShellTest::openMain(const std::string& feed) {
 }
 
 void ShellTest::settle() {
-    AppContext& app = AppContext::Get();
-    for (int i = 0; i < 10000; ++i) {
-        MessageRecord m;
-        if (!PeekMessage(m, {}, 0, 0, kPeekNoRemove) && app.pendingCommands() == 0) break;
-        if (!app.RunPass()) break;
-    }
+    vt::testing::runUntilIdle();
     FlushPresents();
 }
 

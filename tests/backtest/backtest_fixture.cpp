@@ -1,11 +1,10 @@
 #include "tests/backtest/backtest_fixture.h"
 
 #include <cmath>
-#include <cstring>
 
-#include "core/mem_handle.h"
 #include "database/history_format.h"
 #include "database/stock_database.h"
+#include "tests/database/adopt_image.h"
 #include "tools/veltrasco-feed/history_builder.h"
 #include "tools/veltrasco-feed/market_generator.h"
 
@@ -16,14 +15,8 @@ namespace {
 int32_t cents(double price) { return static_cast<int32_t>(std::lround(price * 100.0)); }
 
 StockDatabase* adopt(const std::vector<uint8_t>& bytes) {
-    MemHandle block = mem::Alloc(1, static_cast<int32_t>(bytes.size()), 0, false);
-    std::memcpy(mem::Lock(block), bytes.data(), bytes.size());
-    mem::Unlock(block);
     auto* db = new StockDatabase();
-    if (!db->adoptImage(block)) {
-        mem::Free(block);
-        Release(db);
-    }
+    if (!adoptImageBytes(*db, bytes)) Release(db);
     return db;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/progress_sink.h"
+#include "tests/core/recording_sink.h"
 #include "tools/veltrasco-feed/feed_record.h"
 
 namespace vt {
@@ -32,21 +32,5 @@ feed::FeedRecord handMadeStock(const std::string& symbol, int32_t padding, const
 StockDatabase* databaseOf(const std::vector<feed::FeedRecord>& records);
 // A generated market of stocks x bars (with _SPX, _DJI and _IXIC).
 StockDatabase* generatedDatabase(int32_t stocks, int32_t bars, uint64_t seed);
-
-// Keeps the texts a run shows and the progress positions it sets.
-class RecordingSink : public ProgressSink {
-public:
-    void SetMessage(const char* text) override { messages.push_back(text ? text : ""); }
-    void SetProgressRange(int32_t maximum) override { range = maximum; }
-    void SetProgress(int32_t value, bool) override { positions.push_back(value); }
-    void SetProgressMode(bool on) override { modes.push_back(on); }
-    int AddPart(int32_t, const char*) override { return 0; }
-    void SetPartText(int, const char*) override {}
-
-    std::vector<std::string> messages;
-    std::vector<int32_t> positions;
-    std::vector<bool> modes;
-    int32_t range = -1;
-};
 
 } // namespace vt::testing

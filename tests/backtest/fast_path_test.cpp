@@ -204,6 +204,20 @@ void expectSameResults(const BacktestResults& a, const BacktestResults& b) {
     EXPECT_TRUE(sameBits(a.averageGain, b.averageGain));
 }
 
+// The open positions, the closed trades and the figures.
+void expectSameOutcome(const BacktestSimulation& sim, const reference::ReferenceOutcome& expected) {
+    ASSERT_EQ(sim.openPositions().count(), static_cast<int32_t>(expected.open.size()));
+    for (size_t i = 0; i < expected.open.size(); ++i) {
+        expectSameTrade(*static_cast<const BacktestTrade*>(sim.openPositions().At(static_cast<int32_t>(i))),
+                        expected.open[i]);
+    }
+    ASSERT_EQ(sim.closedTrades().count(), static_cast<int32_t>(expected.closed.size()));
+    for (size_t i = 0; i < expected.closed.size(); ++i) {
+        expectSameTrade(*sim.closedTrades().AtAs<BacktestTrade>(static_cast<int32_t>(i)), expected.closed[i]);
+    }
+    expectSameResults(sim.results(), expected.results);
+}
+
 struct RunCase {
     const char* name;
     BacktestSettings settings;
@@ -374,16 +388,7 @@ TEST(AgainstReferenceWithTies, DuplicateSymbolsEqualScoresAndNaN) {
             BacktestSimulation sim;
             sim.setThreadCount(3);
             sim.run(s, *db, model);
-            ASSERT_EQ(sim.openPositions().count(), static_cast<int32_t>(expected.open.size()));
-            for (size_t i = 0; i < expected.open.size(); ++i) {
-                expectSameTrade(*static_cast<const BacktestTrade*>(sim.openPositions().At(static_cast<int32_t>(i))),
-                                expected.open[i]);
-            }
-            ASSERT_EQ(sim.closedTrades().count(), static_cast<int32_t>(expected.closed.size()));
-            for (size_t i = 0; i < expected.closed.size(); ++i) {
-                expectSameTrade(*sim.closedTrades().AtAs<BacktestTrade>(static_cast<int32_t>(i)), expected.closed[i]);
-            }
-            expectSameResults(sim.results(), expected.results);
+            ASSERT_NO_FATAL_FAILURE(expectSameOutcome(sim, expected));
         }
     }
     Release(db);
@@ -410,16 +415,7 @@ TEST(AgainstReferenceWithTies, OnlySomeOfATieAreBuyable) {
             const reference::ReferenceOutcome expected = reference::referenceBacktest(s, *db, model);
             BacktestSimulation sim;
             sim.run(s, *db, model);
-            ASSERT_EQ(sim.openPositions().count(), static_cast<int32_t>(expected.open.size()));
-            for (size_t i = 0; i < expected.open.size(); ++i) {
-                expectSameTrade(*static_cast<const BacktestTrade*>(sim.openPositions().At(static_cast<int32_t>(i))),
-                                expected.open[i]);
-            }
-            ASSERT_EQ(sim.closedTrades().count(), static_cast<int32_t>(expected.closed.size()));
-            for (size_t i = 0; i < expected.closed.size(); ++i) {
-                expectSameTrade(*sim.closedTrades().AtAs<BacktestTrade>(static_cast<int32_t>(i)), expected.closed[i]);
-            }
-            expectSameResults(sim.results(), expected.results);
+            ASSERT_NO_FATAL_FAILURE(expectSameOutcome(sim, expected));
         }
     }
     Release(db);

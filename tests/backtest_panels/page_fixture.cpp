@@ -4,13 +4,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "core/mem_handle.h"
 #include "database/stock_database.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
 #include "platform/registry.h"
 #include "scoring/scoring_model.h"
 #include "scoring/scoring_pass.h"
+#include "tests/database/adopt_image.h"
 #include "tools/veltrasco-feed/market_generator.h"
 #include "ui/canvas.h"
 #include "ui/picture.h"
@@ -38,12 +38,6 @@ private:
 constexpr const char* kTabLabels[] = {"Stocks", "Screening", "Back-testing", "Analysis", "Support"};
 
 } // namespace
-
-bool RecordingSink::saw(const std::string& text) const {
-    for (const std::string& m : messages)
-        if (m == text) return true;
-    return false;
-}
 
 void PageTest::SetUp() {
     UiTest::SetUp();
@@ -113,16 +107,10 @@ void PageTest::loadMarket(int32_t stocks, int32_t bars, uint64_t seed) {
     std::vector<uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(feed::generateMarketImage(options, bytes, error)) << error;
-    MemHandle block = mem::Alloc(1, static_cast<int32_t>(bytes.size()), 0, false);
-    std::memcpy(mem::Lock(block), bytes.data(), bytes.size());
-    mem::Unlock(block);
     Release(db_);
     db_ = new StockDatabase();
     db_->setSettingsStore(settings_);
-    if (!db_->adoptImage(block)) {
-        mem::Free(block);
-        FAIL() << db_->lastError();
-    }
+    if (!adoptImageBytes(*db_, bytes)) FAIL() << db_->lastError();
     Release(model_);
     model_ = new ScoringModel(settings_);
     model_->rebuildReferenceSeries(*db_);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/progress_sink.h"
+#include "tests/core/recording_sink.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/tab_control.h"
 #include "views/panel_host.h"
@@ -20,23 +20,6 @@ class StockDatabase;
 } // namespace vt
 
 namespace vt::testing {
-
-// Keeps the status texts and progress positions work reports.
-class RecordingSink : public ProgressSink {
-public:
-    void SetMessage(const char* text) override { messages.push_back(text ? text : ""); }
-    void SetProgressRange(int32_t maximum) override { range = maximum; }
-    void SetProgress(int32_t value, bool) override { positions.push_back(value); }
-    void SetProgressMode(bool on) override { modes.push_back(on); }
-    int AddPart(int32_t, const char*) override { return 0; }
-    void SetPartText(int, const char*) override {}
-    bool saw(const std::string& text) const;
-
-    std::vector<std::string> messages;
-    std::vector<int32_t> positions;
-    std::vector<bool> modes;
-    int32_t range = -1;
-};
 
 class PageTest : public UiTest {
 protected:

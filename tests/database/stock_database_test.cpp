@@ -158,6 +158,37 @@ TEST_F(Database, LookupsMatchExactlyAndTakeTheFirstDuplicate) {
     EXPECT_EQ(listed(), (std::vector<std::string>{"IBM", "IB", "IBM", "ibm"}));
 }
 
+TEST_F(Database, ARecordGivesTheSeriesOfItsOwnRunAndOnlyOfThisImage) {
+    adopt({stock("IBM", "first", 4), stock("IB", "short", 2), stock("IBM", "second", 6)});
+    const history::IndexRecord second = db->indexRecordAt(2);
+    const struct {
+        const char* what;
+        history::IndexRecord record;
+        int32_t bars;  // -1: no series
+    } cases[] = {
+        {"the first IBM", db->findIndexEntry("IBM"), 4},
+        {"the second IBM", second, 6},
+        {"no record", history::IndexRecord(), -1},
+        {"the terminator", history::IndexRecord(second.bytes() + history::kIndexRecordSize), -1},
+        {"inside a record", history::IndexRecord(second.bytes() + 1), -1},
+        {"before the image", history::IndexRecord(second.bytes() - 3 * history::kIndexRecordSize), -1},
+    };
+    for (const auto& c : cases) {
+        PriceSeries* series = db->seriesOfRecord(c.record, false);
+        EXPECT_EQ(series ? series->count() : -1, c.bars) << c.what;
+        if (series) {
+            EXPECT_STREQ(series->symbol().data(), "IBM");
+            EXPECT_EQ(series->name().length(), 0) << c.what;
+        }
+        Release(series);
+    }
+    // A record of another database's image names nothing here.
+    auto* other = new StockDatabase();
+    ASSERT_TRUE(other->adoptImage(blockOf(packImage({stock("IBM", "", 3)}))));
+    EXPECT_EQ(db->seriesOfRecord(other->findIndexEntry("IBM"), false), nullptr);
+    Release(other);
+}
+
 TEST_F(Database, EightCharacterSymbolWithoutNulStaysInsideItsField) {
     TestRecord r = stock("ABCDEFGH", "name", 2); // no NUL inside the 8 bytes
     adopt({r});

@@ -8,6 +8,7 @@
 
 #include "core/mem_handle.h"
 #include "database/history_format.h"
+#include "tests/database/adopt_image.h"
 
 namespace vt::dbtest {
 
@@ -86,13 +87,7 @@ inline std::vector<uint8_t> packImage(const std::vector<TestRecord>& records) {
     return image;
 }
 
-// A new block of one-byte elements holding the bytes.
-inline MemHandle blockOf(const std::vector<uint8_t>& bytes) {
-    MemHandle block = mem::Alloc(1, static_cast<int32_t>(bytes.size()), 0, false);
-    if (!bytes.empty()) std::memcpy(mem::Lock(block), bytes.data(), bytes.size());
-    if (!bytes.empty()) mem::Unlock(block);
-    return block;
-}
+using vt::testing::blockOf;
 
 inline std::vector<uint8_t> bytesOf(MemHandle block) {
     if (!block) return {};

@@ -3,16 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
-extern char** environ;
+#include "tests/tools/run_tool.h"
 
 namespace vt::e2e {
 
@@ -21,53 +19,14 @@ namespace {
 // Far beyond what any step takes; only a broken child ever reaches it.
 constexpr int kSafetyMs = 60000;
 
-pid_t spawn(const std::vector<std::string>& args, int outFd, const std::string& outPath, const std::string& errPath) {
-    std::vector<std::string> all = args;
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    else posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : pid;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 }  // namespace
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-ToolRun runTool(const std::vector<std::string>& args, const std::string& scratch) {
-    ToolRun run;
-    const std::string out = scratch + "/tool.out", err = scratch + "/tool.err";
-    const pid_t pid = spawn(args, -1, out, err);
-    if (pid <= 0) return run;
-    run.exitCode = waitFor(pid);
-    run.out = readFile(out);
-    run.err = readFile(err);
-    return run;
-}
 
 Child::Child(const std::vector<std::string>& args, const std::string& errorLog) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
-    pid_ = spawn(args, pipeFds[1], "", errorLog);
+    pid_ = tooltest::spawnTool(args, pipeFds[1], "", errorLog);
     ::close(pipeFds[1]);
     out_ = pipeFds[0];
 }
@@ -106,7 +65,7 @@ bool Child::running() {
 int Child::stop(int signal) {
     if (pid_ <= 0) return exitCode_;
     ::kill(pid_, signal);
-    const int code = waitFor(pid_);
+    const int code = tooltest::waitForExit(pid_);
     pid_ = -1;
     return code;
 }
@@ -122,7 +81,7 @@ FeedServer::FeedServer(const std::string& dir, const std::string& log)
 
 std::vector<std::string> FeedServer::requests() const {
     std::vector<std::string> lines;
-    std::istringstream in(readFile(log_));
+    std::istringstream in(tooltest::readFile(log_));
     for (std::string line; std::getline(in, line);)
         if (!line.empty()) lines.push_back(line);
     return lines;

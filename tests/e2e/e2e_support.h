@@ -1,22 +1,12 @@
 #pragma once
-// Processes for the whole-program tests: a built tool run to its end, the feed server, and the
-// program itself left running.
+// Processes for the whole-program tests (a built tool run to its end is tests/tools/run_tool.h):
+// the feed server, and the program itself left running.
 #include <sys/types.h>
 
 #include <string>
 #include <vector>
 
 namespace vt::e2e {
-
-struct ToolRun {
-    int exitCode = -1;  // -1 when it did not exit normally
-    std::string out;
-    std::string err;
-};
-
-// Runs a program to its end with the test's environment; stdout and stderr through files in
-// scratch.
-ToolRun runTool(const std::vector<std::string>& args, const std::string& scratch);
 
 // A child whose stdout the test reads line by line; stderr goes to a file.
 class Child {
@@ -59,7 +49,6 @@ private:
     int port_ = 0;
 };
 
-std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 
 }  // namespace vt::e2e

@@ -31,6 +31,8 @@
 #include "platform/window/window.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/platform/scratch_folder.h"
+#include "tests/tools/run_tool.h"
+#include "tests/ui/main_loop.h"
 #include "ui/app_context.h"
 #include "ui/panel.h"
 
@@ -40,9 +42,10 @@ namespace {
 using namespace platform;
 using e2e::Child;
 using e2e::FeedServer;
-using e2e::readFile;
-using e2e::runTool;
 using e2e::writeFile;
+using tooltest::readFile;
+using tooltest::runTool;
+using tooltest::ToolRun;
 using platform::testing::ScopedEnvironment;
 using platform::testing::ScratchFolder;
 
@@ -74,9 +77,9 @@ class ProgramTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         market_ = new ScratchFolder();
-        const e2e::ToolRun made = runTool({VELTRASCO_FEED_TOOL, "generate", "--out", *market_ / "feed", "--stocks",
-                                           kStocks, "--bars", kBars},
-                                          market_->path());
+        const ToolRun made = runTool(
+            VELTRASCO_FEED_TOOL, {"generate", "--out", *market_ / "feed", "--stocks", kStocks, "--bars", kBars},
+            market_->path());
         ASSERT_EQ(made.exitCode, 0) << made.err;
     }
     static void TearDownTestSuite() {
@@ -151,12 +154,7 @@ protected:
     }
 
     void settle() {
-        AppContext& app = AppContext::Get();
-        for (int i = 0; i < 10000; ++i) {
-            MessageRecord m;
-            if (!PeekMessage(m, {}, 0, 0, kPeekNoRemove) && app.pendingCommands() == 0) break;
-            if (!app.RunPass()) break;
-        }
+        vt::testing::runUntilIdle();
         FlushPresents();
     }
 
@@ -348,8 +346,8 @@ TEST_F(ProgramTest, TheBuiltProgramWritesItsScreenshotAndReportsBadOptions) {
     const std::string png = screenshotFolder() + "/program-stocks.png";
     removeFile(png);
     // No display and no --backend: headless.
-    const e2e::ToolRun run =
-        runTool({VELTRASCO_PROGRAM, "--feed", server_->url(), "--screenshot", png, "--exit-after-start"}, dir_.path());
+    const ToolRun run =
+        runTool(VELTRASCO_PROGRAM, {"--feed", server_->url(), "--screenshot", png, "--exit-after-start"}, dir_.path());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "screenshot " + png + "\n");
     Bitmap shot;
@@ -358,13 +356,13 @@ TEST_F(ProgramTest, TheBuiltProgramWritesItsScreenshotAndReportsBadOptions) {
     EXPECT_EQ(shot.height(), 658);
     EXPECT_EQ(server_->countRequests("/Tarnwell/History.bin"), 1);
 
-    const e2e::ToolRun help = runTool({VELTRASCO_PROGRAM, "--help"}, dir_.path());
+    const ToolRun help = runTool(VELTRASCO_PROGRAM, {"--help"}, dir_.path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--feed URL"), std::string::npos);
-    const e2e::ToolRun bad = runTool({VELTRASCO_PROGRAM, "--feed"}, dir_.path());
+    const ToolRun bad = runTool(VELTRASCO_PROGRAM, {"--feed"}, dir_.path());
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("--feed needs a value"), std::string::npos);
-    const e2e::ToolRun backend = runTool({VELTRASCO_PROGRAM, "--backend", "tty"}, dir_.path());
+    const ToolRun backend = runTool(VELTRASCO_PROGRAM, {"--backend", "tty"}, dir_.path());
     EXPECT_EQ(backend.exitCode, 2);
 }
 
@@ -380,9 +378,10 @@ TEST_F(ProgramTest, ASecondCopyHandsItsCommandLineToTheRunningOneAndEnds) {
     EXPECT_EQ(line, "screenshot " + (dir_ / "first.png"));
     const int infoRequests = server_->countRequests("/Tarnwell/Info.txt");
 
-    const e2e::ToolRun second = runTool({VELTRASCO_PROGRAM, "--backend", "headless", "--feed", server_->url(),
-                                         "--tab", "Veltrasco Analysis", "--exit-after-start"},
-                                        dir_.path());
+    const ToolRun second = runTool(VELTRASCO_PROGRAM,
+                                   {"--backend", "headless", "--feed", server_->url(), "--tab", "Veltrasco Analysis",
+                                    "--exit-after-start"},
+                                   dir_.path());
     EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(second.out, "");
     // The second copy started nothing: no request, no window; it left its command line.

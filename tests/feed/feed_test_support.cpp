@@ -6,23 +6,18 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "database/history_format.h"
 #include "platform/registry.h"
 #include "tools/veltrasco-feed/market_generator.h"
-
-extern char** environ;
 
 namespace vt::feedtest {
 namespace {
@@ -205,18 +200,9 @@ ServeProcess::ServeProcess(const std::string& dir, const std::vector<std::string
     if (::pipe2(out, O_CLOEXEC) != 0) return;
     std::vector<std::string> all = {VELTRASCO_FEED_TOOL, "serve", dir, "--port", "0"};
     all.insert(all.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = tooltest::spawnTool(all, out[1], "", logPath_);
     ::close(out[1]);
-    if (spawned != 0) {
+    if (pid_ <= 0) {
         pid_ = -1;
         ::close(out[0]);
         return;
@@ -242,10 +228,9 @@ ServeProcess::~ServeProcess() {
 int ServeProcess::stop(int signal) {
     if (pid_ <= 0) return -1;
     ::kill(pid_, signal);
-    int status = 0;
-    const pid_t waited = ::waitpid(pid_, &status, 0);
+    const int code = tooltest::waitForExit(pid_);
     pid_ = -1;
-    return waited > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return code;
 }
 
 std::string ServeProcess::log() const { return readFile(logPath_); }
@@ -298,30 +283,6 @@ RawResponse rawRequest(int port, const std::string& method, const std::string& t
     return rawRequest(port, method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
 }
 
-ToolRun runTool(const std::string& program, const std::vector<std::string>& args, const std::string& scratch) {
-    ToolRun run;
-    const std::string outPath = scratch + "/.tool_stdout", errPath = scratch + "/.tool_stderr";
-    std::vector<std::string> all = {program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    run.out = readFile(outPath);
-    run.err = readFile(errPath);
-    return run;
-}
-
 // ---- sandbox ----
 
 FeedSandbox::FeedSandbox()
@@ -343,11 +304,6 @@ std::string FeedSandbox::writeFeed(const std::string& name, const std::string& i
     dir_.write(name + "/Tarnwell/Info.txt",
                infoText("Tarnwell/History.bin", date, "1.4", std::to_string(image.size())));
     return dir_ / name;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {

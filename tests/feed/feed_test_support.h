@@ -15,11 +15,16 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/scratch_folder.h"
+#include "tests/tools/run_tool.h"
 
 namespace vt::feedtest {
 
 using platform::testing::ScopedEnvironment;
 using platform::testing::ScratchFolder;
+// Built tools run with the test's environment, output captured through files in scratch.
+using tooltest::readFile;
+using tooltest::runTool;
+using tooltest::ToolRun;
 
 // A server on 127.0.0.1 that answers one connection at a time and closes each after one
 // response, doing whatever the handler says for the request's path.
@@ -122,14 +127,6 @@ RawResponse rawRequest(int port, const std::string& request);
 // "METHOD target HTTP/1.1" with Host and Connection: close.
 RawResponse rawRequest(int port, const std::string& method, const std::string& target);
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-// Runs a built tool with the test's environment, output captured through files in scratch.
-ToolRun runTool(const std::string& program, const std::vector<std::string>& args, const std::string& scratch);
-
 // XDG folders and the registry file inside a scratch folder, no proxy between the client
 // and the test servers.
 class FeedSandbox : public ::testing::Test {
@@ -146,7 +143,6 @@ protected:
     ScopedEnvironment env_;
 };
 
-std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
 

@@ -2,16 +2,15 @@
 // Databases for the search tests: hand-made stocks of a given length, and generated
 // universes.
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "core/mem_handle.h"
-#include "core/progress_sink.h"
 #include "database/history_format.h"
 #include "database/stock_database.h"
+#include "tests/core/recording_sink.h"
+#include "tests/database/adopt_image.h"
 #include "tools/veltrasco-feed/feed_record.h"
 #include "tools/veltrasco-feed/history_builder.h"
 #include "tools/veltrasco-feed/market_generator.h"
@@ -26,14 +25,7 @@ struct Database {
     Database& operator=(const Database&) = delete;
     ~Database() { Release(db); }
 
-    bool adopt(const std::vector<uint8_t>& bytes) {
-        MemHandle block = mem::Alloc(1, static_cast<int32_t>(bytes.size()), 0, false);
-        std::memcpy(mem::Lock(block), bytes.data(), bytes.size());
-        mem::Unlock(block);
-        if (db->adoptImage(block)) return true;
-        mem::Free(block);
-        return false;
-    }
+    bool adopt(const std::vector<uint8_t>& bytes) { return adoptImageBytes(*db, bytes); }
 };
 
 // A random walk of count bars in cents, oldest first, on consecutive days.
@@ -80,20 +72,5 @@ inline void adoptGenerated(Database& database, int32_t stocks, int32_t bars, uin
     ASSERT_TRUE(feed::generateMarketImage(options, bytes, error)) << error;
     ASSERT_TRUE(database.adopt(bytes)) << database.db->lastError();
 }
-
-// Every status call, in order.
-class RecordingSink : public ProgressSink {
-public:
-    void SetMessage(const char* text) override { events.push_back(std::string("message ") + (text ? text : "")); }
-    void SetProgressRange(int32_t maximum) override { events.push_back("range " + std::to_string(maximum)); }
-    void SetProgress(int32_t value, bool relative) override {
-        events.push_back((relative ? "step " : "position ") + std::to_string(value));
-    }
-    void SetProgressMode(bool on) override { events.push_back(on ? "progress on" : "progress off"); }
-    int AddPart(int32_t, const char*) override { return 0; }
-    void SetPartText(int, const char*) override {}
-
-    std::vector<std::string> events;
-};
 
 } // namespace vt::testing

@@ -120,6 +120,15 @@ TEST(FilesTest, CreatesFoldersOneOrAll) {
     EXPECT_FALSE(fileExists(dir / "a"));
 }
 
+TEST(FilesTest, TheFolderOfAPath) {
+    const struct {
+        const char* path;
+        const char* folder;
+    } cases[] = {{"/home/ann/registry", "/home/ann"}, {"registry", "."}, {"/registry", "/"},
+                 {"a/b/", "a/b"},                    {"", "."},         {"./x", "."}};
+    for (const auto& c : cases) EXPECT_EQ(folderOfPath(c.path), c.folder) << c.path;
+}
+
 TEST(FilesTest, ListsFolderSortedWithKinds) {
     ScratchFolder dir;
     dir.write("b.txt", "");

@@ -17,26 +17,14 @@
 #include "scoring/score_math.h"
 #include "scoring/scoring_model.h"
 #include "scoring/scoring_pass.h"
+#include "tests/core/recording_sink.h"
 #include "tests/scoring/test_image.h"
 
 namespace vt {
 namespace {
 
 using testing::ImageStock;
-
-class RecordingSink : public ProgressSink {
-public:
-    void SetMessage(const char* text) override { events.push_back(std::string("message ") + (text ? text : "")); }
-    void SetProgressRange(int32_t maximum) override { events.push_back("range " + std::to_string(maximum)); }
-    void SetProgress(int32_t value, bool relative) override {
-        events.push_back((relative ? "step " : "position ") + std::to_string(value));
-    }
-    void SetProgressMode(bool on) override { events.push_back(on ? "progress on" : "progress off"); }
-    int AddPart(int32_t, const char*) override { return 0; }
-    void SetPartText(int, const char*) override {}
-
-    std::vector<std::string> events;
-};
+using testing::RecordingSink;
 
 class DropSymbol : public StockScreen {
 public:

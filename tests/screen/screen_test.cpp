@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/mem_handle.h"
 #include "core/object_list.h"
 #include "core/progress_sink.h"
 #include "core/text_string.h"
@@ -15,6 +14,7 @@
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
 #include "scoring/oscillators_volume.h"
+#include "tests/database/adopt_image.h"
 #include "tools/veltrasco-feed/history_builder.h"
 #include "views/screen_criteria.h"
 
@@ -322,9 +322,6 @@ TEST(ScreenedList, RebuildNarrowsTheListInImageOrderAndOnlyWhenChanged) {
                                          stock("MID", 1000, 400000), stock("TOP", 2000, 700000)},
                                         bytes, error))
         << error;
-    MemHandle block = mem::Alloc(1, static_cast<int32_t>(bytes.size()), 0, false);
-    std::memcpy(mem::Lock(block), bytes.data(), bytes.size());
-    mem::Unlock(block);
 
     ScreenCriteria current; // the application's record
     CriteriaScreen screen(&current);
@@ -332,7 +329,7 @@ TEST(ScreenedList, RebuildNarrowsTheListInImageOrderAndOnlyWhenChanged) {
     auto* db = new StockDatabase();
     db->setScreen(&screen);
     db->setProgressSink(&sink);
-    ASSERT_TRUE(db->adoptImage(block));
+    ASSERT_TRUE(testing::adoptImageBytes(*db, bytes));
     EXPECT_EQ(listed(*db), (std::vector<std::string>{"ZED", "AAA", "MID", "TOP"}));
 
     ScreenControlValues v;

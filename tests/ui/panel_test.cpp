@@ -223,9 +223,11 @@ TEST_F(PanelTest, NumbersAndTexts) {
     for (const auto& c : cases) {
         p->SetText(15, c.text);
         EXPECT_EQ(p->GetNumber(15), c.number) << c.text;
+        EXPECT_EQ(p->GetString(15), c.text);
     }
     EXPECT_EQ(p->GetNumber(99), 0);
     EXPECT_EQ(p->GetText(99), nullptr);
+    EXPECT_EQ(p->GetString(99), "");
     p->SetInt(16, -42);
     EXPECT_EQ(GetWindowText(p->ControlHandle(16)), "-42");
     p->SetReal(16, 2.999);

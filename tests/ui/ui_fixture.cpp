@@ -1,5 +1,7 @@
 #include "tests/ui/ui_fixture.h"
 
+#include "tests/ui/main_loop.h"
+
 namespace vt::testing {
 
 using namespace platform;
@@ -27,13 +29,7 @@ void UiTest::TearDown() {
     SetDialogTemplateSource(nullptr);
 }
 
-void UiTest::settle() {
-    for (int i = 0; i < 10000; ++i) {
-        MessageRecord m;
-        if (!PeekMessage(m, {}, 0, 0, kPeekNoRemove) && app().pendingCommands() == 0) break;
-        if (!app().RunPass()) break;
-    }
-}
+void UiTest::settle() { runUntilIdle(); }
 
 void UiTest::pump() {
     MessageRecord m;

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "app/status_bar.h"
-#include "core/mem_handle.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
 #include "scoring/scoring_model.h"
+#include "tests/database/adopt_image.h"
 #include "tools/veltrasco-feed/history_builder.h"
 #include "tools/veltrasco-feed/market_generator.h"
 #include "ui/canvas.h"
@@ -132,14 +132,8 @@ feed::FeedRecord stockRecord(const std::string& symbol, const std::string& name,
 namespace {
 
 bool adoptBytes(StockDatabase& db, const std::vector<uint8_t>& bytes, std::string* error) {
-    MemHandle block = mem::Alloc(1, static_cast<int32_t>(bytes.size()), 0, false);
-    if (!bytes.empty()) {
-        std::memcpy(mem::Lock(block), bytes.data(), bytes.size());
-        mem::Unlock(block);
-    }
-    if (db.adoptImage(block)) return true;
+    if (adoptImageBytes(db, bytes)) return true;
     if (error) *error = db.lastError();
-    mem::Free(block);
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/window/window.h"
 #include "scoring/scoring_model.h"
 #include "scoring/scoring_pass.h"
+#include "tests/ui/main_loop.h"
 #include "tests/views_panels/panel_shell.h"
 #include "ui/app_context.h"
 #include "ui/tab_control.h"
@@ -25,12 +26,7 @@ namespace {
 uint64_t clockMs = 1000000;
 
 void settle() {
-    AppContext& app = AppContext::Get();
-    for (int i = 0; i < 10000; ++i) {
-        MessageRecord m;
-        if (!PeekMessage(m, {}, 0, 0, kPeekNoRemove) && app.pendingCommands() == 0) break;
-        if (!app.RunPass()) break;
-    }
+    vt::testing::runUntilIdle();
     FlushPresents();
 }
 

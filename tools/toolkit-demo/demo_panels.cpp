@@ -8,13 +8,9 @@
 #include "platform/gdi/color.h"
 #include "ui/app_context.h"
 #include "ui/canvas.h"
-#include "ui/control_kind.h"
 #include "ui/font.h"
-#include "ui/picture.h"
 
 namespace vt::demo {
-
-using platform::WindowHandle;
 
 namespace {
 
@@ -23,24 +19,6 @@ constexpr int32_t kSymbolCount = static_cast<int32_t>(sizeof(kSymbols) / sizeof(
 constexpr const char* kHorizons[] = {"Short-term", "Long-term"};
 
 double scoreOf(int32_t i) { return ((i * 37) % 41 - 20) * 0.731; }
-
-// Statics, group boxes, check boxes and radio buttons show the panel's tiles behind them.
-intptr_t transparentLabels(WindowHandle control) {
-    switch (ControlKindOf(control)) {
-        case ControlKind::Static:
-        case ControlKind::GroupBox:
-        case ControlKind::CheckBox:
-        case ControlKind::RadioButton: return platform::control_colour::ParentBackground;
-        default: return 0;
-    }
-}
-
-intptr_t tileBackground(Canvas& canvas, Picture* background) {
-    if (!background || !background->isLoaded()) return 0;
-    canvas.setBackgroundPicture(background);
-    canvas.fillRect(0, 0, 1024, 600);
-    return 1;
-}
 
 }  // namespace
 
@@ -163,12 +141,6 @@ void ControlsPanel::MeasureItem(int32_t controlId, int32_t& height) {
     if (controlId == kStocks) height = 17;
 }
 
-intptr_t ControlsPanel::PaintBackground(Canvas& canvas) { return tileBackground(canvas, backgroundPicture()); }
-
-intptr_t ControlsPanel::ControlColour(platform::DeviceContext*, WindowHandle control) {
-    return transparentLabels(control);
-}
-
 void ControlsPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
     if (item.controlId == kStocks) drawStock(canvas, item);
     else if (item.controlId == kChart) drawChart(canvas, item);
@@ -261,12 +233,6 @@ intptr_t CanvasPanel::OnCommand(int32_t command, intptr_t argument, void* source
             return 1;
         default: return Panel::OnCommand(command, argument, source);
     }
-}
-
-intptr_t CanvasPanel::PaintBackground(Canvas& canvas) { return tileBackground(canvas, backgroundPicture()); }
-
-intptr_t CanvasPanel::ControlColour(platform::DeviceContext*, WindowHandle control) {
-    return transparentLabels(control);
 }
 
 void CanvasPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/panel.h"
+#include "ui/page_panel.h"
 
 namespace vt {
 
@@ -16,7 +16,7 @@ namespace demo {
 inline constexpr int32_t kCommandLongTask = 4300;
 inline constexpr int32_t kLongTaskSteps = 200;
 
-class ControlsPanel : public Panel {
+class ControlsPanel : public PagePanel {
 public:
     static constexpr int32_t kSymbol = 101;
     static constexpr int32_t kQuantity = 102;
@@ -36,9 +36,7 @@ public:
 
     intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override;
     void DrawItem(Canvas& canvas, const DrawItemRecord& item) override;
-    intptr_t PaintBackground(Canvas& canvas) override;
     void MeasureItem(int32_t controlId, int32_t& height) override;
-    intptr_t ControlColour(platform::DeviceContext* dc, platform::WindowHandle control) override;
 
     // Called with the percentage after every step of the long task.
     std::function<void(int32_t percent)> progressHook;
@@ -67,7 +65,7 @@ private:
     int32_t runs_ = 0;
 };
 
-class CanvasPanel : public Panel {
+class CanvasPanel : public PagePanel {
 public:
     static constexpr int32_t kShowcase = 201;
     static constexpr int32_t kRedraw = 202;
@@ -76,8 +74,6 @@ public:
 
     intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override;
     void DrawItem(Canvas& canvas, const DrawItemRecord& item) override;
-    intptr_t PaintBackground(Canvas& canvas) override;
-    intptr_t ControlColour(platform::DeviceContext* dc, platform::WindowHandle control) override;
 
 private:
     int32_t redraws_ = 0;

@@ -1,14 +1,13 @@
-#include "bench/backtest_universe.h"
+#include "bench/generated_universe.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
-#include "core/mem_handle.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "scoring/scoring_model.h"
+#include "tests/database/adopt_image.h"
 #include "tools/veltrasco-feed/market_generator.h"
 
 namespace vt {
@@ -32,24 +31,26 @@ BenchUniverse* makeUniverse() {
         std::fprintf(stderr, "cannot generate the universe: %s\n", error.c_str());
         std::exit(1);
     }
-    MemHandle block = mem::Alloc(1, static_cast<int32_t>(bytes.size()), 0, false);
-    std::memcpy(mem::Lock(block), bytes.data(), bytes.size());
-    mem::Unlock(block);
-    if (!u->db->adoptImage(block)) {
+    if (!testing::adoptImageBytes(*u->db, bytes)) {
         std::fprintf(stderr, "the generated image was rejected: %s\n", u->db->lastError());
         std::exit(1);
     }
     u->model->rebuildReferenceSeries(*u->db);
-    for (int32_t cursor = 0; cursor < u->db->symbolCount();) {
-        PriceSeries* series = u->db->seriesAt(cursor, false);
-        if (!series) continue;
+    return u;
+}
+
+std::vector<PriceSeries*>* makeDailySeries() {
+    auto* daily = new std::vector<PriceSeries*>();
+    const StockDatabase& db = *benchUniverse().db;
+    int32_t cursor = 0;
+    while (PriceSeries* series = db.seriesAt(cursor, false)) {
         if (series->symbol().StartsWith("_")) {
             Release(series);
             continue;
         }
-        u->daily.push_back(series);
+        daily->push_back(series);
     }
-    return u;
+    return daily;
 }
 
 } // namespace
@@ -57,6 +58,11 @@ BenchUniverse* makeUniverse() {
 BenchUniverse& benchUniverse() {
     static BenchUniverse* u = makeUniverse();
     return *u;
+}
+
+const std::vector<PriceSeries*>& benchDailySeries() {
+    static std::vector<PriceSeries*>* daily = makeDailySeries();
+    return *daily;
 }
 
 } // namespace vt
