@@ -43,7 +43,7 @@ TEST(WrapTest, BreaksOnlyAtSpacesAndSplitsWordsTooLong) {
         L lines;
     } cases[] = {
         {"fits on one line", "Simulate trades", 150, {"Simulate trades"}},
-        {"the description's sentence", "Simulate trades from the time zone of:", 150,
+        {"a page label over three lines", "Simulate trades from the time zone of:", 150,
          {"Simulate trades", "from the time", "zone of:"}},
         {"breaks after time at most", "Simulate trades from the time zone of:", 240,
          {"Simulate trades from the", "time zone of:"}},
