@@ -1,5 +1,6 @@
 #include "genetic/analysis_panel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -281,6 +282,9 @@ void AnalysisPanel::drawStockRow(Canvas& canvas, const DrawItemRecord& item) {
     for (const auto& cell : cells) {
         double left = 0, width = 0;
         if (!columnExtent(cell.title, left, width)) continue;
+        // The last title runs over the scroll bar; centre its cells in what the row shows.
+        width = std::min(width, item.width - left);
+        if (width <= 0) continue;
         const Colour colour = !cell.centred                        ? kListingTextColour
                               : entry->cellIsNegative(cell.column) ? kListingFallingColour
                                                                    : kListingRisingColour;
