@@ -61,7 +61,10 @@ void Canvas::attach(platform::WindowHandle window, platform::DeviceContext* dc, 
     originX_ = originX;
     originY_ = originY;
     if (dc_) {
-        dc_->resetClip();
+        // A handed context keeps the clip its control set (an owner-drawn item stays inside its
+        // area); detach puts the context back as it came.
+        if (ownDc_) dc_->resetClip();
+        else handedDepth_ = dc_->save();
         applyClipRectangle();
     }
 }
@@ -71,11 +74,12 @@ void Canvas::detach() {
         if (ownDc_) {
             platform::ReleaseDC(window_, dc_);
         } else {
-            dc_->resetClip();
+            dc_->restore(handedDepth_);
         }
     }
     dc_ = nullptr;
     ownDc_ = false;
+    handedDepth_ = 0;
     originX_ = 0;
     originY_ = 0;
     Release(picture_);
@@ -115,11 +119,14 @@ Canvas::DeviceRect Canvas::toDevice(double x, double y, double w, double h) cons
     auto clampCoord = [](int64_t v) {
         return static_cast<int32_t>(std::clamp<int64_t>(v, -kCoordinateLimit, kCoordinateLimit));
     };
+    // The far edges start from the near edges before these are clamped: a rectangle that begins far
+    // off the surface still ends where its width says.
+    const int64_t left = cutSize(x + originX_), top = cutSize(y + originY_);
     DeviceRect r;
-    r.left = DeviceCoordinate(x, originX_);
-    r.top = DeviceCoordinate(y, originY_);
-    r.right = clampCoord(int64_t{r.left} + cutSize(w));
-    r.bottom = clampCoord(int64_t{r.top} + cutSize(h));
+    r.left = clampCoord(left);
+    r.top = clampCoord(top);
+    r.right = clampCoord(left + cutSize(w));
+    r.bottom = clampCoord(top + cutSize(h));
     return r;
 }
 

@@ -188,6 +188,7 @@ private:
 
     platform::DeviceContext* dc_ = nullptr;
     bool ownDc_ = false;
+    int handedDepth_ = 0;  // the handed context's state saved at attach, put back at detach
     int32_t originX_ = 0;
     int32_t originY_ = 0;
     platform::WindowHandle window_;

@@ -277,7 +277,7 @@ LResult Panel::DialogProcedure(WindowHandle h, Message m, WParam w, LParam l) {
         case msg::Size:
             panel->storeBounds(panel->x(), panel->y(), static_cast<int32_t>(lowWord(static_cast<uintptr_t>(l))),
                                static_cast<int32_t>(highWord(static_cast<uintptr_t>(l))));
-            panel->OnCommand(kEventSized, 0, nullptr);
+            panel->OnCommand(kEventSized, static_cast<intptr_t>(w), nullptr);  // the size type
             answer = 1;
             break;
         case msg::Activate: panel->OnCommand(kEventActivated, static_cast<intptr_t>(lowWord(w)), nullptr); break;

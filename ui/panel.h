@@ -42,7 +42,7 @@ public:
     static constexpr int32_t kEventOk = 55;               // 1
     static constexpr int32_t kEventCancel = 56;           // 2
     static constexpr int32_t kEventClosing = 62;          // 0
-    static constexpr int32_t kEventSized = 64;            // the size type (0)
+    static constexpr int32_t kEventSized = 64;            // the size type of the size message
     static constexpr int32_t kEventScrolled = 70;         // the scroll bar's identifier
     static constexpr int32_t kEventTextChanged = 401;     // the control identifier
     static constexpr int32_t kEventSelectionChanged = 403;

@@ -163,6 +163,16 @@ TEST(CanvasTest, CoordinatesAreClamped) {
     s.canvas.setTextColour(0x00FF00);
     s.canvas.drawLine(-1e9, 7, 1e9, 7);
     EXPECT_EQ(s.bitmap().countColor(0x00FF00, {0, 7, 20, 8}), 20);
+
+    // The far edge is the near edge plus the width before clamping: a rectangle that starts far
+    // to the left ends where its width says, with or without an origin.
+    for (const auto& [origin, x] : {std::pair{0, -20000.0}, std::pair{-20000, 0.0}}) {
+        Surface t(20, 10);
+        t.canvas.setOrigin(origin, 0);
+        t.canvas.setBackColour(kInk);
+        t.canvas.fillRect(x, 0, 20005, 5);
+        EXPECT_EQ(t.bitmap().countColor(PaintColour(kInk)), 25) << "origin " << origin;
+    }
 }
 
 TEST(CanvasTest, NothingHappensWithoutAContext) {
@@ -186,6 +196,19 @@ TEST(CanvasTest, SetClipLimitsEveryPrimitive) {
     s.canvas.clearClip();
     s.canvas.fillRect(0, 0, 1, 1);
     EXPECT_EQ(s.bitmap().pixel(0, 0), PaintColour(kInk));
+
+    // A context handed over with a clip (an owner-drawn item's area) keeps it, and gets its own
+    // state back at detach.
+    {
+        MemoryDc memory(20, 10, kPaper);
+        memory.dc().intersectClipRect(Rect{2, 2, 6, 6});
+        Canvas canvas;
+        canvas.attach({}, &memory.dc(), nullptr, kInk, kColourBlack, 0, 0);
+        canvas.fillRect(0, 0, 20, 10);
+        canvas.detach();
+        EXPECT_TRUE(onlyInside(memory.bitmap(), {2, 2, 6, 6}, PaintColour(kInk)));
+        EXPECT_EQ(memory.dc().clipBox(), (Rect{2, 2, 6, 6}));
+    }
 
     // The clip rectangle applies at attach and narrows every later clip.
     Surface t;

@@ -129,11 +129,17 @@ TEST_F(PanelTest, ShowingCreatesTheDialogAtThePanelsPlace) {
     EXPECT_EQ(app().LookupWindow(GetDlgItem(panel->dialog(), 15), true), panel);
     EXPECT_TRUE(app().IsDialogRegistered(panel->dialog()));
     EXPECT_EQ(app().DialogOwnerOf(GetDlgItem(panel->dialog(), 15)), panel->dialog());
+    // A size change reaches the panel with the size type of the message.
+    journal.clear();
+    const Rect client = GetClientRect(panel->dialog());
+    SendMessage(panel->dialog(), msg::Size, 2, makeParam(client.width(), client.height()));
+    EXPECT_EQ(journal, (std::vector<std::string>{"p 64:2"}));
+    journal.clear();
 
     const WindowHandle dialog = panel->dialog();
     frame->RemoveChild(AddRef(panel), false);
     EXPECT_FALSE(IsWindow(dialog));
-    EXPECT_EQ(journal, (std::vector<std::string>{"p 50", "p 62"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"p 62"}));
     EXPECT_FALSE(panel->isInitialised());
     EXPECT_FALSE(app().IsDialogRegistered(dialog));
     EXPECT_EQ(app().LookupWindow(dialog), nullptr);
