@@ -4,12 +4,11 @@
 #include <string>
 
 #include "app/program.h"
+#include "platform/window/window.h"
 
 namespace {
 
-volatile std::sig_atomic_t stopSignal = 0;
-
-void onStopSignal(int) { stopSignal = 1; }
+void onStopSignal(int) { vt::platform::RequestStop(); }
 
 }  // namespace
 
@@ -20,14 +19,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "veltrasco: %s\n(veltrasco --help for usage)\n", error.c_str());
         return 2;
     }
+    for (const std::string& arg : options.ignored) std::fprintf(stderr, "veltrasco: ignoring %s\n", arg.c_str());
     if (options.help) {
         std::fputs(vt::kProgramUsage, stdout);
         return 0;
     }
-    // Ctrl-C and a polite kill close the program as its close box would.
+    // Ctrl-C and a polite kill close the program as its close box would, open dialogs included.
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
     vt::ProgramHooks hooks;
-    hooks.stopRequested = [] { return stopSignal != 0; };
+    hooks.stopRequested = [] { return vt::platform::StopRequested(); };
     return vt::runProgram(options, hooks);
 }

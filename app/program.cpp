@@ -70,8 +70,9 @@ bool parseProgramOptions(int argc, char** argv, ProgramOptions& out, std::string
         else if (arg == "--exit-after-start") out.exitAfterStart = true;
         else if (arg == "--help" || arg == "-h") out.help = true;
         else {
-            error = "unknown argument " + arg;
-            return false;
+            // The program starts whatever else it is given; a running copy still gets the whole line.
+            out.ignored.push_back(arg);
+            continue;
         }
         if (!value) continue;
         if (i + 1 >= argc || !argv[i + 1]) {

@@ -3,6 +3,7 @@
 // window and its start sequence, the main loop and the shut-down, in that order.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vt {
 
@@ -20,6 +21,7 @@ struct ProgramOptions {
     bool exitAfterStart = false;
     bool help = false;
     std::string commandLine;   // the arguments as one line, for a running copy
+    std::vector<std::string> ignored;  // arguments that are not options (a document, a stray word)
 };
 
 inline constexpr const char* kProgramUsage =
@@ -40,9 +42,10 @@ inline constexpr const char* kProgramUsage =
     "  --exit-after-start   quit once started (with --screenshot: after writing it)\n"
     "  --help               this text\n"
     "\n"
-    "Only one copy runs per user: starting another hands its command line to the running one\n"
-    "and ends. Settings live in $XDG_CONFIG_HOME/veltrasco/registry (~/.config), the stock data\n"
-    "and the user guide in $XDG_DATA_HOME/KVR/Stock Data (~/.local/share).\n";
+    "Other arguments are ignored. Only one copy runs per user: starting another hands its\n"
+    "command line to the running one and ends. Settings live in\n"
+    "$XDG_CONFIG_HOME/veltrasco/registry (~/.config), the stock data and the user guide in\n"
+    "$XDG_DATA_HOME/KVR/Stock Data (~/.local/share).\n";
 
 // False with a reason for an unknown option or a missing value.
 bool parseProgramOptions(int argc, char** argv, ProgramOptions& out, std::string& error);

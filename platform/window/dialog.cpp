@@ -357,7 +357,7 @@ int DialogBox(const DialogTemplate& tpl, WindowHandle owner, DialogProc proc, LP
         UpdateWindow(dlg);
     }
     int result = 0;
-    while (IsWindow(dlg) && !ds->ended) {
+    while (IsWindow(dlg) && !ds->ended && !StopRequested()) {
         MessageRecord m;
         if (PeekMessage(m)) {
             if (m.message == msg::Quit) {

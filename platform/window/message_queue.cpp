@@ -1,5 +1,6 @@
 // The message queue: post, peek, wait, dispatch, translate.
 #include <algorithm>
+#include <csignal>
 
 #include "platform/window/window_internal.h"
 
@@ -7,6 +8,8 @@ namespace vt::platform {
 using namespace detail;
 
 namespace {
+
+volatile std::sig_atomic_t stopFlag = 0;
 
 bool inRange(Message m, Message first, Message last) {
     if (first == 0 && last == 0) return true;
@@ -155,5 +158,9 @@ bool TranslateMessage(const MessageRecord& m) {
     s->posted.push_front(makeRecord(m.window, charMsg, static_cast<WParam>(ch), m.lparam));
     return true;
 }
+
+void RequestStop() noexcept { stopFlag = 1; }
+bool StopRequested() noexcept { return stopFlag != 0; }
+void ClearStop() noexcept { stopFlag = 0; }
 
 }  // namespace vt::platform

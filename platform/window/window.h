@@ -99,6 +99,11 @@ void BroadcastMessage(Message m, WParam w = 0, LParam l = 0);
 // Null window: a message for the loop itself (DispatchMessage ignores it).
 bool PostMessage(WindowHandle h, Message m, WParam w = 0, LParam l = 0);
 void PostQuitMessage(int exitCode);
+// A stop asked from outside (a signal handler may call RequestStop: it only sets a flag). Modal
+// loops end on it as on Quit, with result 0; the program's own loop reads it through StopRequested.
+void RequestStop() noexcept;
+bool StopRequested() noexcept;
+void ClearStop() noexcept;
 
 // The default processing of every message a procedure does not handle.
 LResult DefWindowProc(WindowHandle h, Message m, WParam w, LParam l);

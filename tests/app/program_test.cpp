@@ -40,8 +40,9 @@ TEST(ProgramOptionsTest, TheCommandLine) {
         {{"veltrasco", "--feed"}, false, "", "", "", "", false, false},
         {{"veltrasco", "--backend", "x11"}, false, "", "", "", "", false, false},
         {{"veltrasco", "--tab", "7"}, false, "", "", "", "", false, false},
-        {{"veltrasco", "--verbose"}, false, "", "", "", "", false, false},
-        {{"veltrasco", "report.csv"}, false, "", "", "", "", false, false},
+        // Words that are not options are set aside, not refused: the program starts as without them.
+        {{"veltrasco", "--verbose"}, true, "", "", "", "", false, false},
+        {{"veltrasco", "report.csv", "--tab", "1"}, true, "", "", "", "1", false, false},
     };
     for (const auto& c : cases) {
         Args args(c.args);

@@ -315,6 +315,21 @@ TEST_F(DialogTest, QuitEndsTheModalLoopAndStaysQueued) {
     EXPECT_EQ(m.wparam, 5u);
 }
 
+TEST_F(DialogTest, AStopFromOutsideEndsTheModalLoop) {
+    WindowHandle seen;
+    const int r = runModal(parseTemplate(kNavigation),
+                           [&](WindowHandle dlg, Message m, WParam, LParam) -> LResult {
+                               if (m == msg::InitDialog) seen = dlg;
+                               return 0;
+                           },
+                           {[] { RequestStop(); }});
+    EXPECT_TRUE(StopRequested());
+    ClearStop();
+    EXPECT_EQ(r, 0);
+    EXPECT_FALSE(IsWindow(seen));
+    EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
 TEST_F(DialogTest, AnUnknownClassOrTemplateFailsCreation) {
     DialogTemplate tpl = parseTemplate("dialog 10 10\ncontrol NOSUCH 1 0 0 5 5 \"\"\n");
     EXPECT_FALSE(CreateDialog(tpl, owner, nullptr));
