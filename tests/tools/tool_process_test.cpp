@@ -14,6 +14,7 @@
 #include "tests/tools/run_tool.h"
 #include "views/listing_csv.h"
 #include "views/listing_sort.h"
+#include "views/screen_criteria.h"
 
 namespace vt {
 namespace {
@@ -31,9 +32,12 @@ protected:
     ToolRun feed(const std::vector<std::string>& args) { return runTool(kFeed, args, dir.path()); }
     ToolRun cli(const std::vector<std::string>& args) { return runTool(kCli, args, dir.path()); }
 
-    // The CSV the library makes for a History.bin, sorted like veltrasco-cli list.
-    static std::string libraryCsv(const std::string& path, int column, bool descending) {
+    // The CSV the library makes for a History.bin, sorted like veltrasco-cli list, listed
+    // under a screen when one is given.
+    static std::string libraryCsv(const std::string& path, int column, bool descending,
+                                  const StockScreen* screen = nullptr) {
         auto* db = new StockDatabase();
+        db->setScreen(screen);
         EXPECT_TRUE(db->loadFile(path)) << db->lastError();
         if (column >= 0) sortListing(*db->entries(), column, descending);
         auto* text = new TextString();
@@ -143,6 +147,57 @@ TEST_F(Tools, GenerateThenListMatchesTheLibrary) {
     EXPECT_EQ(dir.read("again/Tarnwell/History.bin"), image);
     ASSERT_EQ(feed({"generate", "--out", dir / "other", "--stocks", "40", "--bars", "70", "--seed", "10"}).exitCode, 0);
     EXPECT_NE(dir.read("other/Tarnwell/History.bin"), image);
+}
+
+// The screen options mean what the Screening page's controls mean: the same texts through
+// the same number conversion give the same list.
+TEST_F(Tools, ScreenedListsMatchThePagesCriteria) {
+    ASSERT_EQ(feed({"generate", "--out", dir / "feed", "--stocks", "40", "--bars", "70", "--seed", "4"}).exitCode, 0);
+    const std::string db = dir / "feed/Tarnwell/History.bin";
+    struct Case {
+        std::vector<std::string> options;
+        ScreenControlValues page;
+    };
+    std::vector<Case> cases;
+    auto add = [&](std::vector<std::string> options, auto set) {
+        ScreenControlValues v;
+        set(v);
+        cases.push_back({std::move(options), v});
+    };
+    add({"--min-volume", "500"}, [](auto& v) { v.volume = true; v.minVolumeText = "500"; });
+    add({"--above-average", "--oversold"}, [](auto& v) { v.aboveAverage = true; v.oversold = true; });
+    add({"--overbought", "--breakout"}, [](auto& v) { v.overbought = true; v.breakout = true; });
+    add({"--breakdown", "--price", "10.0005", "80.12345"},
+        [](auto& v) { v.breakdown = true; v.price = true; v.priceLowText = "10.0005"; v.priceHighText = "80.12345"; });
+    // Latest closes with digits beyond the third decimal as both bounds: the page's conversion
+    // cuts them, so the stock whose close reads the same stays listed.
+    const std::string all = libraryCsv(db, -1, false);
+    for (size_t at = all.find("\r\n") + 2; at < all.size(); at = all.find("\r\n", at) + 2) {
+        const std::string line = all.substr(at, all.find("\r\n", at) - at);
+        size_t comma = line.find("\",");
+        comma = line.find("\",", comma + 2) + 2;
+        const std::string bound = line.substr(comma, line.find(',', comma) - comma) + "09";
+        add({"--price", bound, bound}, [&](auto& v) { v.price = true; v.priceLowText = bound; v.priceHighText = bound; });
+    }
+    ASSERT_GT(cases.size(), 30u);
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"list", db};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolRun run = cli(args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const ScreenCriteria criteria = readScreenCriteria(c.page);
+        const CriteriaScreen screen(&criteria);
+        EXPECT_EQ(run.out, libraryCsv(db, -1, false, &screen)) << c.options.back();
+    }
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--price", "10abc", "20"},
+                                              {"--price", "1e3", "2000"}, {"--price", "1.2.3", "5"},
+                                              {"--price", "-", "5"}}) {
+        std::vector<std::string> args = {"list", db};
+        args.insert(args.end(), bad.begin(), bad.end());
+        const ToolRun run = cli(args);
+        EXPECT_EQ(run.exitCode, 2) << bad[1];
+        EXPECT_NE(run.err.find("--price takes two numbers"), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(Tools, ListRefusesARejectedImage) {

@@ -1,6 +1,5 @@
 // veltrasco-cli list DB [--sort COL [--desc]] [screen options]: the bytes the listing's CSV
 // export writes, for the list built under the screen.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/parse_number.h"
 #include "core/text_string.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
@@ -39,19 +39,26 @@ constexpr const char* kListHelp =
     "\n"
     "Screen options, as on the Screening page (the list is built under them, then sorted):\n"
     "  --min-volume K     average volume of at least K thousand shares\n"
-    "  --price LOW HIGH   latest close from LOW to HIGH, both included\n"
+    "  --price LOW HIGH   latest close from LOW to HIGH, both included; read as the page\n"
+    "                     reads its edits (three decimals, the rest cut)\n"
     "  --above-average    latest close above its 32-day exponential average\n"
     "  --overbought       15-day RSI of at least 70 (--oversold: at most 25)\n"
     "  --breakout         one of the two latest closes above the 16 closes before them\n"
     "                     (--breakdown: below them)\n";
 
-// A finite number, the whole text.
+// A plain decimal number, the whole text ("-12", "10.5", ".25"), read with the conversion
+// the Screening page's edits use, so that a bound means the same here as there.
 bool parseReal(const char* text, double& out) {
-    errno = 0;
-    char* end = nullptr;
-    const double number = std::strtod(text, &end);
-    if (!*text || errno != 0 || *end != '\0' || !std::isfinite(number)) return false;
-    out = number;
+    const char* p = text;
+    if (*p == '-') ++p;
+    bool digits = false, point = false;
+    for (; *p; ++p) {
+        if (*p >= '0' && *p <= '9') digits = true;
+        else if (*p == '.' && !point) point = true;
+        else return false;
+    }
+    if (!digits) return false;
+    out = ParseNumber(text, 0, static_cast<int32_t>(std::strlen(text)));
     return true;
 }
 
