@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/parse_number.h"
+
 namespace vt::cli {
 
 bool CliArgs::parse(int argc, char** argv, const std::vector<CliOption>& options) {
@@ -86,14 +88,24 @@ bool CliArgs::intValue(const char* name, int64_t low, int64_t high, int64_t& out
 bool CliArgs::realValue(const char* name, double& out) {
     const char* text = value(name);
     if (!text) return true;
-    errno = 0;
-    char* end = nullptr;
-    const double number = std::strtod(text, &end);
-    if (!*text || errno != 0 || *end != '\0' || !std::isfinite(number)) {
+    if (!parseEditNumber(text, out)) {
         error_ = std::string(name) + " takes a number, not \"" + text + "\"";
         return false;
     }
-    out = number;
+    return true;
+}
+
+bool parseEditNumber(const char* text, double& out) {
+    const char* p = text;
+    if (*p == '-') ++p;
+    bool digits = false, point = false;
+    for (; *p; ++p) {
+        if (*p >= '0' && *p <= '9') digits = true;
+        else if (*p == '.' && !point) point = true;
+        else return false;
+    }
+    if (!digits) return false;
+    out = ParseNumber(text, 0, static_cast<int32_t>(std::strlen(text)));
     return true;
 }
 

@@ -34,7 +34,7 @@ public:
     // The option's value as a whole number within [low, high]; false with error() set when
     // it is not one. A missing option leaves out unchanged and answers true.
     bool intValue(const char* name, int64_t low, int64_t high, int64_t& out);
-    // The option's value as a finite number.
+    // The option's value read as parseEditNumber reads it.
     bool realValue(const char* name, double& out);
 
 private:
@@ -46,5 +46,10 @@ private:
 
 // Prints "veltrasco-cli COMMAND: message" and the help hint to stderr; answers kExitUsage.
 int usageError(const char* command, const std::string& message);
+
+// A plain decimal number, the whole text ("-12", "10.5", ".25"), read with the conversion the
+// program's edits use (three decimals, the rest cut), so that a value means the same here as
+// typed into a page. False for anything else.
+bool parseEditNumber(const char* text, double& out);
 
 } // namespace vt::cli

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/parse_number.h"
 #include "core/text_string.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
@@ -46,22 +45,6 @@ constexpr const char* kListHelp =
     "  --breakout         one of the two latest closes above the 16 closes before them\n"
     "                     (--breakdown: below them)\n";
 
-// A plain decimal number, the whole text ("-12", "10.5", ".25"), read with the conversion
-// the Screening page's edits use, so that a bound means the same here as there.
-bool parseReal(const char* text, double& out) {
-    const char* p = text;
-    if (*p == '-') ++p;
-    bool digits = false, point = false;
-    for (; *p; ++p) {
-        if (*p >= '0' && *p <= '9') digits = true;
-        else if (*p == '.' && !point) point = true;
-        else return false;
-    }
-    if (!digits) return false;
-    out = ParseNumber(text, 0, static_cast<int32_t>(std::strlen(text)));
-    return true;
-}
-
 // "--price LOW HIGH" takes two values, which the shared parser does not know: it is taken
 // out of the arguments first. False with the reason in error.
 bool takePriceRange(int argc, char** argv, std::vector<char*>& rest, ScreenCriteria& criteria, std::string& error) {
@@ -78,7 +61,7 @@ bool takePriceRange(int argc, char** argv, std::vector<char*>& rest, ScreenCrite
             error = "--price needs LOW and HIGH";
             return false;
         }
-        if (!parseReal(argv[i + 1], criteria.priceLow) || !parseReal(argv[i + 2], criteria.priceHigh)) {
+        if (!parseEditNumber(argv[i + 1], criteria.priceLow) || !parseEditNumber(argv[i + 2], criteria.priceHigh)) {
             error = std::string("--price takes two numbers, not \"") + argv[i + 1] + " " + argv[i + 2] + "\"";
             return false;
         }
