@@ -170,7 +170,10 @@ void AnalysisPanel::showTree() {
     if (row < 0 || !db || !db->entries() || row >= db->entries()->count()) return;
     const StockEntry* entry = db->entries()->AtAs<StockEntry>(row);
     PriceSeries* series = db->seriesForSymbol(entry->symbol, horizon_ == LongTerm);
-    if (!series) return;
+    if (!series) {
+        SetText(kTreeText, "");  // no bars: no tree, rather than the previous stock's
+        return;
+    }
     TextString* text = matrixText(*series, 0);
     if (text) SetText(kTreeText, text->data());
     Release(text);

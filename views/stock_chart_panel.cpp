@@ -114,13 +114,19 @@ void StockChart::paintPriceLabels(Canvas& canvas, double width, double priceHeig
     const double base = std::trunc(scale.lowest);
     // The scale is finite, so the loop ends after about range / step labels. Values below the
     // lowest price (the first ones, when the lowest price lies more than a step above its
-    // whole number) would stand over the volume histogram: they are skipped.
-    int32_t drawn = 0;
+    // whole number) would stand over the volume histogram: they are skipped. The largest step
+    // is 100, so a wide range (an index over a year) would pile its labels on each other: then
+    // only every few-th label is drawn, enough to keep a line of text between them.
+    const double lineHeight = canvas.ascent() + canvas.descent();
+    const double apart = scale.pixelsPerUnit * step;
+    const int32_t every = apart > 0 && apart < lineHeight ? static_cast<int32_t>(std::ceil(lineHeight / apart)) : 1;
+    int32_t drawn = 0, shown = 0;
     for (int32_t n = 1; n < 100000; ++n) {
         const double value = labelValue(base, n, step);
         const double baseline = scale.labelBaseline(value);
         if (!(baseline >= kChartPriceInset)) break;
         if (baseline > priceHeight) continue;
+        if (shown++ % every != 0) continue;
         const double row = std::trunc(baseline);
         TextString text;
         text.AppendReal(value, 2);

@@ -283,6 +283,50 @@ TEST(StockChartPaint, PriceLabelsStayInThePriceArea) {
     EXPECT_EQ(darkPixels(s.bitmap(), below), 0);
 }
 
+// The rows of the label column that hold text, as bands of consecutive rows.
+std::vector<std::pair<int, int>> labelBands(const Bitmap& b) {
+    std::vector<std::pair<int, int>> bands;
+    bool inside = false;
+    for (int y = 0; y < 288; ++y) {
+        const bool dark = darkPixels(b, ChartSurface::area(kAreaW - 40, y, 40, 1)) > 0;
+        if (dark && !inside) bands.push_back({y, y});
+        if (dark) bands.back().second = y;
+        inside = dark;
+    }
+    return bands;
+}
+
+TEST(StockChartPaint, AWideRangeThinsItsLabelsSoThatNoneOverlap) {
+    // An index from 9000 to 15000: steps of 100 would put 60 labels about 5 pixels apart.
+    std::vector<Day> days;
+    for (int i = 0; i < 60; ++i) {
+        const double p = 9000 + 6000.0 * i / 59;
+        days.push_back({p, p, p, p, 1000, history::packDate(2008, 1 + i / 28, 1 + i % 28)});
+    }
+    ChartSurface s;
+    PriceSeries* series = seriesOf("_DJI", days);
+    StockChart chart(series);
+    Release(series);
+    s.paint(chart);
+    const auto bands = labelBands(s.bitmap());
+    EXPECT_GE(bands.size(), 10u);
+    EXPECT_LE(bands.size(), 30u);
+    for (const auto& [top, bottom] : bands) EXPECT_LE(bottom - top, 12) << "a label band from " << top;
+
+    // A narrow range keeps every label: steps of 1, 41.00 to 48.00, for prices from 40.2 to 48.3.
+    std::vector<Day> narrow;
+    for (int i = 0; i < 60; ++i) {
+        const double p = 40.2 + 8.1 * i / 59;
+        narrow.push_back({p, p, p, p, 1000, history::packDate(2008, 1 + i / 28, 1 + i % 28)});
+    }
+    ChartSurface t;
+    PriceSeries* narrowSeries = seriesOf("_DJI", narrow);
+    StockChart narrowChart(narrowSeries);
+    Release(narrowSeries);
+    t.paint(narrowChart);
+    EXPECT_EQ(labelBands(t.bitmap()).size(), 8u);
+}
+
 TEST(StockChartPaint, SettingTheSameSeriesAgainKeepsIt) {
     PriceSeries* series = seriesOf("IBM", wave(10));
     StockChart chart;
