@@ -55,8 +55,13 @@ private:
         Size textureSize{};
         unsigned flags = 0;
         bool visible = false;
+        Uint64 lastRender = 0;       // SDL ticks of the last frame shown
+        bool renderPending = false;  // the texture holds pixels not shown yet
     };
 
+    static constexpr Uint64 kFrameMs = 16;
+    // Shows the frames still pending: all of them (before waiting), or those whose time is due.
+    void renderPending(bool all);
     Surface* find(SurfaceId id);
     const Surface* find(SurfaceId id) const;
     SurfaceId surfaceOf(Uint32 windowId) const;
@@ -215,8 +220,28 @@ bool SdlBackend::present(SurfaceId id, const Bitmap& pixels, const Rect& dirty) 
             SDL_UpdateTexture(s->texture, &r, pixels.row(area.top) + area.left, pixels.strideBytes());
         }
     }
-    render(*s);
+    // Long work presents after every small change (a progress step, a figure); a frame costs
+    // far more than the change, above all on a software-rendered display. Frames are shown at
+    // most every kFrameMs; what is left over is shown before the loop next waits for input.
+    const Uint64 now = SDL_GetTicks64();
+    if (now - s->lastRender >= kFrameMs) {
+        render(*s);
+        s->lastRender = now;
+        s->renderPending = false;
+    } else {
+        s->renderPending = true;
+    }
     return true;
+}
+
+void SdlBackend::renderPending(bool all) {
+    const Uint64 now = SDL_GetTicks64();
+    for (auto& [id, surface] : surfaces_) {
+        if (!surface.renderPending || (!all && now - surface.lastRender < kFrameMs)) continue;
+        render(surface);
+        surface.lastRender = now;
+        surface.renderPending = false;
+    }
 }
 
 void SdlBackend::setTitle(SurfaceId id, std::string_view title) {
@@ -400,6 +425,7 @@ bool SdlBackend::translate(const SDL_Event& in, Event& out) {
 }
 
 bool SdlBackend::waitEvent(Event& out, int timeoutMs) {
+    renderPending(timeoutMs > 0);
     const Uint64 deadline = SDL_GetTicks64() + static_cast<Uint64>(std::max(0, timeoutMs));
     for (;;) {
         SDL_Event ev;
