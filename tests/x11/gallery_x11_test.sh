@@ -57,9 +57,20 @@ window=$(xdotool search --sync --onlyvisible --name '^Control gallery$' | head -
 [ -n "$window" ] || fail "no window named 'Control gallery' (is SDL really on X11?)"
 
 # A plain click after moving onto the control: a click sent to a window arrives at 0,0.
+# What the screen shows around the check box (its glyph stands left of the point the gallery names).
+box_pixels() {
+  command -v import >/dev/null 2>&1 || return 0
+  local wx wy
+  eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y)=')"
+  wx=$X; wy=$Y
+  import -window root -crop "60x24+$((wx + cx - 40))+$((wy + cy - 12))" rgb:- 2>/dev/null | md5sum
+}
+
 xdotool mousemove --window "$window" "$cx" "$cy"
 xdotool click 1
 wait_for '^check box: checked$' 100
+sleep 0.3
+checked_pixels=$(box_pixels)
 
 xdotool mousemove --window "$window" "$ex" "$ey"
 xdotool click 1
@@ -70,6 +81,10 @@ wait_for '^edit: Veltrascoxyz$' 100
 xdotool mousemove --window "$window" "$cx" "$cy"
 xdotool click 1
 wait_for '^check box: unchecked$' 100
+# The last frame of a change reaches the screen once the program waits again.
+sleep 0.3
+[ "$(box_pixels)" != "$checked_pixels" ] || [ -z "$checked_pixels" ] ||
+  fail "the screen still shows the check box checked"
 
 shot="$out/x11-gallery.png"
 if command -v import >/dev/null 2>&1; then
