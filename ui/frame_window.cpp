@@ -358,7 +358,12 @@ void FrameWindow::paintChildren(Window& parent, Canvas& canvas, DeviceContext* d
 
 void FrameWindow::notifyTree(Window& window, intptr_t position) {
     window.OnCommand(kCommandMousePress, position, this);
-    for (int32_t i = 0; i < window.childCount(); ++i) notifyTree(*window.childAt(i), position);
+    // A handler may remove children: each is held while its part of the tree is told.
+    for (int32_t i = 0; i < window.childCount(); ++i) {
+        Window* child = AddRef(window.childAt(i));
+        notifyTree(*child, position);
+        Release(child);
+    }
 }
 
 Point FrameWindow::localPoint(Window* w, Point client) const {

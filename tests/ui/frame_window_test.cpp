@@ -200,6 +200,33 @@ TEST_F(FrameWindowTest, MouseGoesToTheLightChildUnderIt) {
     EXPECT_FALSE(app().dragging());
 }
 
+TEST_F(FrameWindowTest, APressHandlerMayTakeItsWindowOutOfTheTree) {
+    // The frame holds the only reference: the window must outlive its own handler's removal.
+    struct Leaver : Probe {
+        explicit Leaver(FrameWindow* f) : Probe("leaver"), frame(f) {}
+        intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override {
+            if (command == kCommandMousePress && frame) {
+                FrameWindow* f = frame;
+                frame = nullptr;
+                f->RemoveChild(this, true);
+                return 0;
+            }
+            return Probe::OnCommand(command, argument, source);
+        }
+        FrameWindow* frame;
+    };
+    auto* leaver = new Leaver(frame);
+    leaver->SetBounds(50, 50, 100, 60);
+    frame->AddChild(leaver);
+    ReleaseObject(leaver);
+    addProbe("b", 200, 50, 100, 60);
+    const int32_t before = frame->childCount();
+    click(frame, {220, 60});
+    pump();
+    EXPECT_EQ(frame->childCount(), before - 1);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "b down 20,10"), journal.end());
+}
+
 TEST_F(FrameWindowTest, PaintsTheBackgroundThenEveryVisibleLightChild) {
     Probe* a = addProbe("a", 10, 10, 20, 20);
     a->SetBackColour(0x00FF00);
