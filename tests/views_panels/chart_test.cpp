@@ -296,11 +296,11 @@ std::vector<std::pair<int, int>> labelBands(const Bitmap& b) {
     return bands;
 }
 
-TEST(StockChartPaint, AWideRangeThinsItsLabelsSoThatNoneOverlap) {
-    // An index from 9000 to 15000: steps of 100 would put 60 labels about 5 pixels apart.
+// The label bands of an index chart whose 60 closes climb evenly from low to high.
+std::vector<std::pair<int, int>> labelBandsOfRange(double low, double high) {
     std::vector<Day> days;
     for (int i = 0; i < 60; ++i) {
-        const double p = 9000 + 6000.0 * i / 59;
+        const double p = low + (high - low) * i / 59;
         days.push_back({p, p, p, p, 1000, history::packDate(2008, 1 + i / 28, 1 + i % 28)});
     }
     ChartSurface s;
@@ -308,23 +308,17 @@ TEST(StockChartPaint, AWideRangeThinsItsLabelsSoThatNoneOverlap) {
     StockChart chart(series);
     Release(series);
     s.paint(chart);
-    const auto bands = labelBands(s.bitmap());
+    return labelBands(s.bitmap());
+}
+
+TEST(StockChartPaint, AWideRangeThinsItsLabelsSoThatNoneOverlap) {
+    // An index from 9000 to 15000: steps of 100 would put 60 labels about 5 pixels apart.
+    const auto bands = labelBandsOfRange(9000, 15000);
     EXPECT_GE(bands.size(), 10u);
     EXPECT_LE(bands.size(), 30u);
     for (const auto& [top, bottom] : bands) EXPECT_LE(bottom - top, 12) << "a label band from " << top;
-
     // A narrow range keeps every label: steps of 1, 41.00 to 48.00, for prices from 40.2 to 48.3.
-    std::vector<Day> narrow;
-    for (int i = 0; i < 60; ++i) {
-        const double p = 40.2 + 8.1 * i / 59;
-        narrow.push_back({p, p, p, p, 1000, history::packDate(2008, 1 + i / 28, 1 + i % 28)});
-    }
-    ChartSurface t;
-    PriceSeries* narrowSeries = seriesOf("_DJI", narrow);
-    StockChart narrowChart(narrowSeries);
-    Release(narrowSeries);
-    t.paint(narrowChart);
-    EXPECT_EQ(labelBands(t.bitmap()).size(), 8u);
+    EXPECT_EQ(labelBandsOfRange(40.2, 48.3).size(), 8u);
 }
 
 TEST(StockChartPaint, SettingTheSameSeriesAgainKeepsIt) {
