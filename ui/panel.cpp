@@ -265,7 +265,10 @@ LResult Panel::DialogProcedure(WindowHandle h, Message m, WParam w, LParam l) {
     AddRef(panel);
     LResult answer = 0;
     switch (m) {
-        case msg::InitDialog: panel->onInitDialog(h); break;
+        case msg::InitDialog:
+            panel->onInitDialog(h);
+            answer = 1;  // the keyboard goes to the dialog: its first tab stop, now or when activated
+            break;
         case msg::Destroy: panel->onDestroy(); break;
         case msg::Command: answer = panel->onCommandMessage(w, l); break;
         case msg::SysCommand:

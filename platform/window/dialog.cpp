@@ -141,7 +141,9 @@ void collectTabOrder(WindowHandle parent, std::vector<WindowHandle>& out) {
     }
 }
 
-bool usable(WindowHandle c) { return IsWindowVisible(c) && effectivelyEnabled(find(c)); }
+// A control of the tab order: shown and enabled itself (its dialog may still be hidden, as while
+// it is being made and the first tab stop is chosen).
+bool usable(WindowHandle c) { return (GetWindowStyle(c) & style::Visible) && effectivelyEnabled(find(c)); }
 
 unsigned dialogCode(WindowHandle c, const MessageRecord* m = nullptr) {
     return static_cast<unsigned>(SendMessage(c, msg::GetDialogCode, m ? m->wparam : 0, reinterpret_cast<LParam>(m)));
@@ -252,10 +254,12 @@ WindowHandle makeDialog(const DialogTemplate& tpl, WindowHandle parent, DialogPr
 
     DialogState* ds = stateOf(dlg);
     if (!ds) return {};
-    const WindowHandle first = GetNextDlgTabItem(dlg, {}, false);
+    WindowHandle first = GetNextDlgTabItem(dlg, {}, false);
     ds->started = true;
     const LResult wantsDefaultFocus = SendMessage(dlg, msg::InitDialog, first.value, param);
     if (!IsWindow(dlg)) return {};
+    // The procedure may have disabled or hidden that control: the focus goes to the first one left.
+    if (first && !usable(first)) first = GetNextDlgTabItem(dlg, {}, false);
     if (wantsDefaultFocus && first) {
         WindowData* top = topLevelOf(find(dlg));
         // A pop-up dialog takes the focus when it is shown and activated; a child dialog takes it

@@ -131,6 +131,11 @@ TEST_F(MainWindowTest, TheTabPagesTakeTheClientAreaAboveTheStatusBar) {
     EXPECT_EQ(app->tabCount(), 5);
     for (int32_t i = 0; i < Application::kPageCount; ++i) EXPECT_STREQ(app->tabLabel(i), Application::kPageLabels[i]);
     EXPECT_EQ(app->selectedIndex(), 0);
+    // The keyboard is on the first page from the start: typing needs no click first.
+    const WindowHandle focus = GetFocus();
+    ASSERT_TRUE(focus);
+    EXPECT_NE(focus, main->handle());
+    EXPECT_TRUE(IsChild(main->handle(), focus));
 
     backend_->injectResize(GetWindowSurface(main->handle()), {900, 700});
     settle();

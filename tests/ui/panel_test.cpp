@@ -122,6 +122,8 @@ TEST_F(PanelTest, ShowingCreatesTheDialogAtThePanelsPlace) {
     EXPECT_EQ(GetChildRect(panel->dialog()).left, 10);
     EXPECT_EQ(GetChildRect(panel->dialog()).top, 20);
     EXPECT_TRUE(IsWindowVisible(panel->dialog()));
+    // The keyboard goes to the dialog's first tab stop.
+    EXPECT_EQ(GetFocus(), GetDlgItem(panel->dialog(), 11));
     // The panel takes the template's client size; the registries know the dialog.
     EXPECT_EQ(panel->width(), GetClientRect(panel->dialog()).width());
     EXPECT_GT(panel->width(), 200);

@@ -97,6 +97,25 @@ TEST_F(DialogTest, TheFirstTabStopHasTheFocusAfterCreation) {
     EXPECT_EQ(focusedId(), 10);
 }
 
+// A child dialog (a page of a window) is made hidden and takes the keyboard when its procedure
+// asks for the default focus: the first tab stop the procedure left usable.
+TEST_F(DialogTest, AChildDialogTakesTheFocusAtItsFirstUsableTabStop) {
+    for (const bool disableTheEdit : {false, true}) {
+        DialogTemplate tpl = parseTemplate(kNavigation);
+        tpl.style = (tpl.style & ~style::Popup) | style::Child;
+        const WindowHandle page = CreateDialog(tpl, owner, [&](WindowHandle dlg, Message m, WParam, LParam) -> LResult {
+            if (m != msg::InitDialog) return 0;
+            if (disableTheEdit) EnableWindow(GetDlgItem(dlg, 10), false);
+            return 1;
+        });
+        ASSERT_TRUE(page);
+        ShowWindow(page, true);
+        pump();
+        EXPECT_EQ(focusedId(), disableTheEdit ? 20 : 10);
+        DestroyWindow(page);
+    }
+}
+
 TEST_F(DialogTest, TabAndShiftTabVisitTheTabStopsInOrder) {
     const WindowHandle dlg = openNavigation();
     std::vector<int> forward;

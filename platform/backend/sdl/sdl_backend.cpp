@@ -275,7 +275,12 @@ void SdlBackend::setVisible(SurfaceId id, bool visible) {
 }
 
 void SdlBackend::activate(SurfaceId id) {
-    if (Surface* s = find(id)) SDL_RaiseWindow(s->window);
+    Surface* s = find(id);
+    if (!s) return;
+    SDL_RaiseWindow(s->window);
+    // Raising asks a window manager for the focus; without one the keyboard would stay with the
+    // window that went (a closed dialog), so take it explicitly.
+    if (s->visible) SDL_SetWindowInputFocus(s->window);
 }
 
 Rect SdlBackend::surfaceBounds(SurfaceId id) const {
