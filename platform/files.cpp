@@ -202,17 +202,21 @@ bool renamePath(const std::string& from, const std::string& to) {
     return usablePath(from) && usablePath(to) && ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool readWholeFile(const std::string& path, std::string& content) {
+bool readWholeFile(const std::string& path, std::string& content, std::size_t limit) {
     content.clear();
     File file = File::open(path, FileMode::Read);
     if (!file.isOpen()) return false;
     std::int64_t size = file.size();
     if (size < 0) return false;
     // The size is a hint only: the file may grow or shrink while it is read.
-    content.resize(static_cast<std::size_t>(size) + 1);
+    const std::size_t most = limit + 1;
+    content.resize(std::min(static_cast<std::size_t>(size), limit) + 1);
     std::size_t got = 0;
     for (;;) {
-        if (got == content.size()) content.resize(content.size() * 2);
+        if (got == content.size()) {
+            if (got >= most) break;
+            content.resize(std::min(content.size() * 2, most));
+        }
         std::int64_t n = readFully(file.descriptor(), content.data() + got, content.size() - got);
         if (n < 0) {
             content.clear();

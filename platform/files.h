@@ -79,7 +79,9 @@ bool removeFolder(const std::string& path);  // an empty folder
 bool renamePath(const std::string& from, const std::string& to);
 
 // Reads a whole regular file. False when it is missing or unreadable.
-bool readWholeFile(const std::string& path, std::string& content);
+// At most limit + 1 bytes are read: a longer file shows as content.size() > limit, without the
+// whole of it in memory.
+bool readWholeFile(const std::string& path, std::string& content, std::size_t limit = SIZE_MAX - 1);
 
 // Replaces the file with the bytes in one step: they go to a new file in the same folder,
 // which is synced and renamed over the old one, then the folder is synced. On failure the

@@ -92,7 +92,8 @@ void setAsideLocked(const std::string& path) {
 enum class Read { Missing, Text, Failed };
 
 Read readText(const std::string& path, std::string& text) {
-    if (readWholeFile(path, text)) return Read::Text;
+    // A file beyond the limit is damaged: only enough of it is read to tell.
+    if (readWholeFile(path, text, kMaxRegistryFileSize)) return Read::Text;
     const bool missing = ::access(path.c_str(), F_OK) != 0 && (errno == ENOENT || errno == ENOTDIR);
     return missing ? Read::Missing : Read::Failed;
 }

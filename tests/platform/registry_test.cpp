@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace vt::platform {
 namespace {
@@ -254,6 +256,20 @@ TEST_F(RegistryTest, DamagedFileIsSetAsideAndReadAsEmpty) {
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(dir_.read("config/veltrasco/" + aside[0]), junk);
     }
+}
+
+TEST_F(RegistryTest, AHugeFileIsDamagedWithoutBeingReadWhole) {
+    // A sparse file of 3 GiB: read whole, it would take that much memory.
+    ASSERT_TRUE(createFolders(dir_ / "config/veltrasco"));
+    const int fd = ::open(file().c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, std::int64_t{3} << 30), 0);
+    ::close(fd);
+    RegistryKey key;
+    EXPECT_EQ(RegistryKey::open(RegistryRoot::CurrentUser, "Anything", key), RegistryStatus::NotFound);
+    EXPECT_EQ(damagedFiles().size(), 1u);
+    ASSERT_EQ(RegistryKey::create(RegistryRoot::CurrentUser, "Fresh", key), RegistryStatus::Ok);
+    EXPECT_EQ(onDisk().roots[0].children.size(), 1u);
 }
 
 TEST_F(RegistryTest, UnwritablePlacesFailWithoutHarm) {
