@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
     // Ctrl-C and a polite kill close the program as its close box would, open dialogs included.
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
+    // A start that is to end by itself has nobody to answer its dialogs (the update notice): they
+    // close as if declined.
+    if (options.exitAfterStart) vt::platform::RequestStop();
     vt::ProgramHooks hooks;
     hooks.stopRequested = [] { return vt::platform::StopRequested(); };
     return vt::runProgram(options, hooks);

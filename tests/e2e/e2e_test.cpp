@@ -364,6 +364,12 @@ TEST_F(ProgramTest, TheBuiltProgramWritesItsScreenshotAndReportsBadOptions) {
     EXPECT_NE(bad.err.find("--feed needs a value"), std::string::npos);
     const ToolRun backend = runTool(VELTRASCO_PROGRAM, {"--backend", "tty"}, dir_.path());
     EXPECT_EQ(backend.exitCode, 2);
+
+    // A server naming another version: the update notice of a start that ends by itself waits
+    // for nobody.
+    serve("1.5");
+    const ToolRun other = runTool(VELTRASCO_PROGRAM, {"--feed", server_->url(), "--exit-after-start"}, dir_.path());
+    EXPECT_EQ(other.exitCode, 0) << other.err;
 }
 
 TEST_F(ProgramTest, ASecondCopyHandsItsCommandLineToTheRunningOneAndEnds) {
