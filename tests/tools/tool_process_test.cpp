@@ -87,6 +87,7 @@ TEST_F(Tools, HelpAndBadArguments) {
         {true, {"list", "db", "--desc"}, 2, "--desc needs --sort"},
         {true, {"list", "db", "--screen"}, 2, "unknown option --screen"},
         {true, {"list", "/no/such/History.bin"}, 2, "cannot open /no/such/History.bin"},
+        {true, {"score", "db", "--weights", "."}, 2, "cannot read ."},  // a folder is no weights file
     };
     for (const Case& c : cases) {
         const ToolRun run = c.cliTool ? cli(c.args) : feed(c.args);

@@ -36,6 +36,11 @@ bool readWeightsFile(const char* command, const char* path, std::map<std::string
     std::string text;
     text.resize(static_cast<size_t>(kMaxWeightsFileSize) + 1);
     file.read(text.data(), kMaxWeightsFileSize + 1);
+    // A folder opens but does not read: that is no weights file, not an empty one.
+    if (file.bad() || (file.fail() && !file.eof())) {
+        std::fprintf(stderr, "veltrasco-cli %s: cannot read %s\n", command, path);
+        return false;
+    }
     text.resize(static_cast<size_t>(file.gcount()));
     if (static_cast<std::streamsize>(text.size()) > kMaxWeightsFileSize) {
         std::fprintf(stderr, "veltrasco-cli %s: %s is too large for a weights file\n", command, path);
