@@ -1,7 +1,6 @@
 #include "tools/veltrasco-cli/cli_args.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -1,8 +1,6 @@
 // veltrasco-cli list DB [--sort COL [--desc]] [screen options]: the bytes the listing's CSV
 // export writes, for the list built under the screen.
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
