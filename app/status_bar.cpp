@@ -67,8 +67,10 @@ StatusBar::~StatusBar() {
 // --- the state ---
 
 void StatusBar::SetMessage(const char* text) {
+    // Copy before letting go of the old text: the caller may hand back message() itself.
+    TextString* copy = text ? new TextString(text) : nullptr;
     Release(message_);
-    if (text) message_ = new TextString(text);
+    message_ = copy;
     RedrawPart(0);
 }
 
@@ -108,8 +110,9 @@ int StatusBar::AddPart(int32_t width, const char* text) {
 
 void StatusBar::SetPartText(int index, const char* text) {
     if (index < 1 || index >= partCount_) return;
+    TextString* copy = new TextString(text ? text : "");  // text may be partText(index) itself
     Release(partTexts_[index]);
-    partTexts_[index] = new TextString(text ? text : "");
+    partTexts_[index] = copy;
     RedrawPart(index);
 }
 

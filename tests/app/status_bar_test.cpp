@@ -167,6 +167,16 @@ TEST(StatusBarTest, PartTextOnlyForExistingParts) {
     EXPECT_STREQ(bar.partText(1), "");
 }
 
+TEST(StatusBarTest, TextsHandedBackToTheBarSurvive) {
+    RecordingStatusBar bar;
+    bar.AddPart(120, "Version 1.4");
+    bar.SetMessage("Loading stock data...");
+    bar.SetMessage(bar.message());
+    bar.SetPartText(1, bar.partText(1));
+    EXPECT_STREQ(bar.displayedText(), "Loading stock data...");
+    EXPECT_STREQ(bar.partText(1), "Version 1.4");
+}
+
 TEST(StatusBarTest, PartLayoutLeavesRoomForTheGripAndPartZero) {
     // client width, height, widths of parts 1..n, expected right edges of parts 0..n
     const struct {

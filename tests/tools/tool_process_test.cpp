@@ -2,7 +2,9 @@
 // bytes of veltrasco-cli list against the library's own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,11 @@
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
+#include "io/app_settings.h"
+#include "scoring/indicator.h"
+#include "scoring/matrix.h"
+#include "scoring/scoring_model.h"
+#include "scoring/scoring_pass.h"
 #include "tests/platform/scratch_folder.h"
 #include "tests/tools/run_tool.h"
 #include "views/listing_csv.h"
@@ -199,6 +206,122 @@ TEST_F(Tools, ScreenedListsMatchThePagesCriteria) {
         EXPECT_EQ(run.exitCode, 2) << bad[1];
         EXPECT_NE(run.err.find("--price takes two numbers"), std::string::npos) << run.err;
     }
+}
+
+// Like the tool's own number output.
+std::string numberText(double v) {
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
+    return buffer;
+}
+
+// indicators, matrix and score as processes against the library on the same file: the exact
+// lines, with and without a weights file, and a --write that loads back scored.
+TEST_F(Tools, ScoringCommandsPrintWhatTheLibraryComputes) {
+    ASSERT_EQ(feed({"generate", "--out", dir / "feed", "--stocks", "30", "--bars", "90", "--seed", "5"}).exitCode, 0);
+    const std::string db = dir / "feed/Tarnwell/History.bin";
+    auto* database = new StockDatabase();
+    ASSERT_TRUE(database->loadFile(db)) << database->lastError();
+    ASSERT_TRUE(database->scoresMissing());
+
+    // Stored weights, as the settings hold them; the rest read as 10000.
+    const std::map<std::string, int32_t> fileWeights = {{"wRSI", -2500}, {"wMATL", 7000}, {"wOBV", 0}};
+    std::string weightsText;
+    for (const auto& [name, value] : fileWeights) weightsText += name + "=" + std::to_string(value) + "\n";
+    dir.write("weights.txt", weightsText);
+
+    auto expectedScores = [&](bool fromFile) {
+        auto* model = new ScoringModel(nullptr);
+        for (BaseObject* item : model->indicators()) {
+            auto* indicator = static_cast<Indicator*>(item);
+            for (TimeHorizon h : {ShortTerm, LongTerm}) {
+                const std::string name = std::string(indicator->settingsKey()) + (h == LongTerm ? kLongTermSuffix : "");
+                double stored = 10000;
+                if (fromFile) {
+                    if (auto f = fileWeights.find(name); f != fileWeights.end()) stored = f->second;
+                } else {
+                    for (const FirstRunWeight& w : kFirstRunWeights) {
+                        if (name == w.name) stored = w.shortTerm;
+                        if (name == std::string(w.name) + kLongTermSuffix) stored = w.longTerm;
+                    }
+                }
+                indicator->setWeight(h, stored * 0.0001);
+            }
+        }
+        model->rebuildReferenceSeries(*database);
+        computeAllScores(*database, *model, nullptr);
+        Release(model);
+        std::string lines;
+        for (BaseObject* item : *database->entries()) {
+            const auto* entry = static_cast<const StockEntry*>(item);
+            lines += std::string(entry->symbol) + "," + numberText(entry->shortTermScore) + "," +
+                     numberText(entry->longTermScore) + "\n";
+        }
+        return lines;
+    };
+    const std::string firstRun = expectedScores(false), weighted = expectedScores(true);
+    EXPECT_NE(firstRun, weighted);
+    EXPECT_NE(firstRun.find(",1.0000000000000001e-05,"), std::string::npos) << "a young stock gets the placeholder";
+    const ToolRun plain = cli({"score", db});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out, firstRun);
+    const ToolRun withFile = cli({"score", db, "--weights", dir / "weights.txt"});
+    ASSERT_EQ(withFile.exitCode, 0) << withFile.err;
+    EXPECT_EQ(withFile.out, weighted);
+
+    // Ten indicator lines for a stock, daily and merged, at the newest bar and further back.
+    const char* symbol = static_cast<const StockEntry*>(database->entries()->At(0))->symbol;
+    for (bool merged : {false, true}) {
+        for (int32_t at : {0, 7}) {
+            PriceSeries* series = database->seriesForSymbol(symbol, merged);
+            PriceSeries* reference = database->seriesForSymbol(kReferenceSymbol, merged);
+            ASSERT_TRUE(series && reference);
+            auto* model = new ScoringModel(nullptr);
+            std::string expected;
+            for (BaseObject* item : model->indicators()) {
+                auto* indicator = static_cast<Indicator*>(item);
+                indicator->setReferenceSeries(reference);
+                indicator->compute(*series, at, 10);
+                expected += std::string(indicator->displayName().data()) + "\t" + numberText(indicator->value()) + "\n";
+            }
+            Release(model);
+            std::vector<std::string> args = {"indicators", db, symbol, "--at", std::to_string(at)};
+            if (merged) args.push_back("--long");
+            const ToolRun run = cli(args);
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.out, expected) << "merged " << merged << " at " << at;
+
+            std::vector<std::string> matrixArgs = {"matrix", db, symbol};
+            if (merged) matrixArgs.push_back("--long");
+            const ToolRun matrix = cli(matrixArgs);
+            ASSERT_EQ(matrix.exitCode, 0) << matrix.err;
+            TextString* text = matrixText(*series, 0);
+            EXPECT_EQ(matrix.out, std::string(text->data(), static_cast<size_t>(text->length())));
+            Release(text);
+            Release(reference);
+            Release(series);
+        }
+    }
+    EXPECT_EQ(cli({"indicators", db, "NOSUCH"}).exitCode, 2);
+    EXPECT_EQ(cli({"matrix", db, "NOSUCH"}).exitCode, 2);
+
+    // --write stores the scores: the file loads back with scores, and each stored score is the
+    // printed one cut to four decimals.
+    const ToolRun written = cli({"score", db, "--weights", dir / "weights.txt", "--write"});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_EQ(written.out, weighted);
+    auto* reloaded = new StockDatabase();
+    ASSERT_TRUE(reloaded->loadFile(db)) << reloaded->lastError();
+    EXPECT_FALSE(reloaded->scoresMissing());
+    ASSERT_EQ(reloaded->entries()->count(), database->entries()->count());
+    for (int32_t i = 0; i < reloaded->entries()->count(); ++i) {
+        const auto* now = static_cast<const StockEntry*>(reloaded->entries()->At(i));
+        const auto* was = static_cast<const StockEntry*>(database->entries()->At(i));
+        EXPECT_EQ(now->shortTermScore, static_cast<int32_t>(was->shortTermScore * 10000) * 0.0001) << now->symbol;
+        EXPECT_EQ(now->longTermScore, static_cast<int32_t>(was->longTermScore * 10000) * 0.0001) << now->symbol;
+    }
+    Release(reloaded);
+    Release(database);
 }
 
 TEST_F(Tools, ListRefusesARejectedImage) {
