@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <string>
 
 namespace vt {
@@ -234,6 +235,47 @@ TEST(TextString, AppendRealCutsNotRounds) {
         TextString s;
         s.AppendReal(c.value, c.decimals);
         EXPECT_EQ(text(s), c.expected) << c.value << " with " << c.decimals;
+    }
+}
+
+TEST(TextString, AppendRealNeverCountsADigitPastNine) {
+    struct Case {
+        double value;
+        int32_t decimals;
+        const char* expected;
+    };
+    const double belowPlus900001 = std::nextafter(900001.0, 0.0);
+    const double belowMinus900001 = std::nextafter(-900001.0, 0.0);
+    const Case cases[] = {
+        // Outside +-900000 the whole fraction is kept; one just short of 1 plus the bias
+        // would reach ten in the first digit.
+        {1000000.9999999, 1, "1000000.9"},
+        {1000000.99999999, 2, "1000000.99"},
+        {1000000.9999999999, 3, "1000000.999"},
+        {belowPlus900001, 4, "900000.9999"},
+        {-1000000.9999999, 1, "-1000000.9"},
+        {-1000000.99999999, 2, "-1000000.99"},
+        {belowMinus900001, 4, "-900000.9999"},
+        {std::nextafter(2147483648.0, 0.0), 3, "2147483647.999"},
+        // six digits at most, however many are asked for
+        {belowPlus900001, 6, "900000.999999"},
+        {-1234567.99999999, 7, "-1234567.999999"},
+        {-1234567.99999999, 10, "-1234567.999999"},
+        {1000000.9999999999, 100, "1000000.999999"},
+        {1000000.9999999999, INT_MAX, "1000000.999999"},
+        // inside the range the value is cut to hundredths before the digits are counted
+        {0.99999999, 6, "0.990000"},
+        {0.99999999, 9, "0.990000"},
+        {9.9999, 4, "9.9900"},
+        {9.9999, 100, "9.990000"},
+        {-9.9999, 7, "-9.990000"},
+        {-0.99999999, 2, "-0.99"},
+        {-0.99999999, INT_MAX, "-0.990000"},
+    };
+    for (const Case& c : cases) {
+        TextString s;
+        s.AppendReal(c.value, c.decimals);
+        EXPECT_EQ(text(s), c.expected) << std::setprecision(17) << c.value << " with " << c.decimals;
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "io/input_stream.h"
@@ -119,6 +121,44 @@ TEST(FileLocationTest, CreateFoldersMakesEveryFolderOfThePath) {
         for (const char* f : c.folders) EXPECT_TRUE(platform::folderExists(dir / f)) << c.relative << ": " << f;
         for (const char* f : c.notFolders) EXPECT_FALSE(platform::folderExists(dir / f)) << c.relative << ": " << f;
         // Folders that exist already are no failure.
+        EXPECT_EQ(location->createFolders(), c.result) << c.relative;
+    }
+}
+
+// Makes the folder the working folder for a scope; relative paths then resolve into it.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const std::string& folder) : saved_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~ScopedWorkingFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(saved_, ignored);
+    }
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+private:
+    std::filesystem::path saved_;
+};
+
+TEST(FileLocationTest, CreateFoldersOnARelativePathMakesItsFirstFolderToo) {
+    // Only "/" or a drive is a starting point; the first folder of a relative path is not.
+    const FolderCase cases[] = {
+        {"KVR/Stock Data/", {"KVR", "KVR/Stock Data"}, {}, true},
+        {"KVR\\Stock Data\\", {"KVR", "KVR/Stock Data"}, {}, true},
+        {"KVR/Stock Data/History.bin", {"KVR", "KVR/Stock Data"}, {"KVR/Stock Data/History.bin"}, true},
+        {"KVR/", {"KVR"}, {}, true},
+        {"./KVR/Stock Data/", {"KVR", "KVR/Stock Data"}, {}, true},
+        {"KVR", {}, {"KVR"}, false},
+    };
+    for (const FolderCase& c : cases) {
+        ScratchFolder dir;
+        ScopedWorkingFolder inside(dir.path());
+        Ref<FileLocation> location(new FileLocation(c.relative));
+        EXPECT_EQ(location->createFolders(), c.result) << c.relative;
+        for (const char* f : c.folders) EXPECT_TRUE(platform::folderExists(dir / f)) << c.relative << ": " << f;
+        for (const char* f : c.notFolders) EXPECT_FALSE(platform::folderExists(dir / f)) << c.relative << ": " << f;
         EXPECT_EQ(location->createFolders(), c.result) << c.relative;
     }
 }
