@@ -67,10 +67,54 @@ bool InstanceChannel::claim() {
 
 bool InstanceChannel::isRunningCopy() const { return state_->listener >= 0; }
 
+namespace {
+
+enum class ReadOutcome { Pending, Finished, Dropped };
+
+// Reads what the sender has written so far without waiting.
+ReadOutcome readAvailable(Sender& sender) {
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(sender.fd, buffer, sizeof buffer);
+        if (n > 0) {
+            sender.bytes.append(buffer, static_cast<std::size_t>(n));
+            if (sender.bytes.size() > kMaxMessageBytes) return ReadOutcome::Dropped;
+            continue;
+        }
+        if (n == 0) return ReadOutcome::Finished;
+        if (errno == EINTR) continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? ReadOutcome::Pending : ReadOutcome::Dropped;
+    }
+}
+
+InstanceMessage messageOf(const Sender& sender) {
+    InstanceMessage message;
+    std::size_t split = sender.bytes.find('\n');
+    message.message = sender.bytes.substr(0, split);
+    if (split != std::string::npos) message.commandLine = sender.bytes.substr(split + 1);
+    return message;
+}
+
+}  // namespace
+
 std::vector<InstanceMessage> InstanceChannel::poll() {
     std::vector<InstanceMessage> messages;
     if (state_->listener < 0) return messages;
 
+    // Senders held from earlier polls first, so that messages keep their order.
+    for (auto it = state_->senders.begin(); it != state_->senders.end();) {
+        const ReadOutcome outcome = readAvailable(*it);
+        if (outcome == ReadOutcome::Pending) {
+            ++it;
+            continue;
+        }
+        if (outcome == ReadOutcome::Finished) messages.push_back(messageOf(*it));
+        ::close(it->fd);
+        it = state_->senders.erase(it);
+    }
+
+    // A newcomer is read at once: one that has already sent its whole message is delivered
+    // and never takes a place that a stalled sender would have to give up.
     for (;;) {
         int fd = ::accept4(state_->listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
@@ -81,49 +125,18 @@ std::vector<InstanceMessage> InstanceChannel::poll() {
             ::close(fd);
             continue;
         }
+        Sender sender{fd, std::string()};
+        const ReadOutcome outcome = readAvailable(sender);
+        if (outcome != ReadOutcome::Pending) {
+            if (outcome == ReadOutcome::Finished) messages.push_back(messageOf(sender));
+            ::close(fd);
+            continue;
+        }
         if (state_->senders.size() >= kMaxPendingSenders) {
             ::close(state_->senders.front().fd);
             state_->senders.pop_front();
         }
-        state_->senders.push_back(Sender{fd, std::string()});
-    }
-
-    for (auto it = state_->senders.begin(); it != state_->senders.end();) {
-        bool finished = false;
-        bool dropped = false;
-        char buffer[4096];
-        for (;;) {
-            ssize_t n = ::read(it->fd, buffer, sizeof buffer);
-            if (n > 0) {
-                it->bytes.append(buffer, static_cast<std::size_t>(n));
-                if (it->bytes.size() > kMaxMessageBytes) {
-                    dropped = true;
-                    break;
-                }
-                continue;
-            }
-            if (n == 0) {
-                finished = true;
-            } else if (errno == EINTR) {
-                continue;
-            } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
-                dropped = true;
-            }
-            break;
-        }
-        if (finished) {
-            InstanceMessage message;
-            std::size_t split = it->bytes.find('\n');
-            message.message = it->bytes.substr(0, split);
-            if (split != std::string::npos) message.commandLine = it->bytes.substr(split + 1);
-            messages.push_back(std::move(message));
-        }
-        if (finished || dropped) {
-            ::close(it->fd);
-            it = state_->senders.erase(it);
-        } else {
-            ++it;
-        }
+        state_->senders.push_back(std::move(sender));
     }
     return messages;
 }
