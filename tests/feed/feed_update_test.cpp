@@ -69,6 +69,25 @@ std::string withScores(std::string image) {
     return image;
 }
 
+// The first n lines of an Info.txt whose lines end in CR LF.
+std::string firstLines(const std::string& info, int n) {
+    size_t end = 0;
+    for (int line = 0; line < n && end < info.size(); ++line) {
+        const size_t at = info.find("\r\n", end);
+        end = at == std::string::npos ? info.size() : at + 2;
+    }
+    return info.substr(0, end);
+}
+
+// An Info.txt with the TAB after each line's label replaced by the next of separators.
+std::string withSeparators(std::string info, const std::string& separators) {
+    size_t next = 0;
+    for (char& c : info) {
+        if (c == '\t') c = separators.at(next++);
+    }
+    return info;
+}
+
 class FeedUpdateTest : public FeedSandbox {
 protected:
     FeedUpdateTest() {
@@ -111,6 +130,41 @@ protected:
         const std::string value = store->getText(name, "<none>");
         Release(store);
         return value;
+    }
+
+    // What an update makes of the given Info.txt while the local data of localDate is shown.
+    struct InfoCase {
+        const char* what;
+        std::string info;
+        const char* localDate;
+        FeedUpdateResult result;
+        std::vector<std::string> requested;
+        const char* date; // the feed's and the stored one afterwards
+        const char* version;
+        int32_t size;
+    };
+    void checkUpdateAgainst(const InfoCase& c) {
+        SCOPED_TRACE(c.what);
+        FaultyServer server(
+            routes({{kInfo, {Act::Respond, 200, c.info, 0, 0}}, {kDatabase, {Act::Respond, 200, served_, 0, 0}}}));
+        setSetting(kLastGoodDateSetting, c.localDate);
+        writeFile(historyFile(), local_);
+        Release(feed_);
+        Release(db_);
+        calls_.clear();
+        status_ = RecordingStatus();
+        DataFeed& feed = makeFeed(server.url());
+        ASSERT_TRUE(db_->load());
+
+        EXPECT_EQ(feed.updateDataFeed(), c.result) << feed.lastError();
+        EXPECT_EQ(server.paths(), c.requested);
+        const std::string& shown = c.result == FeedUpdateResult::Downloaded ? served_ : local_;
+        EXPECT_TRUE(bytesOf(*db_) == shown);
+        EXPECT_TRUE(readFile(historyFile()) == shown);
+        EXPECT_EQ(std::string(feed.dataDate().data()), c.date);
+        EXPECT_EQ(storedSetting(kLastGoodDateSetting), c.date);
+        EXPECT_EQ(std::string(feed.serverVersion().data()), c.version);
+        EXPECT_EQ(feed.info().size, c.size);
     }
 
     const std::string served_ = marketImage(12, 80, 7);
@@ -346,6 +400,54 @@ TEST_F(FeedUpdateTest, ASizeThatIsNoNumberStillDownloads) {
     EXPECT_EQ(feed.info().size, 0);
     EXPECT_EQ(status_.ranges, (std::vector<int32_t>{0}));
     EXPECT_TRUE(bytesOf(*db_) == served_);
+}
+
+TEST_F(FeedUpdateTest, MissingInfoLinesAreEmptyValues) {
+    const auto size = static_cast<int32_t>(served_.size());
+    const std::string full = infoText("Tarnwell/History.bin", kOffered, "1.4", std::to_string(size));
+    const std::vector<std::string> both = {kInfo, kDatabase};
+    const std::vector<std::string> infoOnly = {kInfo};
+    const InfoCase cases[] = {
+        // Without version and size the download still runs, with no size to check against.
+        {"only the first three lines", firstLines(full, 3), "20070101", FeedUpdateResult::Downloaded, both, kOffered,
+         "", 0},
+        {"only the first three lines, their date the local one", firstLines(full, 3), kOffered,
+         FeedUpdateResult::LoadedLocal, infoOnly, kOffered, "", 0},
+        {"no size line", firstLines(full, 5), "20070101", FeedUpdateResult::Downloaded, both, kOffered, "1.4", 0},
+        // An empty offered date differs from the local one like any other, and is recorded.
+        {"only the first line", firstLines(full, 1), "20070101", FeedUpdateResult::Downloaded, both, "", "", 0},
+        // Nothing to download from: the shown data, the file and the date stay.
+        {"an empty Info.txt", "", "20070101", FeedUpdateResult::DownloadFailed, infoOnly, "20070101", "", 0},
+        {"a first line without a separator", "Database\r\n" + full.substr(full.find("\r\n") + 2), "20070101",
+         FeedUpdateResult::DownloadFailed, infoOnly, "20070101", "1.4", size},
+    };
+    for (const InfoCase& c : cases) checkUpdateAgainst(c);
+}
+
+TEST_F(FeedUpdateTest, AnyControlCharacterSeparatesInfoValues) {
+    const auto size = static_cast<int32_t>(served_.size());
+    const std::string full = infoText("Tarnwell/History.bin", kOffered, "1.4", std::to_string(size));
+    const std::vector<std::string> both = {kInfo, kDatabase};
+    const InfoCase cases[] = {
+        {"unit separators, line feeds",
+         withSeparators(infoText("Tarnwell/History.bin", kOffered, "1.4", std::to_string(size), "\n"),
+                        "\x1f\x1f\x1f\x1f\x1f\x1f"),
+         "20070101", FeedUpdateResult::Downloaded, both, kOffered, "1.4", size},
+        // A CR before the value is its separator, not the end of the line.
+        {"a different one on every line", withSeparators(full, "\r\x01\x0b\x1b\x0c\x02"), "20070101",
+         FeedUpdateResult::Downloaded, both, kOffered, "1.4", size},
+        {"NUL bytes", withSeparators(full, std::string(6, '\0')), "20070101", FeedUpdateResult::Downloaded, both,
+         kOffered, "1.4", size},
+        // The value ends at the next control character, so what follows is neither requested nor compared.
+        {"values followed by more text",
+         "Database\x1fTarnwell/History.bin\x01" "extra\nStocks\x1f" "12\nDate\x1f" "20081024\x0b" "extra\n"
+         "Version\x1f" "1.4\x02" "beta\nNotes\x1fx\nSize\x1f" + std::to_string(size) + "\x03" "99\n",
+         "20070101", FeedUpdateResult::Downloaded, both, kOffered, "1.4", size},
+        {"a date followed by more text, the local one",
+         "Database\tTarnwell/History.bin\nStocks\t12\nDate\x1f" "20081024\x0b" "extra\nVersion\t1.4\n", kOffered,
+         FeedUpdateResult::LoadedLocal, {kInfo}, kOffered, "1.4", 0},
+    };
+    for (const InfoCase& c : cases) checkUpdateAgainst(c);
 }
 
 TEST_F(FeedUpdateTest, RequestsGoBelowTheBasePathWithTheFeedsUserAgent) {
