@@ -147,6 +147,50 @@ TEST_F(AppContextTest, HoverShowsTheTooltipOnceTheSecondsCounterTicks) {
     Release(plain);
 }
 
+TEST_F(AppContextTest, TooltipsNearTheWorkAreaEdgeStayInside) {
+    Window* tipped = new Window();
+    tipped->SetBounds(0, 0, 2000, 2000);
+    tipped->SetTooltipText("A hint wide enough to reach past the edge");
+    main->AddChild(tipped);
+    const Rect work = GetWorkArea();
+    const Rect client = GetClientRect(main->handle());
+    const Point inside{client.width() - 20, client.height() - 20};
+    const struct {
+        const char* name;
+        Point screen;  // the mouse
+        bool pushedLeft;
+        bool pushedUp;
+    } cases[] = {
+        {"right edge", {work.right - 5, work.top + 300}, true, false},
+        {"bottom edge", {work.left + 300, work.bottom - 3}, false, true},
+        {"corner", {work.right - 1, work.bottom - 1}, true, true},
+    };
+    for (const auto& c : cases) {
+        // The main window moves so that the mouse point lies on its client area.
+        const Rect frameRect = GetWindowRect(main->handle());
+        const Point origin = ClientToScreen(main->handle(), {0, 0});
+        MoveWindow(main->handle(), Rect::fromSize(c.screen.x - inside.x - (origin.x - frameRect.left),
+                                                  c.screen.y - inside.y - (origin.y - frameRect.top),
+                                                  frameRect.width(), frameRect.height()));
+        ASSERT_EQ(ClientToScreen(main->handle(), inside), c.screen) << c.name;
+        moveTo(main, inside);
+        settle();
+        advanceMs(2000);
+        app().RunPass();
+        ASSERT_EQ(app().tooltipControl(), tipped) << c.name;
+        const Rect tip = GetWindowRect(tipped->tooltipWindow()->handle());
+        EXPECT_GE(tip.left, work.left) << c.name;
+        EXPECT_GE(tip.top, work.top) << c.name;
+        // Only as far as needed: flush with the edge it would cross, beside the mouse otherwise.
+        if (c.pushedLeft) EXPECT_EQ(tip.right, work.right) << c.name;
+        else EXPECT_EQ(tip.left, c.screen.x + 2) << c.name;
+        if (c.pushedUp) EXPECT_EQ(tip.bottom, work.bottom) << c.name;
+        else EXPECT_EQ(tip.top, c.screen.y - 2) << c.name;
+        app().RestartHover();  // the next one waits for the mouse's new place
+    }
+    Release(tipped);
+}
+
 TEST_F(AppContextTest, TooltipSize) {
     const Size one = TooltipWindow::SizeFor("Hint", 0);
     const Size wide = TooltipWindow::SizeFor("A hint long enough to need two lines at least", 100);

@@ -70,5 +70,22 @@ TEST(FontTest, SizesAndStyles) {
     EXPECT_EQ(std::string(cut.faceName()).size(), 63u);
 }
 
+TEST(FontTest, AHeightThatCutsToZeroStaysTinyInsteadOfTheDefault) {
+    Font standard("Arial", 0, Font::kDefaultPoints);
+    const struct {
+        double points;
+        double scale;
+    } cases[] = {{0.5, 1}, {0.7, 1}, {12, 0.05}};
+    for (const auto& c : cases) {
+        Font tiny("Arial", 0, c.points, c.scale);
+        EXPECT_EQ(tiny.systemHeight(), 0) << c.points << " x " << c.scale;
+        const platform::FontRef& system = tiny.systemFont();
+        ASSERT_TRUE(system) << c.points << " x " << c.scale;
+        // Height 0 would ask the system for its default size.
+        EXPECT_EQ(system->spec().height, -1) << c.points << " x " << c.scale;
+        EXPECT_LT(tiny.height(), standard.height()) << c.points << " x " << c.scale;
+    }
+}
+
 }  // namespace
 }  // namespace vt

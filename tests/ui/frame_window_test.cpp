@@ -254,6 +254,28 @@ TEST_F(FrameWindowTest, PaintsTheBackgroundThenEveryVisibleLightChild) {
     EXPECT_EQ(b->countColor(0x0000FF), 400 * 300 - 400);
 }
 
+TEST_F(FrameWindowTest, InvalidatingALightWindowRepaintsItsExtent) {
+    Probe* a = addProbe("a", 50, 40, 60, 30);
+    Window* sticking = new Window();
+    sticking->SetBounds(50, 20, 40, 30);  // reaches past a's own rectangle
+    a->AddChild(sticking);
+    ReleaseObject(sticking);
+    UpdateWindow(frame->handle());
+    Rect dirty;
+    ASSERT_FALSE(GetUpdateRect(frame->handle(), dirty));
+    a->SetBackColour(0x00FF00);
+    sticking->SetBackColour(0xFF0000);
+    a->Invalidate();
+    ASSERT_TRUE(GetUpdateRect(frame->handle(), dirty));
+    EXPECT_EQ(dirty, (Rect{50, 40, 140, 90}));
+    pump();
+    const Bitmap* b = GetWindowBitmap(frame->handle());
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->countColor(0xFF0000), 40 * 30);
+    EXPECT_EQ(b->countColor(0x00FF00), 60 * 30 - 10 * 10);  // the child covers a corner
+    EXPECT_FALSE(GetUpdateRect(frame->handle(), dirty));
+}
+
 TEST_F(FrameWindowTest, SizingKeepsTheMinimum) {
     FillLayout* fill = new FillLayout();
     frame->SetLayout(fill);

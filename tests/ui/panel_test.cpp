@@ -38,6 +38,14 @@ control BUTTON  2    60  40  40  14 "Cancel"  push tabstop
 control BUTTON 20   110  40  40  14 "Other"   push tabstop
 )";
 
+const char* const kNotifyTemplate = R"(
+dialog 160 40
+style child
+control BUTTON   21   4   4  60  14 "Twice"   push notify tabstop
+control BUTTON   22   4  20  60  14 "Once"    push tabstop
+control COMBOBOX 23  70   4  80  60 ""        dropdown
+)";
+
 // A panel that writes its events down and answers them from a script.
 class RecordingPanel : public Panel {
 public:
@@ -284,6 +292,74 @@ TEST_F(PanelTest, NotificationEventsComeBeforeTheCommandEvent) {
     ASSERT_GE(journal.size(), 2u);
     EXPECT_EQ(journal[journal.size() - 2], "p 403:13");
     EXPECT_EQ(journal.back(), "p 52:13");
+}
+
+TEST_F(PanelTest, CodeFiveIsATextChangeOnlyFromAComboBox) {
+    addTemplate("NOTIFY", kNotifyTemplate);
+    RecordingPanel* p = new RecordingPanel(&journal, "p");
+    p->Setup(frame, "NOTIFY", "");
+    p->SetBounds(10, 20, 0, 0);
+    frame->AddChild(p);
+    ReleaseObject(p);
+    ASSERT_TRUE(IsWindow(p->dialog()));
+    const struct {
+        int id;
+        unsigned code;
+        std::vector<std::string> events;
+    } cases[] = {
+        {23, notify::ComboEditChange, {"p 401:23", "p 52:23"}},
+        {21, notify::ButtonDoubleClicked, {"p 52:21"}},
+        {22, 5, {"p 52:22"}},
+    };
+    for (const auto& c : cases) {
+        journal.clear();
+        SendMessage(p->dialog(), msg::Command, commandParam(c.id, c.code), toParam(GetDlgItem(p->dialog(), c.id)));
+        EXPECT_EQ(journal, c.events) << c.id;
+    }
+    // A real double click on the notify button raises code 5, and still no text change.
+    int doubleClicks = 0;
+    const WindowProc dialogProc = GetWindowProc(p->dialog());
+    SetWindowProc(p->dialog(), [&](WindowHandle h, Message m, WParam w, LParam l) -> LResult {
+        if (m == msg::Command && lowWord(w) == 21 && highWord(w) == notify::ButtonDoubleClicked) ++doubleClicks;
+        return dialogProc(h, m, w, l);
+    });
+    const WindowHandle button = GetDlgItem(p->dialog(), 21);
+    const Rect at = MapWindowRect(button, frame->handle(), GetClientRect(button));
+    const Point middle{(at.left + at.right) / 2, (at.top + at.bottom) / 2};
+    journal.clear();
+    backend_.injectMouseMove(GetWindowSurface(frame->handle()), middle);
+    backend_.injectDoubleClick(GetWindowSurface(frame->handle()), middle);
+    backend_.injectMouseUp(GetWindowSurface(frame->handle()), middle);
+    pump();
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "p 401:21"), 0);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "p 52:21"), journal.end());
+    SetWindowProc(p->dialog(), dialogProc);
+}
+
+TEST_F(PanelTest, APanelReleasedWithItsDialogOpenGetsNoClosingEvent) {
+    // The panel passes its events on to its host; a half-destroyed panel must pass on none.
+    std::vector<std::string> heard;
+    struct Host : Window {
+        std::vector<std::string>* out;
+        intptr_t OnCommand(int32_t c, intptr_t, void*) override {
+            out->push_back("host " + std::to_string(c));
+            return 1;
+        }
+    } host;
+    host.out = &heard;
+    RecordingPanel* p = new RecordingPanel(&journal, "p");
+    p->Setup(&host, "CONTROLS", "");
+    p->Attach(frame);  // on the frame's window, held by nobody else
+    const WindowHandle dialog = p->dialog();
+    ASSERT_TRUE(IsWindow(dialog));
+    journal.clear();
+    Release(p);
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(journal, std::vector<std::string>{});
+    EXPECT_EQ(heard, std::vector<std::string>{});
+    EXPECT_FALSE(app().IsDialogRegistered(dialog));
+    EXPECT_EQ(app().LookupWindow(dialog), nullptr);
 }
 
 TEST_F(PanelTest, OwnerDrawingAndBackground) {

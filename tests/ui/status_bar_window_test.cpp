@@ -195,6 +195,32 @@ TEST_F(StatusBarWindowTest, CommandPositionPumpsPendingMessages) {
     EXPECT_EQ(seen, 12);
 }
 
+TEST_F(StatusBarWindowTest, CommandPositionLeavesQuitForTheMainLoop) {
+    attachBar(true);
+    pump();
+    int seen = 0;
+    SetWindowProc(frame->handle(), [&seen](WindowHandle h, Message m, WParam w, LParam l) -> LResult {
+        if (m == msg::User + 9) ++seen;
+        return FrameWindow::WindowProcedure(h, m, w, l);
+    });
+    for (int i = 0; i < 2; ++i) PostMessage(frame->handle(), msg::User + 9);
+    PostQuitMessage(3);
+    for (int i = 0; i < 3; ++i) PostMessage(frame->handle(), msg::User + 9);
+    bar->OnCommand(160, 100, nullptr);
+    bar->OnCommand(161, 10, nullptr);
+    // The pump stops at Quit although its limit would let more through.
+    EXPECT_EQ(seen, 2);
+    MessageRecord quit;
+    ASSERT_TRUE(PeekMessage(quit, {}, msg::Quit, msg::Quit, kPeekNoRemove));
+    EXPECT_EQ(quit.wparam, 3u);
+    // The main loop still ends the session.
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) ended = !app().RunPass();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(app().quitRequested());
+    EXPECT_EQ(app().mainWindow(), nullptr);
+}
+
 TEST_F(StatusBarWindowTest, AControlThatCannotBeMadeIsReportedNotThrown) {
     ASSERT_TRUE(UnregisterClass("STATUSBAR"));
     attachBar(true);
