@@ -27,11 +27,12 @@ bool endsWithNoCase(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && lower(text.substr(text.size() - tail.size())) == tail;
 }
 
-// Lines with their numbers; CR LF and LF both end a line, blank lines are left out.
+// Lines with their numbers; CR LF and LF both end a line, blank lines are left out. A UTF-8
+// byte-order mark, which spreadsheets put before the header, is not part of the first line.
 std::vector<std::pair<int32_t, std::string>> splitLines(const std::string& text) {
     std::vector<std::pair<int32_t, std::string>> lines;
     int32_t number = 0;
-    size_t at = 0;
+    size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
@@ -55,7 +56,8 @@ std::string where(const std::string& file, int32_t line) { return file + ":" + s
 
 } // namespace
 
-std::vector<std::string> splitCsvLine(const std::string& line) {
+std::vector<std::string> splitCsvLine(const std::string& line, bool* clean) {
+    if (clean) *clean = true;
     std::vector<std::string> fields;
     std::string field;
     bool quoted = false, wasQuoted = false;
@@ -87,6 +89,8 @@ std::vector<std::string> splitCsvLine(const std::string& line) {
             finish();
         } else if (!wasQuoted) {
             field += ch;
+        } else if (ch != ' ' && ch != '\t' && clean) {
+            *clean = false;  // "10"5: no reader agrees on what that is
         }
     }
     finish();
@@ -100,7 +104,7 @@ bool parseDecimal(const std::string& text, int64_t& millionths) {
     int64_t whole = 0;
     int digits = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        if (whole > (INT64_MAX / 10 - 9) / kMillion) return false;
+        if (whole > (INT64_MAX - 9) / 10) return false;
         whole = whole * 10 + (text[i++] - '0');
         ++digits;
     }
@@ -118,7 +122,8 @@ bool parseDecimal(const std::string& text, int64_t& millionths) {
         }
     }
     if (digits == 0 || i != text.size()) return false;
-    millionths = whole * kMillion + fraction;
+    if (__builtin_mul_overflow(whole, kMillion, &millionths) || __builtin_add_overflow(millionths, fraction, &millionths))
+        return false;
     if (negative) millionths = -millionths;
     return true;
 }
@@ -150,9 +155,22 @@ bool readCsvPrices(const std::string& file, const std::string& text, int64_t vol
     int32_t previousDate = 0;
     for (size_t n = 1; n < lines.size(); ++n) {
         const int32_t lineNumber = lines[n].first;
-        const std::vector<std::string> fields = splitCsvLine(lines[n].second);
+        bool clean = true;
+        const std::vector<std::string> fields = splitCsvLine(lines[n].second, &clean);
+        if (!clean) {
+            problems.push_back(where(file, lineNumber) + "text after a closing quote");
+            continue;
+        }
         if (static_cast<int>(fields.size()) < needed) {
             problems.push_back(where(file, lineNumber) + "only " + std::to_string(fields.size()) + " fields");
+            continue;
+        }
+        // More fields than the header names is another row than it describes: thousands
+        // separators without quotes, or rows joined by a lone CR. Empty trailing fields are harmless.
+        if (std::any_of(fields.begin() + static_cast<std::ptrdiff_t>(std::min(fields.size(), header.size())),
+                        fields.end(), [](const std::string& f) { return !f.empty(); })) {
+            problems.push_back(where(file, lineNumber) + std::to_string(fields.size()) + " fields, the header has " +
+                               std::to_string(header.size()));
             continue;
         }
         FeedBar bar;
@@ -237,7 +255,12 @@ std::map<std::string, std::string> readNames(const std::string& file, const std:
         return names;
     }
     for (size_t n = 1; n < lines.size(); ++n) {
-        const std::vector<std::string> fields = splitCsvLine(lines[n].second);
+        bool clean = true;
+        const std::vector<std::string> fields = splitCsvLine(lines[n].second, &clean);
+        if (!clean) {
+            problems.push_back(where(file, lines[n].first) + "text after a closing quote");
+            continue;
+        }
         if (static_cast<int>(fields.size()) <= std::max(symbol, name)) {
             problems.push_back(where(file, lines[n].first) + "only " + std::to_string(fields.size()) + " fields");
             continue;
@@ -271,6 +294,7 @@ CsvFolderResult readCsvFolder(const std::string& folder, const CsvFolderOptions&
         return result;
     }
     std::map<std::string, std::string> names;
+    bool namesRead = false;
     std::set<std::string> used;
     std::set<std::string> divided;
     int32_t files = 0, done = 0;
@@ -286,6 +310,11 @@ CsvFolderResult readCsvFolder(const std::string& folder, const CsvFolderOptions&
             continue;
         }
         if (lower(entry.name) == "symbols.csv") {
+            if (namesRead) {
+                result.problems.push_back(entry.name + ": a second names file");
+                continue;
+            }
+            namesRead = true;
             names = readNames(entry.name, text, result.problems);
             continue;
         }

@@ -37,8 +37,9 @@ bool readCsvPrices(const std::string& fileName, const std::string& text, int64_t
                    std::vector<FeedBar>& bars, std::vector<std::string>& problems);
 
 // Fields of one CSV line: commas separate, double quotes enclose, a doubled quote inside
-// quotes is one quote, blanks around unquoted fields are dropped.
-std::vector<std::string> splitCsvLine(const std::string& line);
+// quotes is one quote, blanks around unquoted fields are dropped. clean, when given, turns
+// false when anything but blanks follows a closing quote.
+std::vector<std::string> splitCsvLine(const std::string& line, bool* clean = nullptr);
 
 // A decimal number as an exact count of millionths; false when it is not one.
 bool parseDecimal(const std::string& text, int64_t& millionths);

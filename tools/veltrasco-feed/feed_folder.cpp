@@ -50,16 +50,39 @@ bool writeFeedFolder(const std::string& root, const std::vector<uint8_t>& image,
         error = "cannot create " + folder;
         return false;
     }
+    // Both files are written whole beside their places before either replaces the old one, so
+    // a failed build leaves the old feed as it was. History.bin goes first: a server read in
+    // between pairs the old Info.txt with the new data, which a client then fetches again,
+    // never a new date with old data.
     const std::string database = root + "/" + kDatabasePath;
+    const std::string info = root + "/" + kInfoPath;
+    for (const std::string& target : {database, info}) {
+        if (platform::folderExists(target)) {
+            error = "cannot write " + target + ": a folder is in the way";
+            return false;
+        }
+    }
+    const std::string databaseNew = folder + "/.History.bin.new", infoNew = folder + "/.Info.txt.new";
     const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
-    if (!platform::writeFileAtomically(database, bytes)) {
+    const ImageCheck check = checkHistoryImage(image.data(), static_cast<int64_t>(image.size()));
+    const int32_t records = check.ok() ? check.indexRecordCount - 1 : 0;
+    if (!platform::writeFileAtomically(databaseNew, bytes)) {
         error = "cannot write " + database;
         return false;
     }
-    const ImageCheck check = checkHistoryImage(image.data(), static_cast<int64_t>(image.size()));
-    const int32_t records = check.ok() ? check.indexRecordCount - 1 : 0;
-    const std::string info = root + "/" + kInfoPath;
-    if (!platform::writeFileAtomically(info, infoText(dataDate, static_cast<int64_t>(image.size()), records))) {
+    if (!platform::writeFileAtomically(infoNew, infoText(dataDate, static_cast<int64_t>(image.size()), records))) {
+        platform::removeFile(databaseNew);
+        error = "cannot write " + info;
+        return false;
+    }
+    if (!platform::renamePath(databaseNew, database)) {
+        platform::removeFile(databaseNew);
+        platform::removeFile(infoNew);
+        error = "cannot write " + database;
+        return false;
+    }
+    if (!platform::renamePath(infoNew, info)) {
+        platform::removeFile(infoNew);
         error = "cannot write " + info;
         return false;
     }
