@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -231,18 +232,32 @@ bool readWholeFile(const std::string& path, std::string& content, std::size_t li
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
     if (!usablePath(path) || path.back() == '/') return false;
+    // A link is followed, so that the file it names is replaced and the link stays.
+    std::string target = path;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (!real) return false;  // a link to nothing: where it would lead is not ours to make
+        target = real;
+        std::free(real);
+    }
+    // A device, pipe, socket or folder is never replaced by a file of our own.
+    const bool replacing = ::stat(target.c_str(), &st) == 0;
+    if (replacing && !S_ISREG(st.st_mode)) return false;
     static std::atomic<unsigned> counter{0};
     // A hidden name beside the target, short enough for any leaf name.
-    const std::string folder = folderOfPath(path);
-    const std::string leaf = path.substr(path.rfind('/') + 1).substr(0, 64);
+    const std::string folder = folderOfPath(target);
+    const std::string leaf = target.substr(target.rfind('/') + 1).substr(0, 64);
     const std::string temp = (folder == "/" ? "" : folder) + "/." + leaf + ".tmp-" + std::to_string(::getpid()) +
                              "-" + std::to_string(counter++);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) return false;
-    bool ok = writeFully(fd, bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size());
+    // The replacement keeps the permissions the old file had.
+    bool ok = !replacing || ::fchmod(fd, st.st_mode & 07777) == 0;
+    ok = ok && writeFully(fd, bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size());
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;

@@ -85,7 +85,9 @@ bool readWholeFile(const std::string& path, std::string& content, std::size_t li
 
 // Replaces the file with the bytes in one step: they go to a new file in the same folder,
 // which is synced and renamed over the old one, then the folder is synced. On failure the
-// old file is left whole and the temporary file removed. The new file gets the given mode.
+// old file is left whole and the temporary file removed. A new file gets the given mode, a
+// replaced one keeps its own. A link is followed and stays; a path naming anything but a
+// regular file (a folder, device, pipe or socket) or a link to nothing is refused.
 bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0666);
 
 }  // namespace vt::platform

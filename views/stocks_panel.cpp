@@ -10,7 +10,7 @@
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
 #include "io/file_location.h"
-#include "io/output_stream.h"
+#include "platform/files.h"
 #include "scoring/scoring_model.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
@@ -287,17 +287,20 @@ bool StocksPanel::exportListing() {
         reportExportFailure(services_.status, path);
         return false;
     }
+    Release(location);
     TextString text;
     if (rows_) appendListingCsv(text, *rows_);
-    OutputStream* out = location->openWriter(true, false);
-    bool written = out != nullptr;
-    if (out) {
-        written = out->write(text.data(), text.length()) == 0;
-        written = out->flush() == 0 && written;
-        Release(out);
+    // Written whole beside the chosen file and then put in its place: a full disk or a quota
+    // must not leave a half listing where the user's old file was.
+    const bool written =
+        platform::writeFileAtomically(path, std::string_view(text.data(), static_cast<size_t>(text.length())));
+    if (!written) {
+        reportExportFailure(services_.status, path);
+        exportFailureShown_ = true;
+    } else if (exportFailureShown_ && services_.status) {
+        services_.status->SetMessage(nullptr);  // back to the default: the earlier failure no longer holds
+        exportFailureShown_ = false;
     }
-    Release(location);
-    if (!written) reportExportFailure(services_.status, path);
     return written;
 }
 

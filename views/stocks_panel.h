@@ -120,6 +120,7 @@ private:
     std::shared_ptr<StocksPanel*> alive_;
     StockDatabase* database_ = nullptr;
     ObjectList* rows_ = nullptr;
+    bool exportFailureShown_ = false;  // the status line still tells of a failed export
     StockChart* chart_ = nullptr;
     PriceSeries* spx_ = nullptr;
     PriceSeries* dow_ = nullptr;

@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vt::platform {
 namespace {
@@ -210,6 +212,35 @@ TEST(FilesTest, FailedAtomicWriteKeepsTheOldFile) {
     EXPECT_FALSE(wrote);
     EXPECT_EQ(dir.read("f"), old);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"f"});
+}
+
+// What a user may name as the file to write: a link is followed and stays a link, the
+// permissions of a replaced file stay, and what is not a regular file is never replaced (as
+// root, a write over /dev/full would otherwise put a plain file in the device's place).
+TEST(FilesTest, AtomicWriteFollowsLinksAndReplacesOnlyRegularFiles) {
+    ScratchFolder dir;
+    ASSERT_TRUE(writeFileAtomically(dir / "real", "old"));
+    ASSERT_EQ(::chmod((dir / "real").c_str(), 0640), 0);
+    ASSERT_EQ(::symlink("real", (dir / "link").c_str()), 0);
+    EXPECT_TRUE(writeFileAtomically(dir / "link", "new"));
+    EXPECT_EQ(dir.read("real"), "new");
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / "link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat((dir / "real").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(createFolder(dir / "folder"));
+    ASSERT_EQ(::symlink("pipe", (dir / "to-pipe").c_str()), 0);
+    for (const char* name : {"dangling", "pipe", "folder", "to-pipe"}) {
+        EXPECT_FALSE(writeFileAtomically(dir / name, "x")) << name;
+    }
+    ASSERT_EQ(::stat((dir / "pipe").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(fileExists(dir / "nowhere"));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"dangling", "folder", "link", "pipe", "real", "to-pipe"}));
 }
 
 }  // namespace

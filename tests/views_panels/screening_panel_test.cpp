@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "core/progress_sink.h"
+#include "database/price_series.h"
 #include "database/stock_database.h"
 #include "tests/views_panels/panels_fixture.h"
 #include "views/screen_criteria.h"
 #include "views/screening_panel.h"
+#include "views/stock_chart_panel.h"
 #include "views/stocks_panel.h"
 
 namespace vt {
@@ -224,6 +226,77 @@ TEST_F(ScreeningPage, PriceRangeWithEmptyEditsIsZeroToZero) {
     clickId(screening, ScreeningPanel::kApplyButton);
     EXPECT_EQ(summary(), "price $0.00 to $0.00");
     EXPECT_EQ(db().entries()->count(), 0);
+}
+
+TEST_F(ScreeningPage, TypedBoundsReadAsTheirLeadingNumber) {
+    loadMarket();  // closes 15.00 (LOW, HIGH) and 15.90 to 20.90, average volumes near 103K and 500K
+    showTab(1);
+    constexpr int32_t kAll = 8;
+    struct Case {
+        bool volume;
+        const char* text;  // the volume, or the low bound
+        const char* high;
+        int32_t minVolumeK;
+        double low, highBound;
+        const char* summary;  // null: not checked
+        int32_t listed;
+    };
+    const Case cases[] = {
+        {true, "", "", 0, 0, 0, "vol > 0K", kAll},
+        {true, "-", "", 0, 0, 0, "vol > 0K", kAll},
+        {true, "1e5", "", 1, 0, 0, "vol > 1K", kAll},
+        {true, "1,000", "", 1, 0, 0, "vol > 1K", kAll},
+        {true, "  12 ", "", 12, 0, 0, "vol > 12K", kAll},
+        {true, "499.999", "", 499, 0, 0, "vol > 499K", 2},
+        {true, "99999999999", "", 2147483647, 0, 0, "vol > 2147483647K", 0},
+        {true, "-500", "", -500, 0, 0, "vol > -500K", kAll},
+        {false, "20", "10", 0, 20, 10, "price $20.00 to $10.00", 0},
+        {false, "-5", "16", 0, -5, 16, "price $-5.00 to $16.00", 3},
+        {false, "  15 ", "1e5", 0, 15, 1, "price $15.00 to $1.00", 0},
+        {false, "15", "99999999999", 0, 15, 99999999999.0, nullptr, kAll},
+        {false, "-", "15,5", 0, 0, 15, "price $0.00 to $15.00", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.text << " / " << c.high);
+        screening->SetValue(kScreenVolumeCheck, c.volume);
+        screening->SetValue(kScreenPriceCheck, !c.volume);
+        typeInto(c.volume ? kScreenMinVolumeEdit : kScreenPriceLowEdit, c.text);
+        typeInto(kScreenPriceHighEdit, c.high);
+        clickId(screening, ScreeningPanel::kApplyButton);
+        EXPECT_EQ(text(c.volume ? kScreenMinVolumeEdit : kScreenPriceLowEdit), c.text);  // kept as typed
+        EXPECT_EQ(services.screen.minVolumeK, c.minVolumeK);
+        EXPECT_EQ(services.screen.priceLow, c.low);
+        EXPECT_EQ(services.screen.priceHigh, c.highBound);
+        if (c.summary) {
+            EXPECT_EQ(summary(), c.summary);
+        }
+        EXPECT_EQ(static_cast<int32_t>(db().entries()->count()), c.listed);
+    }
+}
+
+TEST_F(ScreeningPage, CriteriaAppliedBeforeTheDataArriveScreenTheFirstList) {
+    showTab(1);
+    db().setProgressSink(&counter);
+    clickId(screening, 305);
+    typeInto(kScreenMinVolumeEdit, "500");
+    clickId(screening, ScreeningPanel::kApplyButton);
+    EXPECT_EQ(counter.rebuilds, 1);
+    EXPECT_EQ(db().entries()->count(), 0);
+    // The data load while this page is shown: the Stocks page made afterwards lists and shows it.
+    std::vector<feed::FeedRecord> records = smallMarket(6);
+    records.push_back(steadyVolume("LOW", 499999));
+    records.push_back(steadyVolume("HIGH", 500000));
+    std::string error;
+    ASSERT_TRUE(testing::adoptRecords(db(), records, &error)) << error;
+    db().buildList(false);
+    services.host.refreshAfterDataLoad(true);
+    showTab(0);
+    EXPECT_EQ(counter.rebuilds, 1);
+    EXPECT_EQ(testing::listedSymbols(db()), (std::vector<std::string>{"HIGH"}));
+    EXPECT_EQ(stocks->ListSelection(StocksPanel::kStockList), 0);
+    ASSERT_NE(stocks->chart()->series(), nullptr);
+    EXPECT_STREQ(stocks->chart()->series()->symbol().data(), "HIGH");
+    EXPECT_EQ(std::string(stocks->screenSummary().data()), "vol > 500K");
 }
 
 // The shell may take its objects apart in any order: the Screening page left after the Stocks

@@ -1,25 +1,34 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include "app/save_file_chooser.h"
 #include "app/status_bar.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
 #include "platform/gdi/device_context.h"
+#include "platform/window/message_box.h"
+#include "platform/window/save_file_dialog.h"
 #include "scoring/scoring_model.h"
 #include "scoring/scoring_pass.h"
 #include "tests/views_panels/panels_fixture.h"
 #include "ui/canvas.h"
+#include "views/chart_layout.h"
 #include "views/listing_columns.h"
+#include "views/listing_csv.h"
 #include "views/stock_chart_panel.h"
 #include "views/stocks_panel.h"
 
@@ -327,6 +336,130 @@ TEST_F(StocksPage, LookUpNeedsTheWholeSymbol) {
     }
 }
 
+TEST_F(StocksPage, LookUpOfOddSymbols) {
+    // Without a database the look-up finds nothing and still empties the box.
+    focus(stocks, StocksPanel::kSymbolBox);
+    type("ibm");
+    press(Key::Enter);
+    EXPECT_EQ(chartSymbol(), "");
+    EXPECT_EQ(stocks->GetString(StocksPanel::kSymbolBox), "");
+
+    std::vector<feed::FeedRecord> records = smallMarket(3);
+    records.push_back(stockRecord("ABCDEFG", "Seven", flat(12)));
+    records.push_back(stockRecord("ABCDEF", "Six", flat(13)));
+    load(records);
+    auto rowOf = [&](const char* symbol) {
+        for (int32_t i = 0; i < stocks->rowCount(); ++i)
+            if (std::strcmp(stocks->rows()->AtAs<StockEntry>(i)->symbol, symbol) == 0) return i;
+        return -1;
+    };
+    ASSERT_GE(rowOf("ABCDEFG"), 0);
+    struct Case {
+        const char* typed;
+        const char* chart;  // the selection's stock afterwards
+    };
+    const Case cases[] = {
+        {"abcdefg", "ABCDEFG"},
+        {"ABCDEFGH", "ABCDEFG"},  // longer than any symbol: not its first seven characters
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFG"},
+        {"abcdef", "ABCDEF"},
+        {"_SPX", "ABCDEF"},       // indices are not listed
+        {"_spx", "ABCDEF"},
+        {" S01", "ABCDEF"},
+        {"S01", "S01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        focus(stocks, StocksPanel::kSymbolBox);
+        type(c.typed);
+        press(Key::Enter);
+        EXPECT_EQ(chartSymbol(), c.chart);
+        EXPECT_EQ(stocks->ListSelection(StocksPanel::kStockList), rowOf(c.chart));
+        EXPECT_EQ(stocks->GetString(StocksPanel::kSymbolBox), "");
+    }
+}
+
+TEST_F(StocksPage, KeyboardSelectionStopsAtTheEnds) {
+    // An empty list: only placeholders to step over.
+    focus(stocks, StocksPanel::kStockList);
+    for (Key key : {Key::Up, Key::End, Key::Down, Key::PageDown, Key::Home, Key::PageUp}) press(key);
+    EXPECT_EQ(stocks->ListSelection(StocksPanel::kStockList), 0);
+    EXPECT_EQ(chartSymbol(), "");
+    // Fewer rows than the list shows (placeholders below them), and more.
+    for (int32_t count : {3, 40}) {
+        SCOPED_TRACE(count);
+        load(smallMarket(count));
+        const int32_t items = listCount();
+        ASSERT_GE(items, count);
+        focus(stocks, StocksPanel::kStockList);
+        press(Key::Home);
+        press(Key::Up);
+        EXPECT_EQ(stocks->ListSelection(StocksPanel::kStockList), 0);
+        const std::string first = chartSymbol();
+        EXPECT_EQ(first, stocks->rows()->AtAs<StockEntry>(0)->symbol);
+        for (int i = 0; i < items + 3; ++i) press(Key::Down);
+        EXPECT_EQ(stocks->ListSelection(StocksPanel::kStockList), items - 1);
+        // A placeholder row shows nothing new: the chart keeps the last stock.
+        EXPECT_EQ(chartSymbol(), stocks->rows()->AtAs<StockEntry>(count - 1)->symbol);
+        press(Key::PageDown);
+        press(Key::End);
+        EXPECT_EQ(stocks->ListSelection(StocksPanel::kStockList), items - 1);
+        press(Key::PageUp);
+        press(Key::Home);
+        press(Key::Up);
+        EXPECT_EQ(stocks->ListSelection(StocksPanel::kStockList), 0);
+        EXPECT_EQ(chartSymbol(), first);
+    }
+}
+
+TEST_F(StocksPage, EveryColumnSortsBothWaysWithTies) {
+    // Nothing loaded: every title may still be clicked.
+    for (int32_t c = 0; c < kColumnCount; ++c) {
+        clickTitle(c);
+        clickTitle(c);
+    }
+    EXPECT_EQ(stocks->rowCount(), 0);
+    pixels();
+
+    load({stockRecord("AAA", "beta", flat(10)), stockRecord("BBB", "Alpha", flat(20)), stockRecord("CCC", "BETA", flat(10)),
+          stockRecord("DDD", "alpha", flat(30)), stockRecord("EEE", "Gamma", flat(20))});
+    struct Values {
+        const char* symbol;
+        double change;
+        int32_t volume, mean;
+        double shortTerm, longTerm;
+    };
+    const Values values[] = {{"AAA", 0.5, 5, 3, 1, 2},
+                             {"BBB", -1, 5, 3, -1, 2},
+                             {"CCC", -1, 7, 3, 1, -2},
+                             {"DDD", 0, 1, 3, 0, 2},
+                             {"EEE", 0.5, 7, 3, -1, -2}};
+    for (const Values& v : values) {
+        StockEntry* e = testing::entryOf(db(), v.symbol);
+        ASSERT_NE(e, nullptr);
+        e->changePercent = v.change;
+        e->dayVolume = v.volume;
+        e->meanVolume = v.mean;
+        e->shortTermScore = v.shortTerm;
+        e->longTermScore = v.longTerm;
+    }
+    // Ascending; ties (names differing only in case too) by symbol. Descending is the exact reverse.
+    const std::vector<std::string> ascending[kColumnCount] = {
+        {"AAA", "BBB", "CCC", "DDD", "EEE"}, {"BBB", "DDD", "AAA", "CCC", "EEE"}, {"AAA", "CCC", "BBB", "EEE", "DDD"},
+        {"BBB", "CCC", "DDD", "AAA", "EEE"}, {"DDD", "AAA", "BBB", "CCC", "EEE"}, {"AAA", "BBB", "CCC", "DDD", "EEE"},
+        {"BBB", "EEE", "DDD", "AAA", "CCC"}, {"CCC", "EEE", "AAA", "BBB", "DDD"},
+    };
+    for (int32_t c = 0; c < kColumnCount; ++c) {
+        SCOPED_TRACE(kListingColumns[c].title);
+        const std::vector<std::string> descending(ascending[c].rbegin(), ascending[c].rend());
+        clickTitle(c);
+        ASSERT_TRUE(stocks->directionToggle());
+        EXPECT_EQ(order(), descending);
+        clickTitle(c);
+        EXPECT_EQ(order(), ascending[c]);
+    }
+}
+
 TEST_F(StocksPage, ClickingARowShowsItsStockInTheChart) {
     load(fourStocks(), kFourScores);
     EXPECT_EQ(chartSymbol(), "BBB");  // row 0 after the refresh
@@ -372,6 +505,67 @@ TEST_F(StocksPage, ChartButtonsFollowTheIndicesFound) {
     for (const auto& [id, symbol] : buttons) {
         clickId(stocks, id);
         EXPECT_EQ(chartSymbol(), symbol);
+    }
+}
+
+// Closes, opens, highs and lows all at the price, with this volume.
+feed::FeedRecord levelRecord(const char* symbol, int32_t days, double price, int32_t volume) {
+    feed::FeedRecord r = stockRecord(symbol, symbol, flat(price, days), volume);
+    for (feed::FeedBar& bar : r.bars) {
+        bar.high = bar.low = bar.open = bar.close;
+        bar.volume = volume;
+    }
+    return r;
+}
+
+TEST_F(StocksPage, ChartsAndIndexBoxesOfOddHistories) {
+    std::vector<double> dear, crossing;
+    for (int d = 0; d < 60; ++d) {
+        dear.push_back(700.55 + d * 3.01);
+        crossing.push_back(600 + d * 2);  // cents up to 655.35, whole units above
+    }
+    load({stockRecord("ONE", "One bar", {5}), levelRecord("FLAT", 60, 25, 1000), levelRecord("ZERO", 60, 0, 0),
+          stockRecord("DEAR", "Dear", dear), stockRecord("CROSS", "Crossing", crossing),
+          stockRecord("_SPX", "S&P 500", {1200}), levelRecord("_DJI", 60, 0, 0), levelRecord("_IXIC", 30, 2000, 0)});
+    ASSERT_EQ(stocks->rowCount(), 5);
+    struct Case {
+        const char* symbol;
+        int32_t bars;
+        double latestClose;
+    };
+    const Case cases[] = {{"ONE", 1, 5},           {"FLAT", 60, 25},  {"ZERO", 60, 0},
+                          {"DEAR", 60, 878},       {"CROSS", 60, 718}, {"_SPX", 1, 1200},
+                          {"_DJI", 60, 0},         {"_IXIC", 30, 2000}};
+    const Rect area = controlRect(stocks, StocksPanel::kChartArea);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        if (c.symbol[0] == '_') {
+            const int32_t button = c.symbol[1] == 'S'   ? StocksPanel::kSpxChartButton
+                                   : c.symbol[1] == 'D' ? StocksPanel::kDowChartButton
+                                                        : StocksPanel::kNasdaqChartButton;
+            clickId(stocks, button);
+        } else {
+            focus(stocks, StocksPanel::kSymbolBox);
+            type(c.symbol);
+            press(Key::Enter);
+        }
+        ASSERT_EQ(chartSymbol(), c.symbol);
+        const PriceSeries* series = stocks->chart()->series();
+        EXPECT_EQ(series->count(), c.bars);
+        EXPECT_DOUBLE_EQ(series->bar(0).close, c.latestClose);
+        const Bitmap& b = pixels();
+        EXPECT_GT(b.countColor(kChartUpColour, area) + b.countColor(kChartDownColour, area), 0);
+    }
+    // The three boxes show their labels, and numbers for values: the zero index's change is 0.
+    const Bitmap& b = pixels();
+    const std::pair<int32_t, const PriceSeries*> boxes[] = {{StocksPanel::kDowBox, stocks->dowSeries()},
+                                                            {StocksPanel::kSpxBox, stocks->spxSeries()},
+                                                            {StocksPanel::kNasdaqBox, stocks->nasdaqSeries()}};
+    for (const auto& [box, series] : boxes) {
+        SCOPED_TRACE(box);
+        EXPECT_GT(inkIn(b, controlRect(stocks, box)).dark, 20);
+        ASSERT_NE(series, nullptr);
+        EXPECT_TRUE(std::isfinite(services.scoring->compositeScore(*series, 0, TimeHorizon::ShortTerm, true)));
     }
 }
 
@@ -506,6 +700,163 @@ TEST_F(Export, EmptyListingWritesTheTitleLineAlone) {
     EXPECT_TRUE(stocks->exportListing());
     EXPECT_EQ(contents(folder / "empty.csv"),
               "\"Symbol\",\"Name\",\"Close\",\"% Change\",\"Volume\",\"Ave. Vol\",\"Short-term\",\"Long-term\"\r\n");
+}
+
+TEST_F(Export, PathsThatCannotBeWrittenAreReported) {
+    load(fourStocks(), kFourScores);
+    fs::create_directories(folder / "a");
+    std::ofstream(folder / "plain") << "kept";
+    const std::string longest(255, 'n'), tooLong(256, 'n');
+    struct Case {
+        std::string chosen;
+        bool written;
+    };
+    const Case cases[] = {
+        {(folder / "a").string(), false},             // an existing folder
+        {(folder / "a").string() + "/", false},
+        {(folder / "plain" / "x.csv").string(), false},  // a file taken for a folder
+        {"/proc/views_panels_export.csv", false},     // not writable, not even for root
+        {"/dev/full", false},                          // opens, but every write fails
+        {(folder / tooLong).string(), false},
+        {(folder / longest).string(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.substr(0, 80));
+        answer = c.chosen;
+        shell->statusBar()->SetMessage(nullptr);
+        EXPECT_EQ(stocks->exportListing(), c.written);
+        if (c.written) {
+            EXPECT_STREQ(statusText(), "Ready");
+            EXPECT_EQ(contents(c.chosen).substr(0, 9), "\"Symbol\",");
+        } else {
+            EXPECT_EQ(std::string(statusText()), "Export failed: cannot write " + c.chosen);
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(folder / "a"));
+    EXPECT_TRUE(fs::is_empty(folder / "a"));
+    EXPECT_EQ(contents(folder / "plain"), "kept");
+}
+
+// Runs the export with files limited to the size, so that a write past it fails.
+bool exportWithFileSizeLimit(StocksPanel* stocks, rlim_t limit) {
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = limit;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool written = stocks->exportListing();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    return written;
+}
+
+TEST_F(Export, AWriteThatFailsHalfwayLeavesNoHalfFile) {
+    load(smallMarket(100));  // about 8 KB of text
+    const std::string old(20000, 'x');
+    std::ofstream(folder / "old.csv", std::ios::binary) << old;
+    for (const char* name : {"old.csv", "new.csv"}) {
+        SCOPED_TRACE(name);
+        answer = (folder / name).string();
+        shell->statusBar()->SetMessage(nullptr);
+        EXPECT_FALSE(exportWithFileSizeLimit(stocks, 4096));
+        EXPECT_EQ(std::string(statusText()), "Export failed: cannot write " + answer);
+    }
+    // The file replaced keeps its old content; the new one is not made; nothing else is left.
+    const std::string kept = contents(folder / "old.csv");
+    EXPECT_EQ(kept.size(), old.size());
+    EXPECT_TRUE(kept == old) << "the old file was overwritten";
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"old.csv"}));
+
+    // Once the disk has room again the same export replaces the file, and the status line no
+    // longer tells of the failure.
+    answer = (folder / "old.csv").string();
+    EXPECT_TRUE(stocks->exportListing());
+    EXPECT_EQ(contents(folder / "old.csv").substr(0, 9), "\"Symbol\",");
+    EXPECT_STREQ(statusText(), "Ready");
+}
+
+// The export through the real save dialog, which the main window lends the panel; the owner
+// window hands each idle moment of the dialog's loop to the next step.
+class ExportDialog : public Export {
+protected:
+    void SetUp() override {
+        Export::SetUp();
+        WindowClass cls;
+        cls.name = "ExportDialogOwner";
+        cls.proc = [this](WindowHandle h, Message m, WParam w, LParam l) -> LResult {
+            if (m != msg::EnterIdle) return DefWindowProc(h, m, w, l);
+            const WindowHandle dlg = handleFromParam(l);
+            if (step < steps.size()) steps[step++](dlg);
+            else SendMessage(dlg, msg::Command, commandParam(dialog_id::Cancel, 0));
+            return 0;
+        };
+        ASSERT_TRUE(RegisterClass(cls));
+        owner = CreateWindow("ExportDialogOwner", "owner", style::Popup | style::Caption, Rect::fromSize(0, 0, 600, 400));
+        ASSERT_TRUE(IsWindow(owner));
+        chooser = new SaveFileChooser(owner);
+        services.host.chooseSavePath = [this](const char* name, const char* description, const char* extension) {
+            return chooser->choose(name, description, extension);
+        };
+        SetMessageBoxHook([this](const std::string& text, const std::string&, unsigned) {
+            questions.push_back(text);
+            return replace ? dialog_id::Yes : dialog_id::No;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxHook(nullptr);
+        Release(chooser);
+        DestroyWindow(owner);
+        Export::TearDown();
+    }
+    // Types a name and presses Save.
+    void save(const std::string& name) {
+        steps.push_back([name](WindowHandle dlg) {
+            SetDlgItemText(dlg, save_dialog_id::NameEdit, name);
+            SendMessage(dlg, msg::Command, commandParam(dialog_id::Ok, 0));
+        });
+    }
+
+    WindowHandle owner;
+    SaveFileChooser* chooser = nullptr;
+    std::vector<std::function<void(WindowHandle)>> steps;
+    size_t step = 0;
+    bool replace = false;
+    std::vector<std::string> questions;
+};
+
+TEST_F(ExportDialog, ReplacingAFileAsksFirst) {
+    load(fourStocks(), kFourScores);
+    const fs::path file = folder / "Stockdata.csv";
+    // Longer than the listing, so that a replacement that kept the old length would show.
+    const std::string old(20000, 'x');
+    std::ofstream(file, std::ios::binary) << old;
+    auto unchanged = [&] { return contents(file) == old; };
+
+    save(file.string());  // No: the dialog stays open, and is then cancelled
+    EXPECT_FALSE(stocks->exportListing());
+    EXPECT_EQ(questions, (std::vector<std::string>{"Stockdata.csv already exists.\nDo you want to replace it?"}));
+    EXPECT_TRUE(unchanged());
+
+    replace = true;
+    steps.clear();
+    step = 0;
+    save(file.string());
+    EXPECT_TRUE(stocks->exportListing());
+    EXPECT_EQ(questions.size(), 2u);
+    TextString listing;
+    appendListingCsv(listing, *stocks->rows());
+    const std::string expected(listing.data(), static_cast<size_t>(listing.length()));
+    EXPECT_EQ(contents(file).size(), expected.size());
+    EXPECT_TRUE(contents(file) == expected);
+
+    // A name without an extension is written as typed; a new file is not asked about.
+    steps.clear();
+    step = 0;
+    save((folder / "report").string());
+    EXPECT_TRUE(stocks->exportListing());
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(filesIn(folder), (std::vector<std::string>{"Stockdata.csv", "report"}));
 }
 
 } // namespace
