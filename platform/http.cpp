@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 
 namespace vt::platform {
@@ -139,6 +140,9 @@ HttpResult HttpConnection::get(std::string_view path, const HttpBodySink& onBody
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, state_->connectMs);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, state_->stallSeconds);
+    // No real limit, but with one set libcurl refuses a Content-Length too large to read
+    // instead of taking the server's close for the end of the body.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(INT64_MAX));
     curl_easy_setopt(curl, CURLOPT_USERAGENT, state_->agent.empty() ? nullptr : state_->agent.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onWrite);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &request);

@@ -462,6 +462,50 @@ TEST_F(FeedUpdateTest, RequestsGoBelowTheBasePathWithTheFeedsUserAgent) {
         EXPECT_NE(head.find("\r\nUser-Agent: KVR Morvant/1.0+Win32\r\n"), std::string::npos) << head;
 }
 
+// Whatever Info.txt names, the download is a request on the configured server: its path
+// goes out as given below the base path, with the bytes a request line cannot carry encoded.
+TEST_F(FeedUpdateTest, TheDatabasePathNeverLeadsToAnotherServer) {
+    const struct {
+        const char* base;
+        std::string databasePath;
+        const char* target;
+    } cases[] = {
+        {"mirror/", "../History.bin", "/mirror/../History.bin"},
+        {"mirror/", "/Tarnwell/History.bin", "/mirror/Tarnwell/History.bin"},
+        {"mirror/", "//other.invalid/x.bin", "/mirror/other.invalid/x.bin"},
+        {"mirror/", "http://other.invalid/x.bin", "/mirror/http://other.invalid/x.bin"},
+        {"mirror/", "Tarnwell/History.bin?v=2&x=%41", "/mirror/Tarnwell/History.bin?v=2&x=%41"},
+        {"mirror/", "Tarnwell/My History.bin", "/mirror/Tarnwell/My%20History.bin"},
+        {"mirror/", "Tarnwell/100%.bin", "/mirror/Tarnwell/100%.bin"},
+        {"mirror/", "Tarnwell/a#b.bin", "/mirror/Tarnwell/a%23b.bin"},
+        {"mirror/", "Tarnwell/\xe9\x7f.bin", "/mirror/Tarnwell/%E9%7F.bin"},
+        {"mirror/", "\\\\other.invalid\\x.bin", "/mirror/\\\\other.invalid\\x.bin"},
+        {"", "//other.invalid/x.bin", "/other.invalid/x.bin"},
+        {"", "http://other.invalid/x.bin", "/http://other.invalid/x.bin"},
+        {"", "@other.invalid/x.bin", "/@other.invalid/x.bin"},
+        {"", ":81/x.bin", "/:81/x.bin"},
+        {"", "../../etc/passwd", "/../../etc/passwd"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.databasePath);
+        const std::string info = infoText(c.databasePath, kOffered, "1.4", "0");
+        const std::string infoTarget = std::string("/") + c.base + "Tarnwell/Info.txt";
+        FaultyServer server([&](const std::string& path) {
+            if (path == infoTarget) return FaultyServer::Reply{Act::Respond, 200, info, 0, 0};
+            return FaultyServer::Reply{Act::Respond, 404, "", 0, 0};
+        });
+        Release(feed_);
+        Release(db_);
+        DataFeed& feed = makeFeed(server.url() + c.base);
+        EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::DownloadFailed);
+        EXPECT_EQ(server.paths(), (std::vector<std::string>{infoTarget, c.target}));
+        const std::vector<std::string> heads = server.requests();
+        ASSERT_EQ(heads.size(), 2u);
+        EXPECT_NE(heads[1].find("\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n"), std::string::npos)
+            << heads[1];
+    }
+}
+
 TEST_F(FeedUpdateTest, TheSettingNamesTheServerUnlessOverriddenForTheRun) {
     const auto reply = FaultyServer::Reply{Act::Respond, 404, "", 0, 0};
     FaultyServer fromSetting([&](const std::string&) { return reply; });

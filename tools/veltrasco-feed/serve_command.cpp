@@ -141,7 +141,8 @@ public:
             refuse(res, 403, "outside the served folder");
             return httplib::Server::HandlerResponse::Handled;
         }
-        const int fd = ::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        // Without O_NONBLOCK, opening a FIFO waits for a writer and holds the worker for ever.
+        const int fd = ::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat info {};
         if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
             if (fd >= 0) ::close(fd);
@@ -150,6 +151,10 @@ public:
         }
         auto file = std::make_shared<OpenFile>(fd);
         const auto size = static_cast<size_t>(info.st_size);
+        // The library would cut a Range out of the answer without checking it against the file
+        // (a 200 with a Content-Range, or lengths never sent). The whole file is always a
+        // correct answer; the request object is ours to change, it is only handed over as const.
+        const_cast<httplib::Request&>(req).ranges.clear();
         res.status = 200;
         if (size == 0) {
             res.set_content("", contentType(real));
