@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "core/object_list.h"
 #include "core/parse_number.h"
@@ -207,8 +208,15 @@ void AnalysisPanel::accept() {
     StockDatabase* db = services_.database;
     ScoringModel* model = services_.scoring;
     if (!db || !model) return;
-    vt::acceptWeights(*db, *model, services_.settings, services_.status, horizon_, searchList());
-    if (services_.status) services_.status->SetMessage("New weights accepted.");
+    const bool saved = vt::acceptWeights(*db, *model, services_.settings, services_.status, horizon_, searchList());
+    if (services_.status) {
+        // The scores of the new weights live in memory only when the file could not take them:
+        // the next start would show the old ones, so the user is told.
+        const std::string text = saved ? std::string("New weights accepted.")
+                                       : std::string("New weights accepted; the scores could not be saved: ") +
+                                             db->lastError();
+        services_.status->SetMessage(text.c_str());
+    }
     InvalidateControl(kStockList);
     if (services_.repaintStockList) services_.repaintStockList();
 }

@@ -285,6 +285,23 @@ TEST_F(AnalysisPanelTest, AcceptingStoresTheWeightsAndRescores) {
     }
 }
 
+// A History.bin that cannot be replaced (here a folder stands in its place) keeps the weights
+// and the scores in memory, and the status line says the file did not take them.
+TEST_F(AnalysisPanelTest, AcceptingTellsWhenTheScoresCouldNotBeSaved) {
+    loadMarket(30, 150);
+    std::filesystem::remove(dataFolder_ + "History.bin");
+    std::filesystem::create_directories(dataFolder_ + "History.bin/inner");
+    open();
+    search("2");
+    ASSERT_TRUE(enabled(AnalysisPanel::kAccept));
+    const std::vector<double> found = panelWeights(ShortTerm);
+    clickId(AnalysisPanel::kAccept);
+    EXPECT_EQ(status_.messages.back().rfind("New weights accepted; the scores could not be saved: cannot write ", 0), 0u)
+        << status_.messages.back();
+    EXPECT_EQ(model_->indicatorAt(0)->weight(ShortTerm), found[0]);
+    EXPECT_TRUE(std::filesystem::is_directory(dataFolder_ + "History.bin/inner"));
+}
+
 TEST_F(AnalysisPanelTest, ASearchWithoutQualifyingStocksChangesNothing) {
     loadMarket(20, 45); // fewer than 50 bars each: no stock qualifies for the short term
     open();
