@@ -75,8 +75,20 @@ LResult ComboBoxControl::insert(int index, LParam textOrData) {
     index = insertListItem(items_, index, textOrData, storesText(), (style() & combo_style::Sort) != 0);
     if (index < 0) return ComboError;
     if (sel_ >= index) ++sel_;
+    if (dropped_ && popup_) {  // the open list shows what the box holds
+        const ListItem& item = items_[static_cast<std::size_t>(index)];
+        SendMessage(popup_, msg::ListInsertString, static_cast<WParam>(index), reinterpret_cast<LParam>(item.text.c_str()));
+        SendMessage(popup_, msg::ListSetItemData, static_cast<WParam>(index), item.data);
+    }
     invalidate();
     return index;
+}
+
+int ComboBoxControl::droppedChoice() {
+    // The open list's highlight follows the mouse as well as the keys.
+    const LResult highlighted = popup_ ? SendMessage(popup_, msg::ListGetCurSel) : -1;
+    if (highlighted >= 0) dropSel_ = static_cast<int>(highlighted);
+    return dropSel_;
 }
 
 void ComboBoxControl::select(int index, bool notifyChange) {
@@ -144,7 +156,7 @@ void ComboBoxControl::close(int chosen) {
 void ComboBoxControl::moveSelection(unsigned k, bool dropped) {
     const int count = static_cast<int>(items_.size());
     if (count == 0) return;
-    const int from = dropped ? dropSel_ : sel_;
+    const int from = dropped ? droppedChoice() : sel_;
     const int page = 8;
     int to = from;
     switch (k) {
@@ -214,6 +226,7 @@ LResult ComboBoxControl::onMessage(Message m, WParam w, LParam l) {
             items_.erase(items_.begin() + index);
             if (sel_ == index) sel_ = -1;
             else if (sel_ > index) --sel_;
+            if (dropped_ && popup_) SendMessage(popup_, msg::ListDeleteString, static_cast<WParam>(index));
             invalidate();
             return static_cast<LResult>(items_.size());
         case msg::ComboResetContent:
@@ -289,12 +302,12 @@ LResult ComboBoxControl::onMessage(Message m, WParam w, LParam l) {
         case msg::KeyDown: {
             const unsigned k = static_cast<unsigned>(w);
             if (k == key::F1 + 3) {  // F4
-                if (dropped_) close(dropSel_);
+                if (dropped_) close(droppedChoice());
                 else open();
                 return 0;
             }
             if (dropped_) {
-                if (k == key::Return) close(dropSel_);
+                if (k == key::Return) close(droppedChoice());
                 else if (k == key::Escape) close(-1);
                 else moveSelection(k, true);
                 return 0;
@@ -304,7 +317,7 @@ LResult ComboBoxControl::onMessage(Message m, WParam w, LParam l) {
         }
         case msg::SysKeyDown:
             if (w == key::Down || w == key::Up) {
-                if (dropped_) close(dropSel_);
+                if (dropped_) close(droppedChoice());
                 else open();
                 return 0;
             }
@@ -312,7 +325,7 @@ LResult ComboBoxControl::onMessage(Message m, WParam w, LParam l) {
         case msg::Char: {
             if (!storesText() || w < 0x20 || count == 0) return 0;
             const char prefix = static_cast<char>(w);
-            const int i = findListPrefix(items_, dropped_ ? dropSel_ : sel_, std::string_view(&prefix, 1));
+            const int i = findListPrefix(items_, dropped_ ? droppedChoice() : sel_, std::string_view(&prefix, 1));
             if (i < 0) return 0;
             if (dropped_) {
                 dropSel_ = i;

@@ -35,6 +35,7 @@ private:
     void select(int index, bool notifyChange);
     void open();
     void close(int chosen);
+    int droppedChoice();  // the item the open list highlights
     void moveSelection(unsigned k, bool dropped);
 
     ListItems items_;

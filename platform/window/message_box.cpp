@@ -96,7 +96,11 @@ int MessageBox(WindowHandle owner, std::string_view text, std::string_view capti
     const int buttonW = 50, buttonH = 14, gap = 6;
     const int rowW = static_cast<int>(buttons.size()) * buttonW + static_cast<int>(buttons.size() - 1) * gap;
     const int textUnitsW = toUnitsX(textW) + 2;
-    const int textUnitsH = std::max(toUnitsY(textH), icon ? 20 : 0);
+    // A text taller than the screen is cut, so that the box and its buttons stay on it. The
+    // caption and frame take about 16 units more.
+    const int screenUnitsH = GetWorkArea().height() * 8 / std::max(base.y, 1);
+    const int roomUnitsH = std::max(screenUnitsH - (12 + 12 + buttonH + 8) - 16, 8);
+    const int textUnitsH = std::min(std::max(toUnitsY(textH), icon ? 20 : 0), roomUnitsH);
     const int width = std::max(rowW + 24, iconUnits + textUnitsW + 24);
     const int height = 12 + textUnitsH + 12 + buttonH + 8;
 

@@ -26,6 +26,9 @@ struct SaveState {
     std::vector<Entry> entries;
     int filter = 0;
     std::string result;
+    // The file last picked in the list, and its name as the one-line edit shows it: a name
+    // holding a line break cannot be shown whole, and is saved as picked while the edit is left so.
+    std::string picked, pickedShown;
 };
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -140,7 +143,8 @@ void drawEntry(const DrawItemInfo& info, const SaveState& st) {
 }
 
 bool trySave(WindowHandle dlg, SaveState& st) {
-    const std::string name = trim(GetDlgItemText(dlg, save_dialog_id::NameEdit));
+    const std::string typed = GetDlgItemText(dlg, save_dialog_id::NameEdit);
+    const std::string name = !st.picked.empty() && typed == st.pickedShown ? st.picked : trim(typed);
     if (name.empty()) return false;
     std::string path = joinPath(st.folder, name);
     if (folderExists(path)) {
@@ -277,6 +281,8 @@ std::optional<std::string> GetSaveFileName(const SaveFileOptions& options) {
                     if (!e) return 1;
                     if (code == notify::ListSelectionChange && !e->folder) {
                         SetDlgItemText(dlg, save_dialog_id::NameEdit, e->name);
+                        st->picked = e->name;
+                        st->pickedShown = GetDlgItemText(dlg, save_dialog_id::NameEdit);
                     } else if (code == notify::ListDoubleClick) {
                         if (e->folder) {
                             const std::string name = e->name;

@@ -20,7 +20,13 @@ void ScrollBarModel::setRange(int min, int max, int page) {
     setPosition(pos_);
 }
 
-int ScrollBarModel::maxPosition() const { return std::max(min_, max_ - std::max(page_ - 1, 0)); }
+int ScrollBarModel::maxPosition() const {
+    // In 64 bits: a range may run from INT_MIN to INT_MAX.
+    const long long last = static_cast<long long>(max_) - std::max(page_ - 1, 0);
+    return static_cast<int>(std::max<long long>(min_, last));
+}
+
+long long ScrollBarModel::span() const { return static_cast<long long>(maxPosition()) - min_; }
 
 bool ScrollBarModel::setPosition(int pos) {
     const int p = std::clamp(pos, min_, maxPosition());
@@ -50,10 +56,11 @@ int ScrollBarModel::thumbLength() const {
 
 int ScrollBarModel::thumbOffset() const {
     const int movable = trackLength() - thumbLength();
-    const int span = maxPosition() - min_;
-    if (movable <= 0 || span <= 0) return 0;
+    const long long positions = span();
+    if (movable <= 0 || positions <= 0) return 0;
     const int p = pressed_ == Part::Thumb ? dragPos_ : pos_;
-    return static_cast<int>(static_cast<long long>(movable) * (p - min_) / span);
+    // movable is a few thousand pixels at most, so the product stays far inside 64 bits.
+    return static_cast<int>(static_cast<long long>(movable) * (static_cast<long long>(p) - min_) / positions);
 }
 
 Rect ScrollBarModel::thumbRect() const {
@@ -97,13 +104,15 @@ int ScrollBarModel::press(Point p) {
         pressed_ = Part::None;
         return -1;
     }
-    pressed_ = part;
     if (part == Part::Thumb) {
-        const Rect t = thumbRect();
-        grab_ = along(p) - (vertical_ ? t.top : t.left);
+        // Measured on the thumb as drawn now, before the drag position takes over.
         dragPos_ = pos_;
+        const Rect t = thumbRect();
+        pressed_ = part;
+        grab_ = along(p) - (vertical_ ? t.top : t.left);
         return -1;
     }
+    pressed_ = part;
     return codeFor(part);
 }
 
@@ -111,10 +120,11 @@ int ScrollBarModel::drag(Point p) {
     last_ = p;
     if (pressed_ != Part::Thumb) return -1;
     const int movable = trackLength() - thumbLength();
-    const int span = maxPosition() - min_;
-    if (movable <= 0 || span <= 0) return pos_;
+    const long long positions = span();
+    if (movable <= 0 || positions <= 0) return pos_;
     const int offset = std::clamp(along(p) - grab_ - trackStart(), 0, movable);
-    dragPos_ = min_ + static_cast<int>((static_cast<long long>(offset) * span + movable / 2) / movable);
+    // offset * positions stays below 2^63: positions < 2^32 and offset is a pixel count.
+    dragPos_ = static_cast<int>(min_ + (static_cast<long long>(offset) * positions + movable / 2) / movable);
     return dragPos_;
 }
 

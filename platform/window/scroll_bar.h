@@ -62,6 +62,7 @@ private:
     int trackLength() const;
     int thumbLength() const;
     int thumbOffset() const;  // from the track start
+    long long span() const;   // positions the thumb can take, less one
     int along(Point p) const { return vertical_ ? p.y : p.x; }
     int codeFor(Part part) const;
 
