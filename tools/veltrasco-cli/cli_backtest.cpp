@@ -177,8 +177,7 @@ int runBacktest(int argc, char** argv) {
     CliArgs args;
     if (!args.parse(argc, argv, options)) return usageError("backtest", args.error());
     if (args.help()) {
-        std::fputs(kBacktestHelp, stdout);
-        return kExitOk;
+        return printHelp("veltrasco-cli backtest", kBacktestHelp);
     }
     if (args.positional().size() != 1) return usageError("backtest", "needs exactly one DB");
     BacktestSettings settings;

@@ -38,8 +38,7 @@ int runIndicators(int argc, char** argv) {
     CliArgs args;
     if (!args.parse(argc, argv, options)) return usageError("indicators", args.error());
     if (args.help()) {
-        std::fputs(kIndicatorsHelp, stdout);
-        return kExitOk;
+        return printHelp("veltrasco-cli indicators", kIndicatorsHelp);
     }
     if (args.positional().size() != 2) return usageError("indicators", "needs DB and SYMBOL");
     int64_t position = 0;

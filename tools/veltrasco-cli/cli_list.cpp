@@ -115,8 +115,7 @@ int runList(int argc, char** argv) {
     CliArgs args;
     if (!args.parse(static_cast<int>(rest.size()), rest.data(), options)) return usageError("list", args.error());
     if (args.help()) {
-        std::fputs(kListHelp, stdout);
-        return kExitOk;
+        return printHelp("veltrasco-cli list", kListHelp);
     }
     if (args.positional().size() != 1) return usageError("list", "needs exactly one DB");
     int64_t column = -1;

@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         printToolHelp();
-        return vt::cli::kExitOk;
+        if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return vt::cli::kExitOk;
+        std::fputs("veltrasco-cli: cannot write the help\n", stderr);
+        return vt::cli::kExitFailed;
     }
     const vt::cli::CliCommand* command = vt::cli::findCommand(argv[1]);
     if (!command) {

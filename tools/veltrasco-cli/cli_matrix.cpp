@@ -32,8 +32,7 @@ int runMatrix(int argc, char** argv) {
     CliArgs args;
     if (!args.parse(argc, argv, options)) return usageError("matrix", args.error());
     if (args.help()) {
-        std::fputs(kMatrixHelp, stdout);
-        return kExitOk;
+        return printHelp("veltrasco-cli matrix", kMatrixHelp);
     }
     if (args.positional().size() != 2) return usageError("matrix", "needs DB and SYMBOL");
 

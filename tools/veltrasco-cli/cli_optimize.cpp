@@ -109,8 +109,7 @@ int runOptimize(int argc, char** argv) {
     CliArgs args;
     if (!args.parse(argc, argv, options)) return usageError("optimize", args.error());
     if (args.help()) {
-        std::fputs(kOptimizeHelp, stdout);
-        return kExitOk;
+        return printHelp("veltrasco-cli optimize", kOptimizeHelp);
     }
     if (args.positional().size() != 1) return usageError("optimize", "needs exactly one DB");
 

@@ -9,5 +9,7 @@ namespace vt::cli {
 void printNumber(std::FILE* out, double value);
 // Raw bytes to stdout; false when they could not all be written.
 bool writeBytes(const void* bytes, size_t count);
+// A help text to stdout: the exit status, 1 (with a word on stderr) when it could not be written.
+int printHelp(const char* tool, const char* text);
 
 } // namespace vt::cli

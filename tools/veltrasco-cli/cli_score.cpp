@@ -39,8 +39,7 @@ int runScore(int argc, char** argv) {
     CliArgs args;
     if (!args.parse(argc, argv, options)) return usageError("score", args.error());
     if (args.help()) {
-        std::fputs(kScoreHelp, stdout);
-        return kExitOk;
+        return printHelp("veltrasco-cli score", kScoreHelp);
     }
     if (args.positional().size() != 1) return usageError("score", "needs exactly one DB");
 

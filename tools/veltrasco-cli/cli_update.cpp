@@ -11,6 +11,7 @@
 #include "scoring/scoring_model.h"
 #include "scoring/scoring_pass.h"
 #include "tools/veltrasco-cli/cli_args.h"
+#include "tools/veltrasco-cli/cli_output.h"
 #include "tools/veltrasco-cli/commands.h"
 
 namespace vt::cli {
@@ -67,8 +68,7 @@ int runUpdate(int argc, char** argv) {
     CliArgs args;
     if (!args.parse(argc, argv, options)) return usageError("update", args.error());
     if (args.help()) {
-        std::fputs(kUpdateHelp, stdout);
-        return kExitOk;
+        return printHelp("veltrasco-cli update", kUpdateHelp);
     }
     if (!args.positional().empty()) return usageError("update", "takes no DB");
 
@@ -97,6 +97,10 @@ int runUpdate(int argc, char** argv) {
     Release(model);
     Release(database);
     Release(settings);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fputs("veltrasco-cli update: cannot write the output\n", stderr);
+        return kExitFailed;
+    }
     return loaded ? kExitOk : kExitNoDatabase;
 }
 

@@ -51,9 +51,10 @@ bool readWeightsFile(const char* command, const char* path, std::map<std::string
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
+        std::string line = text.substr(start, end - start);
         start = end + 1;
         ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // CR LF from other editors
         if (line.empty()) continue;
         const size_t equals = line.find('=');
         const std::string name = equals == std::string::npos ? line : line.substr(0, equals);

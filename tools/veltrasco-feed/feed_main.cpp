@@ -19,6 +19,13 @@
 
 namespace {
 
+// The exit status of a help request: 1 when the text could not be written.
+int printHelp(const char* text) {
+    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    std::fputs("veltrasco-feed: cannot write the help\n", stderr);
+    return 1;
+}
+
 using namespace vt::feed;
 
 constexpr int kExitFailed = 1;
@@ -76,7 +83,8 @@ bool parseCount(const char* text, long long low, long long high, long long& out)
 }
 
 bool parseSeed(const char* text, unsigned long long& out) {
-    if (!text || !*text || *text == '-') return false;
+    // strtoull skips blanks and takes "-5" as a huge number: only digits may start it.
+    if (!text || *text < '0' || *text > '9') return false;
     errno = 0;
     char* end = nullptr;
     const unsigned long long value = std::strtoull(text, &end, 0);
@@ -118,8 +126,7 @@ int runGenerate(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         const char* arg = argv[i];
         if (isHelp(arg)) {
-            std::fputs(kGenerateHelp, stdout);
-            return 0;
+            return printHelp(kGenerateHelp);
         }
         bool known = false;
         for (const char* option : kValueOptions) known = known || std::strcmp(arg, option) == 0;
@@ -169,8 +176,7 @@ int runBuild(int argc, char** argv) {
         const char* arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (isHelp(arg)) {
-            std::fputs(kBuildHelp, stdout);
-            return 0;
+            return printHelp(kBuildHelp);
         } else if (std::strcmp(arg, "--csv") == 0 || std::strcmp(arg, "--out") == 0) {
             if (!value) return usageError(std::string(arg) + " needs a value");
             (arg[2] == 'c' ? csv : out) = value;
@@ -226,8 +232,7 @@ int runBuild(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc < 2) return usageError("a command is needed");
     if (isHelp(argv[1])) {
-        std::fputs(kToolHelp, stdout);
-        return 0;
+        return printHelp(kToolHelp);
     }
     const std::string command = argv[1];
     if (command == "generate") return runGenerate(argc - 2, argv + 2);

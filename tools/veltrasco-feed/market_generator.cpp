@@ -270,6 +270,15 @@ std::vector<FeedRecord> generateMarket(const MarketOptions& options, const Gener
 
 bool generateMarketImage(const MarketOptions& options, std::vector<uint8_t>& image, std::string& error,
                          const GenerateProgress& progress) {
+    // Refused before the market is made: each record holds at most options.bars bars, and a
+    // market too large to store would first take many gigabytes of memory.
+    const int64_t records = int64_t{std::max(options.stocks, 0)} + 3;
+    const int64_t largest = (records + 1) * history::kIndexRecordSize +
+                            records * int64_t{std::max(options.bars, 0)} * history::kDailyBarSize;
+    if (largest > INT32_MAX) {
+        error = "the image would exceed 2 GB: fewer stocks or bars are needed";
+        return false;
+    }
     return buildHistoryImage(generateMarket(options, progress), image, error);
 }
 

@@ -185,8 +185,9 @@ int runServe(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            std::fputs(kServeHelp, stdout);
-            return 0;
+            if (std::fputs(kServeHelp, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+            std::fputs("veltrasco-feed serve: cannot write the help\n", stderr);
+            return 1;
         }
         if (arg == "--host" || arg == "--port") {
             if (i + 1 >= argc) return usageError(arg + " needs a value");
