@@ -1,5 +1,6 @@
 #include "app/single_instance.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -38,6 +39,10 @@ bool SingleInstance::claimOrHandOver(const std::string& commandLine) {
     platform::InstanceMessage message;
     message.message = AppContext::kInstanceMessageName;
     message.commandLine = commandLine;
+    // A command line too long for the channel is cut rather than refused: refused, this copy
+    // would run beside the first.
+    const std::size_t room = InstanceChannel::kMaxMessageBytes - message.message.size() - 1;
+    if (message.commandLine.size() > room) message.commandLine.resize(room);
     if (InstanceChannel::notifyRunningCopy(channelName(), message)) return false;
     // Nobody listens after all (the channel could not be made for another reason): run.
     channel_->claim();

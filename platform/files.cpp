@@ -75,7 +75,9 @@ File File::open(const std::string& path, FileMode mode) {
     if (!usablePath(path)) return File();
     int flags = O_CLOEXEC;
     switch (mode) {
-        case FileMode::Read: flags |= O_RDONLY; break;
+        // Opening a FIFO for reading would wait for a writer, for ever when there is none.
+        // Opened without waiting, a FIFO nobody writes reads as empty.
+        case FileMode::Read: flags |= O_RDONLY | O_NONBLOCK; break;
         case FileMode::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
         case FileMode::Append: flags |= O_WRONLY | O_CREAT; break;
     }
@@ -89,6 +91,13 @@ File File::open(const std::string& path, FileMode mode) {
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
         return File();
+    }
+    if (mode == FileMode::Read) {
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+            ::close(fd);
+            return File();
+        }
     }
     if (mode == FileMode::Append && ::lseek(fd, 0, SEEK_END) < 0) {
         ::close(fd);

@@ -12,8 +12,7 @@
 namespace vt::platform {
 namespace {
 
-// A later copy sends a command line, not a document: anything larger is not one of ours.
-constexpr std::size_t kMaxMessageBytes = 64 * 1024;
+constexpr std::size_t kMaxMessageBytes = InstanceChannel::kMaxMessageBytes;
 constexpr std::size_t kMaxPendingSenders = 16;
 
 socklen_t instanceAddress(const std::string& name, sockaddr_un& address) {

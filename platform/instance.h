@@ -5,6 +5,7 @@
 // The socket lives in the abstract namespace under a name made of the given name and the
 // user's id, so it vanishes with the process that held it (no stale files after a crash).
 // Both ends check that the other runs as the same user.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct InstanceMessage {
 
 class InstanceChannel {
 public:
+    // The largest message + "\n" + command line either end takes: a command line, not a document.
+    static constexpr std::size_t kMaxMessageBytes = 64 * 1024;
+
     explicit InstanceChannel(std::string name);
     ~InstanceChannel();
     InstanceChannel(const InstanceChannel&) = delete;

@@ -126,6 +126,17 @@ bool SdlBackend::start() {
         gInstanceAlive = false;
         return false;
     }
+    // Without a display SDL falls back to a driver that shows nothing; a program running
+    // unseen would still hold the single instance. Such a driver only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool unseen = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (unseen && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        gInstanceAlive = false;
+        return false;
+    }
     started_ = true;
     wakeType_ = SDL_RegisterEvents(1);
     SDL_StartTextInput();
