@@ -121,6 +121,10 @@ BmpStatus decodeBmp(const std::uint8_t* data, std::size_t size, Bitmap& out) {
             palette[i] = rgb(q[2], q[1], q[0]);
         }
         afterHeader += 4 * static_cast<std::size_t>(colorsUsed);
+    } else if (colorsUsed > 0) {
+        // True-colour pixels may follow a colour table kept for other displays; it is skipped.
+        if ((size - afterHeader) / 4 < colorsUsed) return BmpStatus::Truncated;
+        afterHeader += 4 * static_cast<std::size_t>(colorsUsed);
     }
 
     if (!haveOffset) pixelOffset = afterHeader;

@@ -77,15 +77,15 @@ std::string utf8ToAnsi(std::string_view s, char replacement) {
         else if ((b & 0xF0) == 0xE0) { len = 3; cp = b & 0x0F; }
         else if ((b & 0xF8) == 0xF0) { len = 4; cp = b & 0x07; }
         else { bad(); ++i; continue; }
-        if (i + static_cast<std::size_t>(len) > s.size()) { bad(); break; }
         int good = 1;  // the lead byte and the continuation bytes seen so far
-        for (; good < len; ++good) {
+        for (; good < len && i + static_cast<std::size_t>(good) < s.size(); ++good) {
             const unsigned char c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(good)]);
             if ((c & 0xC0) != 0x80) break;
             cp = (cp << 6) | (c & 0x3F);
         }
         if (good < len) {
-            // A sequence cut short counts as one bad character; what follows starts afresh.
+            // A sequence cut short (also by the end of the text) counts as one bad character;
+            // what follows starts afresh.
             bad();
             i += static_cast<std::size_t>(good);
             continue;

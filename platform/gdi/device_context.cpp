@@ -13,6 +13,9 @@ namespace {
 
 // Far outside any bitmap, yet safe to add and subtract without overflow.
 constexpr int kCoordLimit = 1 << 24;
+constexpr int kMaxPenWidth = 4096;
+
+int penWidth(const Pen& pen) { return std::clamp(pen.width, 1, kMaxPenWidth); }
 
 int clampCoord(long long v) {
     return static_cast<int>(std::clamp<long long>(v, -kCoordLimit, kCoordLimit));
@@ -89,7 +92,10 @@ void DeviceContext::setClipRect(const Rect& logical) {
 }
 
 void DeviceContext::setClipRegion(const Region& logical) {
-    state_.clip = logical.offsetBy(state_.origin.x, state_.origin.y);
+    // Each rectangle moved with clamping, as every other logical rectangle is.
+    Region device;
+    for (const Rect& r : logical.rects()) device.unite(toDevice(r));
+    state_.clip = device;
     updateClip();
 }
 
@@ -196,7 +202,7 @@ namespace {
 // pen's width around every pixel of the path: pixels c - (w-1)/2 .. c + w/2 across and along.
 void strokeLine(detail::Painter& p, const Pen& pen, Point a, Point b) {
     if (pen.style == PenStyle::None || a == b) return;
-    const int w = std::min(std::max(1, pen.width), 4096);
+    const int w = penWidth(pen);
     const int lo = (w - 1) / 2, hi = w / 2;
     const Rect window = p.clip().bounds();
     if (w == 1) {
@@ -254,7 +260,7 @@ void DeviceContext::rectangle(const Rect& r) {
         p.brushRect(d, state_.brush);
         return;
     }
-    const int w = std::max(1, pen.width);
+    const int w = penWidth(pen);
     const Rect inner = d.inflatedBy(-w, -w);
     if (!inner.isEmpty()) p.brushRect(inner, state_.brush);
     if (pen.style == PenStyle::Dot && w == 1) {
@@ -305,7 +311,9 @@ void DeviceContext::polygon(std::span<const Point> points) {
         }
     }
     if (state_.pen.style != PenStyle::None) {
-        if (dev.size() == 1) {
+        // Points that are all one draw that vertex, as a single point does.
+        const bool onePoint = std::all_of(dev.begin(), dev.end(), [&](const Point& q) { return q == dev[0]; });
+        if (onePoint) {
             strokeLine(p, state_.pen, dev[0], {dev[0].x + 1, dev[0].y});
             return;
         }
@@ -320,7 +328,7 @@ void DeviceContext::ellipse(const Rect& r) {
     const Rect clipBounds = clip().bounds();
     const int y0 = std::max(d.top, clipBounds.top), y1 = std::min(d.bottom, clipBounds.bottom);
     const bool outline = state_.pen.style != PenStyle::None;
-    const int w = std::max(1, state_.pen.width);
+    const int w = penWidth(state_.pen);
     const Rect innerBox = d.inflatedBy(-(w - 1), -(w - 1));
 
     // Interior of the (shrunk) ellipse: pixels whose four neighbours are all inside it.
@@ -361,14 +369,16 @@ void DeviceContext::ellipse(const Rect& r) {
     }
 }
 
-void DeviceContext::blit(const Rect& dst, const Bitmap& src, Point srcPos) {
+void DeviceContext::blit(const Rect& dst, const Bitmap& src, Point from) {
     const Rect d = toDevice(dst);
     if (d.isEmpty() || src.isEmpty()) return;
+    // Clamped like every other coordinate: a source this far out has no pixels anyway.
+    const Point srcPos = {clampCoord(from.x), clampCoord(from.y)};
     // The destination pixels that have a source pixel.
     const Rect srcArea = Rect{0, 0, src.width(), src.height()}.offsetBy(d.left - srcPos.x, d.top - srcPos.y);
     const Rect area = d.intersection(srcArea);
     if (area.isEmpty()) return;
-    const Bitmap* from = &src;
+    const Bitmap* source = &src;
     Point fromPos = {srcPos.x + (area.left - d.left), srcPos.y + (area.top - d.top)};
     Bitmap copy;
     if (&src == target_) {
@@ -376,7 +386,7 @@ void DeviceContext::blit(const Rect& dst, const Bitmap& src, Point srcPos) {
         copy.reset(area.width(), area.height());
         for (int y = 0; y < area.height(); ++y)
             std::memcpy(copy.row(y), src.row(fromPos.y + y) + fromPos.x, static_cast<std::size_t>(area.width()) * 4);
-        from = &copy;
+        source = &copy;
         fromPos = {0, 0};
     }
     for (const Rect& c : clip().rects()) {
@@ -385,7 +395,7 @@ void DeviceContext::blit(const Rect& dst, const Bitmap& src, Point srcPos) {
         const int sx = fromPos.x + (part.left - area.left);
         for (int y = part.top; y < part.bottom; ++y) {
             const int sy = fromPos.y + (y - area.top);
-            std::memcpy(target_->row(y) + part.left, from->row(sy) + sx, static_cast<std::size_t>(part.width()) * 4);
+            std::memcpy(target_->row(y) + part.left, source->row(sy) + sx, static_cast<std::size_t>(part.width()) * 4);
         }
     }
 }
@@ -395,7 +405,9 @@ void DeviceContext::blit(const Rect& dst, const DeviceContext& src, Point srcLog
     blit(dst, src.target(), s);
 }
 
-void DeviceContext::stretchBlit(const Rect& dst, const Bitmap& src, const Rect& srcRect) {
+void DeviceContext::stretchBlit(const Rect& dst, const Bitmap& src, const Rect& srcArea) {
+    const Rect srcRect = {clampCoord(srcArea.left), clampCoord(srcArea.top), clampCoord(srcArea.right),
+                          clampCoord(srcArea.bottom)};
     const Rect d = toDevice(dst);
     if (d.isEmpty() || srcRect.isEmpty() || src.isEmpty()) return;
     if (srcRect.width() == d.width() && srcRect.height() == d.height()) {

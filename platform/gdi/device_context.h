@@ -218,6 +218,8 @@ public:
 
 private:
     Rect toDevice(const Rect& r) const;
+    // The glyphs, background and lines of textOut at a device position known to be near the bitmap.
+    void drawTextRun(int left, int baseline, int width, std::string_view text);
     void updateClip() const;
     // The effective clip, rebuilt when the bitmap changed size under the context.
     const Region& clip() const;

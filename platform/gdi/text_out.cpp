@@ -11,6 +11,11 @@ namespace vt::platform {
 
 namespace {
 
+// Far outside any bitmap, yet safe to add widths and heights to without overflow.
+constexpr long long kTextCoordLimit = 1 << 24;
+
+int clampTextCoord(long long v) { return static_cast<int>(std::clamp(v, -kTextCoordLimit, kTextCoordLimit)); }
+
 // Draws glyphs with the pen starting at (x, baseline), device coordinates.
 void drawGlyphs(detail::Painter& p, const Font& font, int x, int baseline, std::string_view text, Color c) {
     const Rect clip = p.clip().bounds();
@@ -50,25 +55,36 @@ int DeviceContext::textOut(int x, int y, std::string_view text) {
     if (!f) return 0;
     const int width = f->textWidth(text);
     const TextMetrics& m = f->metrics();
-    const Point d = {x + state_.origin.x, y + state_.origin.y};
-    int left = d.x;
+    const long long dx = static_cast<long long>(x) + state_.origin.x, dy = static_cast<long long>(y) + state_.origin.y;
+    long long left = dx;
     switch (state_.textAlign & kAlignHorizontalMask) {
-    case kAlignRight: left = d.x - width; break;
-    case kAlignCenter: left = d.x - width / 2; break;
+    case kAlignRight: left = dx - width; break;
+    case kAlignCenter: left = dx - width / 2; break;
     default: break;
     }
-    int baseline = d.y + m.ascent;
+    long long baseline = dy + m.ascent;
     switch (state_.textAlign & kAlignVerticalMask) {
-    case kAlignBaseline: baseline = d.y; break;
-    case kAlignBottom: baseline = d.y - m.descent; break;
+    case kAlignBaseline: baseline = dy; break;
+    case kAlignBottom: baseline = dy - m.descent; break;
     default: break;
     }
+    // Text that starts far outside any bitmap shows nothing; leaving it out keeps the glyph
+    // arithmetic below inside int.
+    if (left < -kTextCoordLimit || left > kTextCoordLimit || baseline < -kTextCoordLimit ||
+        baseline > kTextCoordLimit)
+        return width;
+    drawTextRun(static_cast<int>(left), static_cast<int>(baseline), std::min(width, 1 << 26), text);
+    return width;
+}
+
+void DeviceContext::drawTextRun(int left, int baseline, int width, std::string_view text) {
+    const FontRef& f = font();
+    const TextMetrics& m = f->metrics();
     detail::Painter p(*target_, clip());
     if (state_.backgroundMode == BackgroundMode::Opaque)
         p.rect({left, baseline - m.ascent, left + width, baseline + m.descent}, state_.backColor);
     drawGlyphs(p, *f, left, baseline, text, state_.textColor);
     drawDecorations(p, *f, left, baseline, width, state_.textColor);
-    return width;
 }
 
 Size DeviceContext::textExtent(std::string_view text) const {
@@ -151,6 +167,8 @@ int DeviceContext::drawText(Rect& r, std::string_view input, unsigned flags) {
     if (!fr) return 0;
     const Font& f = *fr;
     const int lineHeight = f.height();
+    // A box far outside any bitmap is brought near enough to measure in int.
+    r = {clampTextCoord(r.left), clampTextCoord(r.top), clampTextCoord(r.right), clampTextCoord(r.bottom)};
     if (input.empty()) {
         if (flags & kTextCalcRect) {
             r.right = r.left;
@@ -182,14 +200,13 @@ int DeviceContext::drawText(Rect& r, std::string_view input, unsigned flags) {
     std::vector<Line> lines;
     lines.reserve(spans.size());
     int widest = 0;
+    std::size_t nextMark = 0;  // marks and spans both run in text order
     for (const auto& [start, len] : spans) {
         Line line;
         line.text = text.substr(start, len);
-        for (int m : marks)
-            if (m >= static_cast<int>(start) && m < static_cast<int>(start + len)) {
-                line.mnemonic = m - static_cast<int>(start);
-                break;
-            }
+        while (nextMark < marks.size() && marks[nextMark] < static_cast<int>(start)) ++nextMark;
+        if (nextMark < marks.size() && marks[nextMark] < static_cast<int>(start + len))
+            line.mnemonic = marks[nextMark] - static_cast<int>(start);
         line.width = f.textWidth(line.text);
         if ((flags & kTextSingleLine) && (flags & kTextEndEllipsis) && line.width > r.width()) {
             const int dots = f.textWidth("...");
@@ -204,8 +221,8 @@ int DeviceContext::drawText(Rect& r, std::string_view input, unsigned flags) {
     const int total = lineHeight * static_cast<int>(lines.size());
 
     if (flags & kTextCalcRect) {
-        if (!(flags & kTextWordBreak) || widest > r.width()) r.right = r.left + widest;
-        r.bottom = r.top + total;
+        if (!(flags & kTextWordBreak) || widest > r.width()) r.right = clampTextCoord(static_cast<long long>(r.left) + widest);
+        r.bottom = clampTextCoord(static_cast<long long>(r.top) + total);
         return total;
     }
 
@@ -220,9 +237,10 @@ int DeviceContext::drawText(Rect& r, std::string_view input, unsigned flags) {
     const unsigned align = state_.textAlign;
     state_.textAlign = kAlignLeft | kAlignTop;
     for (const Line& line : lines) {
-        int x = r.left;
-        if (flags & kTextRight) x = r.right - line.width;
-        else if (flags & kTextCenter) x = r.left + (r.width() - line.width) / 2;
+        long long wide = r.left;
+        if (flags & kTextRight) wide = static_cast<long long>(r.right) - line.width;
+        else if (flags & kTextCenter) wide = r.left + (static_cast<long long>(r.width()) - line.width) / 2;
+        const int x = clampTextCoord(wide);
         textOut(x, top, line.text);
         if (underlineMarks && line.mnemonic >= 0) {
             const std::vector<int> ext = f.charExtents(line.text);

@@ -25,15 +25,17 @@ struct BmpSpec {
     bool topDown = false;
     bool fileHeader = true;
     bool bitfields = false;
+    std::uint32_t headerSize = 40;  // 52 and above hold the masks themselves
+    std::uint32_t tableColors = 0;  // colour table entries of a 16-, 24- or 32-bit image
 };
 
 // Writes a bitmap the way Windows does: rows padded to 4 bytes, bottom-up unless the height is negative.
 Bytes makeBmp(const BmpSpec& s) {
     const std::size_t stride = ((static_cast<std::size_t>(s.width) * s.bpp + 31) / 32) * 4;
-    const std::size_t palette = s.bpp <= 8 ? (std::size_t{1} << s.bpp) * 4 : 0;
-    const std::size_t masks = s.bitfields ? 12 : 0;
+    const std::size_t palette = s.bpp <= 8 ? (std::size_t{1} << s.bpp) * 4 : std::size_t{s.tableColors} * 4;
+    const std::size_t masks = s.bitfields && s.headerSize < 52 ? 12 : 0;
     const std::size_t head = s.fileHeader ? 14 : 0;
-    const std::size_t offset = head + 40 + masks + palette;
+    const std::size_t offset = head + s.headerSize + masks + palette;
     Bytes b(offset + stride * static_cast<std::size_t>(s.height), 0);
     if (s.fileHeader) {
         b[0] = 'B';
@@ -42,12 +44,13 @@ Bytes makeBmp(const BmpSpec& s) {
         put32(b, 10, static_cast<std::uint32_t>(offset));
     }
     const std::size_t h = head;
-    put32(b, h, 40);
+    put32(b, h, s.headerSize);
     put32(b, h + 4, static_cast<std::uint32_t>(s.width));
     put32(b, h + 8, static_cast<std::uint32_t>(s.topDown ? -s.height : s.height));
     put16(b, h + 12, 1);
     put16(b, h + 14, static_cast<std::uint32_t>(s.bpp));
     put32(b, h + 16, s.bitfields ? 3 : 0);
+    if (s.bpp > 8) put32(b, h + 32, s.tableColors);
     std::size_t at = h + 40;
     if (s.bitfields) {
         const bool is16 = s.bpp == 16;
@@ -56,6 +59,8 @@ Bytes makeBmp(const BmpSpec& s) {
         put32(b, at + 8, is16 ? 0x001F : 0x000000FF);
         at += 12;
     }
+    at = h + s.headerSize + masks;
+    for (std::size_t i = 0; s.bpp > 8 && i < s.tableColors; ++i) put32(b, at + 4 * i, 0x00ABCDEF);
     // Palettes hold the expected colours of the first pixels, in order.
     std::vector<Color> pal;
     if (s.bpp <= 8) {
@@ -79,7 +84,10 @@ Bytes makeBmp(const BmpSpec& s) {
             case 4: row[x / 2] |= static_cast<std::uint8_t>(index << ((x & 1) ? 0 : 4)); break;
             case 8: row[x] = static_cast<std::uint8_t>(index); break;
             case 16: {
-                const std::uint32_t v = ((redOf(c) >> 3) << 11) | ((greenOf(c) >> 2) << 5) | (blueOf(c) >> 3);
+                // 5-6-5 with masks, else the default 5-5-5.
+                const std::uint32_t v = s.bitfields
+                                            ? ((redOf(c) >> 3) << 11) | ((greenOf(c) >> 2) << 5) | (blueOf(c) >> 3)
+                                            : ((redOf(c) >> 3) << 10) | ((greenOf(c) >> 3) << 5) | (blueOf(c) >> 3);
                 row[2 * x] = static_cast<std::uint8_t>(v);
                 row[2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
                 break;
@@ -104,6 +112,22 @@ Bytes makeBmp(const BmpSpec& s) {
 Color quantised565(Color c) {
     const int r = redOf(c) >> 3, g = greenOf(c) >> 2, bl = blueOf(c) >> 3;
     return rgb((r * 255 + 15) / 31, (g * 255 + 31) / 63, (bl * 255 + 15) / 31);
+}
+
+Color quantised555(Color c) {
+    const int r = redOf(c) >> 3, g = greenOf(c) >> 3, bl = blueOf(c) >> 3;
+    return rgb((r * 255 + 15) / 31, (g * 255 + 15) / 31, (bl * 255 + 15) / 31);
+}
+
+void expectPixels(const BmpSpec& spec, const Bitmap& out) {
+    ASSERT_EQ(out.width(), spec.width);
+    ASSERT_EQ(out.height(), spec.height);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            Color want = expectedPixel(x, y);
+            if (spec.bpp == 16) want = spec.bitfields ? quantised565(want) : quantised555(want);
+            EXPECT_EQ(out.pixel(x, y), want) << x << "," << y;
+        }
 }
 
 TEST(BmpDecoder, DecodesEveryLayoutToTheSamePixels) {
@@ -136,6 +160,70 @@ TEST(BmpDecoder, DecodesEveryLayoutToTheSamePixels) {
                 EXPECT_EQ(out.pixel(x, y), want) << x << "," << y;
                 EXPECT_EQ(out.row(y)[x] >> 24, 0xFFu);
             }
+    }
+}
+
+TEST(BmpDecoder, LaterHeaderVersionsAndDefaultMasks) {
+    struct Case { const char* name; BmpSpec spec; };
+    const Case cases[] = {
+        {"V4 header with masks inside, 16-bit", {3, 2, 16, false, true, true, 108}},
+        {"V5 header with masks inside, 32-bit top-down", {4, 3, 32, true, true, true, 124}},
+        {"V5 header resource, 24-bit", {3, 2, 24, false, false, false, 124}},
+        {"V3 header resource with masks inside", {2, 2, 32, false, false, true, 56}},
+        {"resource with masks after the header", {3, 2, 16, true, false, true}},
+        {"16-bit without masks is 5-5-5", {5, 2, 16, false, true, false}},
+        {"file with a colour table before true-colour pixels", {3, 2, 24, false, true, false, 40, 16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = makeBmp(c.spec);
+        Bitmap out;
+        ASSERT_EQ(decodeBmp(bytes.data(), bytes.size(), out), BmpStatus::Ok);
+        expectPixels(c.spec, out);
+    }
+}
+
+TEST(BmpDecoder, ResourceColourTableBeforeTrueColourPixels) {
+    for (int bpp : {16, 24, 32}) {
+        SCOPED_TRACE(bpp);
+        const BmpSpec spec{3, 2, bpp, false, false, bpp == 16, 40, 4};
+        const Bytes bytes = makeBmp(spec);
+        Bitmap out;
+        ASSERT_EQ(decodeBmp(bytes.data(), bytes.size(), out), BmpStatus::Ok);
+        expectPixels(spec, out);
+    }
+}
+
+TEST(BmpDecoder, ShortPaletteAndSizesAtTheLimit) {
+    // Two colours declared for an 8-bit image: indices past them are still read safely.
+    Bytes bytes = makeBmp({5, 3, 8, false, false, false});
+    put32(bytes, 32, 2);
+    const Bytes shortPalette(bytes.begin(), bytes.begin() + 40 + 8);
+    Bytes withPixels = shortPalette;
+    withPixels.insert(withPixels.end(), bytes.begin() + 40 + 256 * 4, bytes.end());
+    Bitmap out;
+    ASSERT_EQ(decodeBmp(withPixels.data(), withPixels.size(), out), BmpStatus::Ok);
+    EXPECT_EQ(out.pixel(0, 0), expectedPixel(0, 0));
+    EXPECT_EQ(out.pixel(1, 0), expectedPixel(1, 0));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(out.row(y)[x] >> 24, 0xFFu);
+
+    // Dimensions at and past the limit with hardly any bytes: refused without making the bitmap.
+    struct Case { const char* name; std::uint32_t width, height; BmpStatus want; };
+    const Case cases[] = {
+        {"largest size, rows missing", 16384, 16384, BmpStatus::Truncated},
+        {"largest top-down size, rows missing", 16384, static_cast<std::uint32_t>(-16384), BmpStatus::Truncated},
+        {"top-down one row too many", 4, static_cast<std::uint32_t>(-16385), BmpStatus::TooLarge},
+        {"one column too many", 16385, 1, BmpStatus::TooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes b = makeBmp({3, 2, 1, false, true, false});
+        put32(b, 18, c.width);
+        put32(b, 22, c.height);
+        Bitmap untouched(1, 1, 0x123456);
+        EXPECT_EQ(decodeBmp(b.data(), b.size(), untouched), c.want);
+        EXPECT_EQ(untouched.pixel(0, 0), 0x123456u);
     }
 }
 

@@ -54,5 +54,46 @@ TEST(CodePage, Utf8ToAnsi) {
     }
 }
 
+// Text that is really Latin-1, or cut anywhere, comes in as "UTF-8" from the clipboard and peers.
+TEST(CodePage, Utf8ToAnsiOddBytes) {
+    struct Case { const char* name; std::string in; std::string out; };
+    const Case cases[] = {
+        {"zero bytes are characters", std::string("a\0b\0", 4), std::string("a\0b\0", 4)},
+        {"control characters pass", "\t\r\n\x1B", "\t\r\n\x1B"},
+        {"Latin-1 inside a word", "Soci\xE9t\xE9 X", "Soci?t? X"},
+        {"five-byte lead", "\xF8\x88\x80\x80\x80" "a", "?????a"},
+        {"bytes never in UTF-8", "\xFE\xFF", "??"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "????"},
+        {"lead byte alone at the end", "ab\xE9", "ab?"},
+        {"undefined code page character", "\xC2\x81", "?"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(utf8ToAnsi(c.in), c.out) << c.name;
+    // A megabyte of Latin-1 bytes: one replacement per byte, never more.
+    std::string latin1;
+    for (int i = 0; i < (1 << 20); ++i) latin1 += static_cast<char>(0xA0 + i % 0x60);
+    const std::string out = utf8ToAnsi(latin1);
+    EXPECT_LE(out.size(), latin1.size());
+    EXPECT_EQ(ansiToUtf8(std::string(1 << 20, '\xE9')).size(), std::size_t{2} << 20);
+}
+
+TEST(CodePage, Utf8ToAnsiKeepsWhatFollowsASequenceCutShortByTheEnd) {
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string out;      // with the replacement character
+        std::string dropped;  // with none
+    };
+    const Case cases[] = {
+        {"Latin-1 name", "Ren\xE9" "e", "Ren?e", "Rene"},
+        {"four-byte lead", "\xF0" "AB", "?AB", "AB"},
+        {"three-byte lead and one continuation", "x\xE2\x82", "x?", "x"},
+        {"two leads", "\xE9\xE9", "??", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8ToAnsi(c.in), c.out) << c.name;
+        EXPECT_EQ(utf8ToAnsi(c.in, 0), c.dropped) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace vt::platform
