@@ -257,9 +257,16 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, unsign
     // A hidden name beside the target, short enough for any leaf name.
     const std::string folder = folderOfPath(target);
     const std::string leaf = target.substr(target.rfind('/') + 1).substr(0, 64);
-    const std::string temp = (folder == "/" ? "" : folder) + "/." + leaf + ".tmp-" + std::to_string(::getpid()) +
-                             "-" + std::to_string(counter++);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    // A save killed between creating its file and renaming it leaves the name behind, and
+    // process ids come round again: a name taken is no reason to fail, the next one is tried.
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = (folder == "/" ? "" : folder) + "/." + leaf + ".tmp-" + std::to_string(::getpid()) + "-" +
+               std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+        if (fd < 0 && errno != EEXIST) return false;
+    }
     if (fd < 0) return false;
     // The replacement keeps the permissions the old file had.
     bool ok = !replacing || ::fchmod(fd, st.st_mode & 07777) == 0;

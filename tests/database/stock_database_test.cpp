@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "core/progress_sink.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
 #include "database/stock_screen.h"
+#include "tests/database/recording_sink.h"
 #include "tests/database/test_image.h"
 
 namespace vt {
@@ -15,6 +15,7 @@ namespace {
 
 using dbtest::TestRecord;
 using dbtest::blockOf;
+using dbtest::RecordingSink;
 using dbtest::packImage;
 using dbtest::stock;
 
@@ -300,19 +301,6 @@ TEST_F(Database, ScreenOfARecordWithoutBarsGetsAnEmptySeries) {
     EXPECT_EQ(screen.asked[1], "NONE:0:0");
     EXPECT_EQ(listed(), (std::vector<std::string>{"NONE"}));
 }
-
-class RecordingSink : public ProgressSink {
-public:
-    void SetMessage(const char* text) override { calls.push_back(std::string("message ") + (text ? text : "null")); }
-    void SetProgressRange(int32_t maximum) override { calls.push_back("range " + std::to_string(maximum)); }
-    void SetProgress(int32_t value, bool relative) override {
-        calls.push_back((relative ? "step " : "at ") + std::to_string(value));
-    }
-    void SetProgressMode(bool on) override { calls.push_back(on ? "show" : "hide"); }
-    int AddPart(int32_t, const char*) override { return 0; }
-    void SetPartText(int, const char*) override {}
-    std::vector<std::string> calls;
-};
 
 TEST_F(Database, RebuildShowsProgressOverThePreviousBuild) {
     RecordingSink sink;
