@@ -39,12 +39,14 @@ Rect StatusBarControl::gripRect() const {
 
 Rect StatusBarControl::partRect(std::size_t i) const {
     const Rect c = clientRect();
+    // Edges far past the bar stay where they can still be added to: such parts lie off-screen.
+    const int far = 1 << 24;
     int left = kBorderX;
     for (std::size_t k = 0; k < i; ++k) {
-        const int r = parts_[k].right < 0 ? c.right : parts_[k].right;
+        const int r = parts_[k].right < 0 ? c.right : std::min(parts_[k].right, far);
         left = r + kBetween;
     }
-    int right = parts_[i].right < 0 ? c.right : parts_[i].right;
+    int right = parts_[i].right < 0 ? c.right : std::min(parts_[i].right, far);
     if (parts_[i].right < 0 && !gripRect().isEmpty()) right = gripRect().left;
     return Rect{left, kBorderY, std::max(left, right), std::max(kBorderY, c.bottom - kBorderY + 1)};
 }
