@@ -626,35 +626,10 @@ protected:
 
     void touch(const std::string& name) { std::ofstream(folder / name) << "x"; }
 
-    // Runs the dialog; at each idle moment the next step runs with the dialog's handle.
-    std::optional<std::string> run(SaveFileOptions options, std::vector<std::function<void(WindowHandle)>> steps) {
-        options.owner = owner;
-        std::size_t at = 0;
-        int idle = 0;
-        onMessage(owner, [&](WindowHandle, Message m, WParam, LParam l) -> std::optional<LResult> {
-            if (m != msg::EnterIdle) return std::nullopt;
-            const WindowHandle dlg = handleFromParam(l);
-            if (at < steps.size()) steps[at++](dlg);
-            else if (++idle > 50) SendMessage(dlg, msg::Command, commandParam(dialog_id::Cancel, 0));
-            return 0;
-        });
-        std::optional<std::string> r = GetSaveFileName(options);
-        onMessage(owner, nullptr);
-        return r;
+    std::optional<std::string> run(SaveFileOptions options, std::vector<DialogStep> steps) {
+        return runSaveDialog(owner, std::move(options), std::move(steps));
     }
-
-    static std::vector<std::string> listed(WindowHandle dlg) {
-        const WindowHandle list = GetDlgItem(dlg, save_dialog_id::FileList);
-        std::vector<std::string> out;
-        const int n = static_cast<int>(SendMessage(list, msg::ListGetCount));
-        for (int i = 0; i < n; ++i) {
-            std::string buf(static_cast<std::size_t>(SendMessage(list, msg::ListGetTextLength, static_cast<WParam>(i))) + 1, '\0');
-            SendMessage(list, msg::ListGetText, static_cast<WParam>(i), reinterpret_cast<LParam>(buf.data()));
-            buf.resize(buf.size() - 1);
-            out.push_back(buf);
-        }
-        return out;
-    }
+    static std::vector<std::string> listed(WindowHandle dlg) { return saveDialogNames(dlg); }
 
     // Types into one of the edits (all its text replaced) and presses Enter there.
     void enterIn(WindowHandle dlg, int id, const std::string& text) {

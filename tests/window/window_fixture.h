@@ -12,6 +12,7 @@
 
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/window/dialog.h"
+#include "platform/window/save_file_dialog.h"
 #include "platform/window/window.h"
 
 namespace vt::platform::testing {
@@ -56,6 +57,13 @@ protected:
     std::vector<Received> receivedOf(Message m, WindowHandle w = {}) const;
     std::vector<Message> messagesOf(WindowHandle w) const;
     void clearReceived() { received_.clear(); }
+
+    // Runs the save dialog for owner; at each idle moment of its loop the next step runs with the
+    // dialog's handle, and some while after the last one the dialog is cancelled.
+    using DialogStep = std::function<void(WindowHandle)>;
+    std::optional<std::string> runSaveDialog(WindowHandle owner, SaveFileOptions options, std::vector<DialogStep> steps);
+    // The names the save dialog's list shows, in order.
+    static std::vector<std::string> saveDialogNames(WindowHandle dlg);
 
     HeadlessBackend backend_;
     std::uint64_t now_ = 1000;
