@@ -15,22 +15,7 @@ using testing::kSansRegular;
 constexpr Color kPaper = 0xFFFFFF;
 
 // Monospace, so layouts can be stated in characters.
-class DrawTextMono : public ::testing::Test {
-protected:
-    void SetUp() override {
-        VT_REQUIRE_FILE(kMonoRegular);
-        font = Font::createFromFile(kMonoRegular, {"", -13});
-        ASSERT_TRUE(font);
-        cw = font->charWidth('x');
-        lh = font->height();
-        dc.setFont(font);
-        dc.setBackgroundMode(BackgroundMode::Transparent);
-    }
-    Bitmap bmp{300, 200, kPaper};
-    DeviceContext dc{bmp};
-    FontRef font;
-    int cw = 0, lh = 0;
-};
+class DrawTextMono : public testing::MonoTextTest {};
 
 TEST_F(DrawTextMono, CalcRectCountsLines) {
     struct Case { const char* name; std::string text; int widthChars; unsigned flags; int lines; int widestChars; };

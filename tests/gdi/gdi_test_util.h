@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/gdi/bitmap.h"
+#include "platform/gdi/device_context.h"
+#include "platform/gdi/font.h"
 #include "platform/gdi/region.h"
 
 namespace vt::platform::testing {
@@ -49,5 +51,24 @@ inline Rect inkBounds(const Bitmap& b, Color paper) {
             if (b.pixel(x, y) != paper) r = r.united({x, y, x + 1, y + 1});
     return r;
 }
+
+// A white bitmap with a context drawing a monospace font without background, so that text
+// layouts can be stated in characters (cw wide, lh high).
+class MonoTextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VT_REQUIRE_FILE(kMonoRegular);
+        font = Font::createFromFile(kMonoRegular, {"", -13});
+        ASSERT_TRUE(font);
+        cw = font->charWidth('x');
+        lh = font->height();
+        dc.setFont(font);
+        dc.setBackgroundMode(BackgroundMode::Transparent);
+    }
+    Bitmap bmp{300, 200, 0xFFFFFF};
+    DeviceContext dc{bmp};
+    FontRef font;
+    int cw = 0, lh = 0;
+};
 
 }  // namespace vt::platform::testing

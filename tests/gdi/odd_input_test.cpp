@@ -115,22 +115,7 @@ TEST(FaceNames, UnknownLongAndBrokenNamesStillGiveAFont) {
     }
 }
 
-class WrapMono : public ::testing::Test {
-protected:
-    void SetUp() override {
-        VT_REQUIRE_FILE(kMonoRegular);
-        font = Font::createFromFile(kMonoRegular, {"", -13});
-        ASSERT_TRUE(font);
-        cw = font->charWidth('x');
-        lh = font->height();
-        dc.setFont(font);
-        dc.setBackgroundMode(BackgroundMode::Transparent);
-    }
-    Bitmap bmp{300, 200, kPaper};
-    DeviceContext dc{bmp};
-    FontRef font;
-    int cw = 0, lh = 0;
-};
+class WrapMono : public testing::MonoTextTest {};
 
 TEST_F(WrapMono, BoxesTooNarrowForOneCharacterTakeOnePerLine) {
     struct Case { const char* name; std::string text; int width; int lines; };
