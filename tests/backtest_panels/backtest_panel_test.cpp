@@ -7,13 +7,12 @@
 #include "backtest/backtest_trade.h"
 #include "core/object_list.h"
 #include "core/object_map.h"
-#include "tests/backtest_panels/page_fixture.h"
+#include "tests/backtest_panels/backtest_page_fixture.h"
 
 namespace vt {
 namespace {
 
 using namespace platform;
-using testing::PageTest;
 
 // Keeps what the results showed at each paint while a run was going on.
 class WatchedBacktestPanel : public BacktestPanel {
@@ -38,49 +37,14 @@ public:
     std::vector<int32_t> paintedTrades;
 };
 
-class BacktestPanelTest : public PageTest {
+class BacktestPanelTest : public testing::BacktestPageTest<WatchedBacktestPanel> {
 protected:
-    void SetUp() override {
-        PageTest::SetUp();
-        panel = new WatchedBacktestPanel(tabs_, services_, background_);
-        panel->setThreadCount(2);
-        place(panel, kBacktestingTab);
-    }
-    void TearDown() override {
-        Release(panel);
-        PageTest::TearDown();
-    }
-
-    void open() { showTab(kBacktestingTab); }
-    // A new panel with the default settings in place of the old one, whose tab is left.
-    void renew() {
-        leave();
-        tabs_->PageAt(kBacktestingTab)->RemoveChild(panel, false);
-        Release(panel);
-        panel = new WatchedBacktestPanel(tabs_, services_, background_);
-        place(panel, kBacktestingTab);
-    }
-    void leave() { showTab(kSupportTab); }
     std::string text(int32_t id) const {
         TextString* t = panel->GetText(id);
         std::string s = t ? t->data() : "<none>";
         Release(t);
         return s;
     }
-    bool checked(int32_t id) const { return panel->GetValue(id) == 1; }
-    bool enabled(int32_t id) const { return IsWindowEnabled(panel->ControlHandle(id)); }
-    void clickId(int32_t id) {
-        clickControl(panel->ControlHandle(id));
-        pump();
-    }
-    // Everything qualifies, so that a run trades.
-    void tradeFreely() {
-        panel->SetText(kBacktestStockScoreEdit, "-1000");
-        panel->SetText(kBacktestMarketScoreEdit, "-1000");
-        panel->SetText(kBacktestMaxPortfolioEdit, "4");
-    }
-
-    WatchedBacktestPanel* panel = nullptr;
 };
 
 TEST_F(BacktestPanelTest, OpensWithTheDefaultSettings) {

@@ -14,13 +14,12 @@
 #include "backtest/trade_details.h"
 #include "core/object_list.h"
 #include "platform/gdi/bitmap.h"
-#include "tests/backtest_panels/page_fixture.h"
+#include "tests/backtest_panels/backtest_page_fixture.h"
 
 namespace vt {
 namespace {
 
 using namespace platform;
-using testing::PageTest;
 
 void postCommandTo(WindowHandle dialog, int32_t id) {
     PostMessage(dialog, msg::Command, commandParam(id, notify::ButtonClicked), toParam(GetDlgItem(dialog, id)));
@@ -36,23 +35,11 @@ void pumpDialog(WindowHandle dialog) {
     }
 }
 
-class DetailsUseTest : public PageTest {
+class DetailsUseTest : public testing::BacktestPageTest<BacktestPanel> {
 protected:
-    void SetUp() override {
-        PageTest::SetUp();
-        panel = new BacktestPanel(tabs_, services_, background_);
-        panel->setThreadCount(2);
-        place(panel, kBacktestingTab);
-    }
     void TearDown() override {
         BacktestDetailsDialog::SetOpenHook(nullptr);
-        Release(panel);
-        PageTest::TearDown();
-    }
-
-    void clickId(int32_t id) {
-        clickControl(panel->ControlHandle(id));
-        pump();
+        BacktestPageTest::TearDown();
     }
     // A run on the page with these edits, everything else as it is.
     void runWith(const std::vector<std::pair<int32_t, const char*>>& edits, const std::vector<int32_t>& labels = {}) {
@@ -84,7 +71,6 @@ protected:
     }
     bool detailsEnabled() const { return IsWindowEnabled(panel->ControlHandle(BacktestPanel::kDetails)); }
 
-    BacktestPanel* panel = nullptr;
 };
 
 TEST_F(DetailsUseTest, WithoutTradesDetailsOpensNothing) {

@@ -16,7 +16,7 @@
 #include "database/stock_database.h"
 #include "scoring/scoring_model.h"
 #include "scoring/scoring_pass.h"
-#include "tests/backtest_panels/page_fixture.h"
+#include "tests/backtest_panels/backtest_page_fixture.h"
 #include "tests/database/adopt_image.h"
 #include "tools/veltrasco-feed/history_builder.h"
 #include "tools/veltrasco-feed/market_generator.h"
@@ -25,7 +25,6 @@ namespace vt {
 namespace {
 
 using namespace platform;
-using testing::PageTest;
 
 // Counts the runs, and can act once in the middle of one, as a user's input queued meanwhile.
 class CountingPanel : public BacktestPanel {
@@ -54,45 +53,12 @@ public:
     std::function<void()> duringRun;
 };
 
-class PanelUseTest : public PageTest {
+class PanelUseTest : public testing::BacktestPageTest<CountingPanel> {
 protected:
-    void SetUp() override {
-        PageTest::SetUp();
-        panel = new CountingPanel(tabs_, services_, background_);
-        panel->setThreadCount(2);
-        place(panel, kBacktestingTab);
-    }
-    void TearDown() override {
-        Release(panel);
-        PageTest::TearDown();
-    }
-
-    void open() { showTab(kBacktestingTab); }
-    // A new panel with the default settings in place of the old one, whose tab is left.
-    void renew() {
-        leave();
-        tabs_->PageAt(kBacktestingTab)->RemoveChild(panel, false);
-        Release(panel);
-        panel = new CountingPanel(tabs_, services_, background_);
-        panel->setThreadCount(2);
-        place(panel, kBacktestingTab);
-    }
-    void leave() { showTab(kSupportTab); }
     std::string text(int32_t id) const { return panel->GetString(id); }
-    bool checked(int32_t id) const { return panel->GetValue(id) == 1; }
-    bool enabled(int32_t id) const { return IsWindowEnabled(panel->ControlHandle(id)); }
-    void clickId(int32_t id) {
-        clickControl(panel->ControlHandle(id));
-        pump();
-    }
     void start() {
         clickId(BacktestPanel::kStart);
         settle();
-    }
-    void tradeFreely() {
-        panel->SetText(kBacktestStockScoreEdit, "-1000");
-        panel->SetText(kBacktestMarketScoreEdit, "-1000");
-        panel->SetText(kBacktestMaxPortfolioEdit, "4");
     }
 
     // The services on a database of these records (sorted as the feed stores them).
@@ -120,7 +86,6 @@ protected:
         return feed::generateMarket(options);
     }
 
-    CountingPanel* panel = nullptr;
 };
 
 // Text that is no plain number reads as the number its leading characters form, and what is
