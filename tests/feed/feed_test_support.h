@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base_object.h"
+#include "core/text_string.h"
+#include "io/file_location.h"
+#include "io/http_session.h"
 #include "tests/platform/scratch_folder.h"
 #include "tests/tools/run_tool.h"
 
@@ -153,5 +157,32 @@ struct RecordScores {
 };
 // The symbol and the two score fields of every record before the terminator, in order.
 std::vector<RecordScores> scoreFields(const std::string& image);
+
+// An HTTP session on a URL (with a user agent when given), released at the end of the scope.
+class Session {
+public:
+    explicit Session(const std::string& url, const char* agent = nullptr) {
+        FileLocation* location = new FileLocation(url.c_str());
+        if (agent) location->setUserAgent(agent);
+        session_ = new HttpSession(*location);
+        Release(location);
+    }
+    ~Session() { Release(session_); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    HttpSession* operator->() const { return session_; }
+
+private:
+    HttpSession* session_ = nullptr;
+};
+
+inline std::string text(const TextString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
+
+// Bytes that show it when a piece goes missing or comes twice; the pattern is the seed's.
+inline std::string patterned(size_t n, size_t multiplier = 131, size_t period = 8191) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * multiplier + i / period) & 0xff);
+    return s;
+}
 
 } // namespace vt::feedtest

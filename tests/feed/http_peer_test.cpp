@@ -149,11 +149,7 @@ private:
 
 using Then = ScriptedServer::Then;
 
-std::string patterned(size_t n) {
-    std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 167 + i / 4093) & 0xff);
-    return s;
-}
+std::string peerBytes(size_t n) { return patterned(n, 167, 4093); }
 
 std::string chunked(const std::string& body, size_t chunkSize) {
     static const char digits[] = "0123456789abcdef";
@@ -182,29 +178,17 @@ struct ChunkRecorder : CommandTarget {
     }
 };
 
-class Session {
-public:
-    explicit Session(const std::string& url) {
-        FileLocation* location = new FileLocation(url.c_str());
-        session_ = new HttpSession(*location);
-        Release(location);
-        session_->setTimeouts(2000, 1000);
-    }
-    ~Session() { Release(session_); }
-    HttpSession* operator->() const { return session_; }
-
-private:
-    HttpSession* session_ = nullptr;
+// Sessions that give up soon: the odd servers here stall on purpose.
+struct QuickSession : Session {
+    explicit QuickSession(const std::string& url) : Session(url) { (*this)->setTimeouts(2000, 1000); }
 };
-
-std::string text(const TextString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
 
 class HttpPeerTest : public FeedSandbox {};
 
 // The whole response as raw bytes, after a first request that left status 404 behind, so
 // that a response which is no answer at all shows by keeping it.
 TEST_F(HttpPeerTest, OddResponsesGiveTheWholeBodyOrAClearFailure) {
-    const std::string body = patterned(30000);
+    const std::string body = peerBytes(30000);
     const std::string gzipped("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xcb\x48\xcd\xc9\xc9\x07\x00\x86\xa6\x10\x36\x05"
                               "\x00\x00\x00",
                               25);
@@ -278,7 +262,7 @@ TEST_F(HttpPeerTest, OddResponsesGiveTheWholeBodyOrAClearFailure) {
             sendBytes(fd, c.response);
             return c.then;
         });
-        Session session(server.url());
+        QuickSession session(server.url());
         EXPECT_EQ(session->get("first", nullptr), -1);
         EXPECT_EQ(session->get("second", nullptr), c.result);
         EXPECT_EQ(session->lastStatus(), c.status);
@@ -295,7 +279,7 @@ TEST_F(HttpPeerTest, AContentLengthBeyond64BitsIsNoWholeBody) {
             sendBytes(fd, head200(std::string("Content-Length: ") + length + "\r\n") + "Database\tTarnwell/Hi");
             return Then::Close;
         });
-        Session session(server.url());
+        QuickSession session(server.url());
         EXPECT_EQ(session->get("Tarnwell/Info.txt", nullptr), -1);
         EXPECT_TRUE(session->responseText().isEmpty());
         ChunkRecorder listener;
@@ -315,7 +299,7 @@ TEST_F(HttpPeerTest, RedirectsAreReportedAndNotFollowed) {
                 sendBytes(fd, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nhere");
             return Then::Close;
         });
-        Session session(server.url());
+        QuickSession session(server.url());
         ChunkRecorder listener;
         EXPECT_EQ(session->get("moved", &listener), -1);
         EXPECT_EQ(session->lastStatus(), status);
@@ -338,7 +322,7 @@ TEST_F(HttpPeerTest, ChunksAreCutTo8192HoweverTheBodyIsFramedOrPaced) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size << " bytes, chunked " << c.chunkedFraming << " by " << c.framing
                                         << ", sent in pieces of " << c.piece);
-        const std::string body = patterned(c.size);
+        const std::string body = peerBytes(c.size);
         ScriptedServer server([&](int fd, const ScriptedServer::Request&) {
             const std::string response =
                 c.chunkedFraming ? head200("Transfer-Encoding: chunked\r\n") + chunked(body, c.framing)
@@ -346,7 +330,7 @@ TEST_F(HttpPeerTest, ChunksAreCutTo8192HoweverTheBodyIsFramedOrPaced) {
             sendBytes(fd, response, c.piece);
             return Then::Close;
         });
-        Session session(server.url());
+        QuickSession session(server.url());
         ChunkRecorder listener;
         EXPECT_EQ(session->get("Tarnwell/History.bin", &listener), 0);
         EXPECT_TRUE(listener.joined() == body);
@@ -366,7 +350,7 @@ TEST_F(HttpPeerTest, ABodyThatNeverComesIsCutNotAwaitedForEver) {
         }
         return Then::Close;
     });
-    Session session(server.url());
+    QuickSession session(server.url());
     ChunkRecorder listener;
     EXPECT_EQ(session->get("db", &listener), -1);
     EXPECT_TRUE(session->bodyCut());
@@ -384,7 +368,7 @@ TEST_F(HttpPeerTest, ExcessBytesOnAKeptConnectionAreNotTheNextResponse) {
         sendBytes(fd, head200("Content-Length: 4\r\n") + "good");
         return Then::KeepOpen;
     });
-    Session session(server.url());
+    QuickSession session(server.url());
     ASSERT_EQ(session->get("first", nullptr), 0);
     EXPECT_EQ(text(session->responseText()), "first");
     EXPECT_EQ(session->get("second", nullptr), 0);
@@ -403,7 +387,7 @@ TEST_F(HttpPeerTest, AKeptConnectionTheServerDroppedIsReplaced) {
         sendBytes(fd, head200("Content-Length: 2\r\n") + "ok");
         return request.connection == 0 ? Then::KeepOpen : Then::Close;
     });
-    Session session(server.url());
+    QuickSession session(server.url());
     ASSERT_EQ(session->get("first", nullptr), 0);
     EXPECT_EQ(session->get("second", nullptr), 0);
     EXPECT_EQ(text(session->responseText()), "ok");

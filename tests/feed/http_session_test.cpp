@@ -15,12 +15,6 @@ namespace {
 
 using Act = FaultyServer::Act;
 
-std::string patterned(size_t n) {
-    std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 131 + i / 8191) & 0xff);
-    return s;
-}
-
 // Records every chunk; answers 0 once stopAfter chunks have come.
 struct ChunkRecorder : CommandTarget {
     std::vector<int32_t> commands;
@@ -38,24 +32,6 @@ struct ChunkRecorder : CommandTarget {
         return all;
     }
 };
-
-// A session on a URL, released at the end of the scope.
-class Session {
-public:
-    explicit Session(const std::string& url, const char* agent = nullptr) {
-        FileLocation* location = new FileLocation(url.c_str());
-        if (agent) location->setUserAgent(agent);
-        session_ = new HttpSession(*location);
-        Release(location);
-    }
-    ~Session() { Release(session_); }
-    HttpSession* operator->() const { return session_; }
-
-private:
-    HttpSession* session_ = nullptr;
-};
-
-std::string text(const TextString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }
 
 class HttpSessionTest : public FeedSandbox {};
 
