@@ -107,6 +107,10 @@ void PageTest::loadMarket(int32_t stocks, int32_t bars, uint64_t seed) {
     std::vector<uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(feed::generateMarketImage(options, bytes, error)) << error;
+    useImage(bytes);
+}
+
+void PageTest::useImage(const std::vector<uint8_t>& bytes) {
     Release(db_);
     db_ = new StockDatabase();
     db_->setSettingsStore(settings_);

@@ -36,6 +36,8 @@ protected:
     // data folder, the scoring model on the settings' weights with its _SPX series, and every
     // stock scored. The services point at them.
     void loadMarket(int32_t stocks, int32_t bars, uint64_t seed = 7);
+    // The same for an image of our own.
+    void useImage(const std::vector<uint8_t>& bytes);
 
     // Puts a panel on a page (the page keeps a reference).
     void place(Window* panel, int32_t tab);

@@ -14,10 +14,7 @@
 #include "core/object_list.h"
 #include "core/object_map.h"
 #include "database/stock_database.h"
-#include "scoring/scoring_model.h"
-#include "scoring/scoring_pass.h"
 #include "tests/backtest_panels/backtest_page_fixture.h"
-#include "tests/database/adopt_image.h"
 #include "tools/veltrasco-feed/history_builder.h"
 #include "tools/veltrasco-feed/market_generator.h"
 
@@ -67,16 +64,7 @@ protected:
         std::vector<uint8_t> bytes;
         std::string error;
         ASSERT_TRUE(feed::buildHistoryImage(records, bytes, error)) << error;
-        Release(db_);
-        db_ = new StockDatabase();
-        db_->setSettingsStore(settings_);
-        if (!testing::adoptImageBytes(*db_, bytes)) FAIL() << db_->lastError();
-        Release(model_);
-        model_ = new ScoringModel(settings_);
-        model_->rebuildReferenceSeries(*db_);
-        computeAllScores(*db_, *model_, nullptr);
-        services_.database = db_;
-        services_.scoring = model_;
+        useImage(bytes);
     }
     static std::vector<feed::FeedRecord> market(int32_t stocks, int32_t bars) {
         feed::MarketOptions options;

@@ -102,6 +102,15 @@ protected:
     }
 
     // The database and the feed on the given server, hooks recorded in calls_.
+    // For the next case of a table: the local file written again, no feed or database yet,
+    // nothing recorded.
+    void startOver() {
+        writeFile(historyFile(), local_);
+        Release(feed_);
+        Release(db_);
+        calls_.clear();
+        status_ = RecordingStatus();
+    }
     DataFeed& makeFeed(const std::string& url) {
         db_ = new StockDatabase();
         db_->setSettingsStore(settings_);
@@ -148,11 +157,7 @@ protected:
         FaultyServer server(
             routes({{kInfo, {Act::Respond, 200, c.info, 0, 0}}, {kDatabase, {Act::Respond, 200, served_, 0, 0}}}));
         setSetting(kLastGoodDateSetting, c.localDate);
-        writeFile(historyFile(), local_);
-        Release(feed_);
-        Release(db_);
-        calls_.clear();
-        status_ = RecordingStatus();
+        startOver();
         DataFeed& feed = makeFeed(server.url());
         ASSERT_TRUE(db_->load());
 
@@ -311,11 +316,7 @@ TEST_F(FeedUpdateTest, AFailedDownloadKeepsTheShownDataTheFileAndTheDate) {
         FaultyServer server(routes({{kInfo, {Act::Respond, 200, infoText(c.databasePath, kOffered, "1.4", c.size), 0, 0}},
                                     {kDatabase, c.reply}}));
         setSetting(kLastGoodDateSetting, "20070101");
-        writeFile(historyFile(), local_);
-        Release(feed_);
-        Release(db_);
-        calls_.clear();
-        status_ = RecordingStatus();
+        startOver();
         DataFeed& feed = makeFeed(server.url());
         // The database is showing the local data when the download starts.
         ASSERT_TRUE(db_->load());
@@ -353,11 +354,7 @@ TEST_F(FeedUpdateTest, WithoutInfoNothingIsLoadedNotEvenTheLocalFile) {
         SCOPED_TRACE(c.what);
         FaultyServer server(routes({{kInfo, c.reply}}));
         setSetting(kLastGoodDateSetting, kOffered);
-        writeFile(historyFile(), local_);
-        Release(feed_);
-        Release(db_);
-        calls_.clear();
-        status_ = RecordingStatus();
+        startOver();
         const std::string url =
             c.reachable ? server.url() : "http://127.0.0.1:" + std::to_string(FaultyServer::closedPort()) + "/";
         DataFeed& feed = makeFeed(url);
@@ -531,10 +528,7 @@ TEST_F(FeedUpdateTest, AnUnusableServerSettingIsAFailedUpdateWithAStatusText) {
     for (const char* url : {"ftp://example.com/", "http://user@127.0.0.1/", "http://127.0.0.1:99999/", "nonsense"}) {
         SCOPED_TRACE(url);
         setSetting(kDataServerSetting, url);
-        writeFile(historyFile(), local_);
-        Release(feed_);
-        Release(db_);
-        status_ = RecordingStatus();
+        startOver();
         DataFeed& feed = makeFeed("");
         EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::BadServerUrl);
         EXPECT_FALSE(db_->loaded());

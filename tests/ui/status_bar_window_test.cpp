@@ -23,6 +23,16 @@ protected:
         Release(frame);
         UiTest::TearDown();
     }
+    // From now on, how many messages of a kind the frame has been dispatched.
+    static constexpr Message kProbe = msg::User + 9;
+    const int& countFramesMessages(Message kind) {
+        SetWindowProc(frame->handle(), [this, kind](WindowHandle h, Message m, WParam w, LParam l) -> LResult {
+            if (m == kind) ++dispatched;
+            return FrameWindow::WindowProcedure(h, m, w, l);
+        });
+        return dispatched;
+    }
+    int dispatched = 0;
     // A status bar in Arial 9 on the frame.
     void attachBar(bool visible) {
         bar = new StatusBar();
@@ -182,12 +192,8 @@ TEST_F(StatusBarWindowTest, PartZeroShowsTextAndProgress) {
 TEST_F(StatusBarWindowTest, CommandPositionPumpsPendingMessages) {
     attachBar(true);
     pump();
-    int seen = 0;
-    SetWindowProc(frame->handle(), [&seen](WindowHandle h, Message m, WParam w, LParam l) -> LResult {
-        if (m == msg::User + 9) ++seen;
-        return FrameWindow::WindowProcedure(h, m, w, l);
-    });
-    for (int i = 0; i < 12; ++i) PostMessage(frame->handle(), msg::User + 9);
+    const int& seen = countFramesMessages(kProbe);
+    for (int i = 0; i < 12; ++i) PostMessage(frame->handle(), kProbe);
     bar->OnCommand(160, 100, nullptr);
     bar->OnCommand(161, 10, nullptr);
     EXPECT_EQ(seen, 8);
@@ -198,14 +204,10 @@ TEST_F(StatusBarWindowTest, CommandPositionPumpsPendingMessages) {
 TEST_F(StatusBarWindowTest, CommandPositionLeavesQuitForTheMainLoop) {
     attachBar(true);
     pump();
-    int seen = 0;
-    SetWindowProc(frame->handle(), [&seen](WindowHandle h, Message m, WParam w, LParam l) -> LResult {
-        if (m == msg::User + 9) ++seen;
-        return FrameWindow::WindowProcedure(h, m, w, l);
-    });
-    for (int i = 0; i < 2; ++i) PostMessage(frame->handle(), msg::User + 9);
+    const int& seen = countFramesMessages(kProbe);
+    for (int i = 0; i < 2; ++i) PostMessage(frame->handle(), kProbe);
     PostQuitMessage(3);
-    for (int i = 0; i < 3; ++i) PostMessage(frame->handle(), msg::User + 9);
+    for (int i = 0; i < 3; ++i) PostMessage(frame->handle(), kProbe);
     bar->OnCommand(160, 100, nullptr);
     bar->OnCommand(161, 10, nullptr);
     // The pump stops at Quit although its limit would let more through.

@@ -13,18 +13,12 @@
 #include "tools/veltrasco-feed/csv_feed.h"
 #include "tools/veltrasco-feed/feed_calendar.h"
 #include "tools/veltrasco-feed/feed_folder.h"
+#include "tools/veltrasco-feed/feed_help.h"
 #include "tools/veltrasco-feed/history_builder.h"
 #include "tools/veltrasco-feed/market_generator.h"
 #include "tools/veltrasco-feed/serve_command.h"
 
 namespace {
-
-// The exit status of a help request: 1 when the text could not be written.
-int printHelp(const char* text) {
-    if (std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
-    std::fputs("veltrasco-feed: cannot write the help\n", stderr);
-    return 1;
-}
 
 using namespace vt::feed;
 
@@ -126,7 +120,7 @@ int runGenerate(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         const char* arg = argv[i];
         if (isHelp(arg)) {
-            return printHelp(kGenerateHelp);
+            return printHelp("veltrasco-feed", kGenerateHelp);
         }
         bool known = false;
         for (const char* option : kValueOptions) known = known || std::strcmp(arg, option) == 0;
@@ -176,7 +170,7 @@ int runBuild(int argc, char** argv) {
         const char* arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (isHelp(arg)) {
-            return printHelp(kBuildHelp);
+            return printHelp("veltrasco-feed", kBuildHelp);
         } else if (std::strcmp(arg, "--csv") == 0 || std::strcmp(arg, "--out") == 0) {
             if (!value) return usageError(std::string(arg) + " needs a value");
             (arg[2] == 'c' ? csv : out) = value;
@@ -232,7 +226,7 @@ int runBuild(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc < 2) return usageError("a command is needed");
     if (isHelp(argv[1])) {
-        return printHelp(kToolHelp);
+        return printHelp("veltrasco-feed", kToolHelp);
     }
     const std::string command = argv[1];
     if (command == "generate") return runGenerate(argc - 2, argv + 2);

@@ -25,6 +25,8 @@
 
 #include <httplib.h>
 
+#include "tools/veltrasco-feed/feed_help.h"
+
 namespace vt::feed {
 namespace {
 
@@ -185,9 +187,7 @@ int runServe(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
-            if (std::fputs(kServeHelp, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
-            std::fputs("veltrasco-feed serve: cannot write the help\n", stderr);
-            return 1;
+            return printHelp("veltrasco-feed serve", kServeHelp);
         }
         if (arg == "--host" || arg == "--port") {
             if (i + 1 >= argc) return usageError(arg + " needs a value");
