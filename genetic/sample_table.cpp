@@ -301,7 +301,7 @@ std::vector<SampleTable> buildSampleTables(const StockDatabase& db, const PriceS
             if (j < kWeightCount) weights.push_back(indicator->weight(horizon));
         }
         tables.resize(static_cast<size_t>(n));
-        for (int32_t i = 0; i < n; ++i) tables[static_cast<size_t>(i)].offset = sampleTableOffset(horizon, i);
+        for (int32_t i = 0; i < n; ++i) tables[static_cast<size_t>(i)].offset = sampleTableOffset(horizon, i) + offsetShift;
         TableWalk(db, reference, ids, weights, horizon, tables).run(pool.get(), progress);
         tables.erase(std::remove_if(tables.begin(), tables.end(), [](const SampleTable& t) { return t.rowCount == 0; }),
                      tables.end());
