@@ -53,9 +53,6 @@ public:
     // Pending messages command 161 lets through.
     static constexpr int kPumpLimit = 8;
 
-    // The tube's colours from the middle outwards; the last repeats to the edges.
-    static constexpr Colour kTubeColours[4] = {0xD0D0FF, 0xB0B0FF, 0x9090FF, 0x7070FF};
-
     // Null: "Ready". The bar starts hidden; the start sequence shows it.
     explicit StatusBar(const char* defaultText = nullptr);
     ~StatusBar() override;
