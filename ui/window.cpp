@@ -69,7 +69,6 @@ void Window::Redraw() {
     Release(canvas);
 }
 
-void Window::Hook1(intptr_t) {}
 
 void Window::SetEnabled(bool enabled) { disabled_ = enabled ? 0 : 1; }
 
