@@ -85,7 +85,7 @@ Window* Application::panelAt(int32_t index) const {
 }
 
 bool Application::hasPanel(int32_t index) {
-    return index >= 0 && index < kPageCount && (builtPanels() >> index & 1u) != 0;
+    return index >= 0 && index < kPageCount;
 }
 
 }  // namespace vt
