@@ -9,6 +9,7 @@
 // lastError() says which check failed.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "core/base_object.h"
 #include "core/mem_handle.h"
@@ -100,6 +101,7 @@ public:
 private:
     const uint8_t* imageBytes() const;
     void clearList();
+    void buildSymbolIndex();
 
     ObjectList* entries_ = nullptr;
     SettingsStore* settings_ = nullptr;
@@ -113,6 +115,8 @@ private:
     bool scoresMissing_ = false;
     bool loaded_ = false;
     std::string lastError_;
+    // Symbol to the position of its first record, built once per adopted image.
+    std::unordered_map<std::string, int32_t> symbolIndex_;
 };
 
 } // namespace vt
