@@ -275,6 +275,7 @@ void BacktestPanel::openDetails() {
     // ends at the total portfolio gain shown beside the button.
     BacktestDetailsDialog* details = new BacktestDetailsDialog(this, trades, simulation_->maxPortfolio());
     Release(trades);
+    details->setExport(services_.chooseSavePath, services_.status);
     details->RunModal();
     Release(details);
 }
