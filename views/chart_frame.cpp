@@ -70,24 +70,31 @@ void buildChartFrame(ChartFrame& f, const PriceSeries* series, const ChartView& 
     const ChartBox& price = f.layout.priceArea;
     f.scale = PriceScale(f.low, f.high, price.height, price.y);
     const double line = m.ascent + m.descent;
-    f.step = roundPriceStep(f.scale.pixelsPerUnit, line + kChartPriceLabelGap);
-    f.decimals = priceStepDecimals(f.step);
-    // Ticks over the whole price area, the inset margins included.
-    f.ticks = priceTicks(f.scale.priceAt(price.y + price.height), f.scale.priceAt(price.y), f.step);
     double widest = 0;
-    for (const int64_t n : f.ticks) {
-        ChartLabel label;
-        TextString text;
-        appendPriceLabel(text, n, f.step, f.decimals);
-        label.text.assign(text.data(), static_cast<size_t>(text.length()));
-        label.row = f.scale.rowOf(static_cast<double>(n) * f.step);
-        label.baseline = std::trunc(label.row + (m.ascent - m.descent) / 2);
-        const double w = m.width(label.text);
-        label.box = {0, label.baseline - m.ascent, w, line};
-        // A label that would stick out of the price area is left out, its grid line kept.
-        if (label.box.y < price.y || label.box.y + label.box.height > price.y + price.height) continue;
-        widest = std::max(widest, w);
-        f.priceLabels.push_back(std::move(label));
+    // Labels a line and a gap apart; a price area too low for two of them at that distance
+    // packs them closer.
+    for (const double gap : {kChartPriceLabelGap, 2.0}) {
+        f.step = roundPriceStep(f.scale.pixelsPerUnit, line + gap);
+        f.decimals = priceStepDecimals(f.step);
+        // Ticks over the whole price area, the inset margins included.
+        f.ticks = priceTicks(f.scale.priceAt(price.y + price.height), f.scale.priceAt(price.y), f.step);
+        f.priceLabels.clear();
+        widest = 0;
+        for (const int64_t n : f.ticks) {
+            ChartLabel label;
+            TextString text;
+            appendPriceLabel(text, n, f.step, f.decimals);
+            label.text.assign(text.data(), static_cast<size_t>(text.length()));
+            label.row = f.scale.rowOf(static_cast<double>(n) * f.step);
+            label.baseline = std::trunc(label.row + (m.ascent - m.descent) / 2);
+            const double w = m.width(label.text);
+            label.box = {0, label.baseline - m.ascent, w, line};
+            // A label that would stick out of the price area is left out, its grid line kept.
+            if (label.box.y < price.y || label.box.y + label.box.height > price.y + price.height) continue;
+            widest = std::max(widest, w);
+            f.priceLabels.push_back(std::move(label));
+        }
+        if (f.priceLabels.size() >= 2) break;
     }
     const double column = std::max(kChartLabelColumn, std::ceil(widest) + kChartLabelPad);
     if (column != kChartLabelColumn) {

@@ -15,11 +15,19 @@ constexpr int32_t kRangeMonths[kChartRangeCount] = {1, 3, 6, 12, 24, 60, 0};
 // Each notch of the wheel shows this share of the bars (or their inverse when zooming out).
 constexpr double kNotchFactor = 0.8;
 
-// The packed date `months` months before a packed date, the day kept (it is only compared).
+int32_t daysInMonth(int32_t year, int32_t month) {
+    static constexpr int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)) return 29;
+    return month >= 1 && month <= 12 ? kDays[month - 1] : 31;
+}
+
+// The packed date `months` months before a packed date; a day the earlier month lacks
+// becomes its last (three months before December 31 is September 30).
 int32_t monthsBefore(int32_t date, int32_t months) {
     const int32_t year = date >> 16, month = (date >> 8) & 0xFF, day = date & 0xFF;
     const int32_t serial = year * 12 + (month - 1) - months;
-    return (serial / 12) * 65536 + (serial % 12 + 1) * 256 + day;
+    const int32_t y = serial / 12, m = serial % 12 + 1;
+    return y * 65536 + m * 256 + std::min(day, daysInMonth(y, m));
 }
 
 } // namespace

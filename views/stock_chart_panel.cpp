@@ -5,6 +5,7 @@
 
 #include "core/text_string.h"
 #include "database/price_series.h"
+#include "io/app_settings.h"
 #include "io/settings_store.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
@@ -311,6 +312,16 @@ bool StockChart::character(char c) {
         crosshairBar_ = -1;
     }
     return changed;
+}
+
+bool StockChart::show(int32_t first, int32_t count) {
+    if (!series_) return false;
+    view_.show(first, count);
+    chosenRange_ = -1;
+    zoomed_ = true;
+    crosshairBar_ = -1;
+    viewChanged();
+    return true;
 }
 
 bool StockChart::rangeEnabled(ChartRange range) const {

@@ -35,10 +35,6 @@ struct ChartReadout {
 
 enum class ChartAverage : int32_t { Short, Long };
 
-// The settings that remember which averages are shown ("1" or "0").
-inline constexpr const char* kChartShortAverageSetting = "chartMA50";
-inline constexpr const char* kChartLongAverageSetting = "chartMA200";
-
 class StockChart : public BaseObject, private CanvasInputHandler {
 public:
     // Takes a reference to the series when one is given.
@@ -75,6 +71,8 @@ public:
     // '+' and '-' (also '=' and '_') zoom around the cursor or the middle of the view.
     bool character(char c);
     bool chooseRange(ChartRange range);
+    // Shows count bars from the oldest-first bar first, both clamped to the series.
+    bool show(int32_t first, int32_t count);
     bool rangeEnabled(ChartRange range) const;
     // The range last chosen, until a zoom or a pan leaves it; All after the default view.
     bool hasChosenRange() const { return chosenRange_ >= 0; }
