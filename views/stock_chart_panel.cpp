@@ -443,7 +443,10 @@ std::vector<std::string> StockChart::readoutLines(int32_t bar) const {
     const std::string head = r.date + "  " + r.change;
     const std::string tail = "V " + r.volume;
     const std::string one = head + "  " + prices + "  " + tail;
-    const double room = frame().layout.priceArea.width - 8;
+    // One line when it fits beside the crosshair, else two narrower ones.
+    const ChartBox& price = frame().layout.priceArea;
+    const double wick = wickOf(bar);
+    const double room = std::max(wick - price.x, price.x + price.width - wick) - 6;
     if (font_->textWidth(one) + 8 <= room) return {one};
     return {head + "  " + tail, prices};
 }
@@ -456,10 +459,13 @@ ChartBox StockChart::readoutBoxFor(int32_t bar) const {
     for (const std::string& l : lines) w = std::max(w, static_cast<double>(font_->textWidth(l)));
     const double line = f.ascent + f.descent;
     const ChartBox& price = f.layout.priceArea;
-    const ChartBox box{0, price.y + 2, std::ceil(w) + 8, line * lines.size() + 4};
-    // On the side away from the crosshair, so that it never hides the bar it describes.
-    const bool right = wickOf(bar) < price.x + price.width / 2;
-    return {right ? price.x + price.width - box.width - 2 : price.x + 2, box.y, box.width, box.height};
+    const double width = std::ceil(w) + 8, height = line * static_cast<double>(lines.size()) + 4;
+    // On the side of the crosshair with more room, so that it hides the bar it describes
+    // only when the plot is too narrow for anything else.
+    const double wick = wickOf(bar);
+    const bool right = price.x + price.width - wick >= wick - price.x;
+    const double x = right ? price.x + price.width - width - 2 : price.x + 2;
+    return {std::max(x, 0.0), price.y + 2, width, height};
 }
 
 ChartBox StockChart::readoutBox() const { return readoutBoxFor(crosshairBar_); }
