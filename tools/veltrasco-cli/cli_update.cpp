@@ -74,10 +74,7 @@ int runUpdate(int argc, char** argv) {
     if (!args.positional().empty()) return usageError("update", "takes no DB");
 
     SettingsStore* settings = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
-    if (!settings->existed()) {
-        storeDefaults(*settings);
-        createDataFolder(*settings);
-    }
+    fillFirstRunSettings(*settings);
     PrintedStatus status;
     StockDatabase* database = new StockDatabase();
     database->setSettingsStore(settings);
