@@ -91,6 +91,7 @@ bool StockDatabase::adoptImage(MemHandle block) {
         return false;
     }
     if (image_ != block) mem::FreeLocked(image_);
+    disk_ = DiskIdentity{};
     image_ = block;
     imageSize_ = mem::Count(block);
     indexRecordCount_ = check.indexRecordCount;

@@ -202,7 +202,7 @@ bool acceptWeights(StockDatabase& db, ScoringModel& model, SettingsStore* settin
     }
     computeAllScores(db, model, progress);
     const bool saved = db.save();
-    if (progress) progress->SetMessage("Scoring complete.");
+    if (progress) progress->SetMessage(db.saveNotice().empty() ? "Scoring complete." : db.saveNotice().c_str());
     return saved;
 }
 
