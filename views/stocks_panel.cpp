@@ -251,24 +251,59 @@ void StocksPanel::horizonChosen() {
     }
 }
 
+namespace {
+
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool startsWithNoCase(std::string_view text, std::string_view start) {
+    if (start.size() > text.size()) return false;
+    for (size_t i = 0; i < start.size(); ++i)
+        if (lowered(text[i]) != lowered(start[i])) return false;
+    return true;
+}
+
+bool containsNoCase(std::string_view text, std::string_view part) {
+    for (size_t at = 0; at + part.size() <= text.size(); ++at)
+        if (startsWithNoCase(text.substr(at), part)) return true;
+    return false;
+}
+
+} // namespace
+
+int32_t findListedStock(const ObjectList& rows, std::string_view text) {
+    if (text.empty()) return -1;
+    const int32_t count = rows.count();
+    auto symbolOf = [&](int32_t i) {
+        const StockEntry* e = rows.AtAs<StockEntry>(i);
+        return std::string_view(e->symbol, static_cast<size_t>(e->symbolLength));
+    };
+    for (int32_t i = 0; i < count; ++i)
+        if (symbolOf(i) == text) return i;
+    for (int32_t i = 0; i < count; ++i)
+        if (startsWithNoCase(symbolOf(i), text)) return i;
+    for (int32_t i = 0; i < count; ++i) {
+        const StockEntry* e = rows.AtAs<StockEntry>(i);
+        if (e->name && containsNoCase(std::string_view(e->name->data(), static_cast<size_t>(e->name->length())), text))
+            return i;
+    }
+    return -1;
+}
+
 void StocksPanel::lookUp() {
-    TextString* text = GetText(kSymbolBox);
-    if (!text) return;
-    if (text->isEmpty()) {
-        Release(text);
-        return;
+    const std::string text = GetString(kSymbolBox);
+    if (text.empty()) return;
+    const int32_t row = rows_ ? findListedStock(*rows_, text) : -1;
+    if (row >= 0) {
+        ListSetTop(kStockList, row);
+        ListSelect(kStockList, row, false);
+        showSelectionInChart(false);
+        if (lookUpFailureShown_ && services_.status) services_.status->SetMessage(nullptr);
+        lookUpFailureShown_ = false;
+    } else if (services_.status) {
+        const std::string message = "No stock matches '" + text + "'.";
+        services_.status->SetMessage(message.c_str());
+        lookUpFailureShown_ = true;
     }
-    for (int32_t i = 0; i < rowCount(); ++i) {
-        const StockEntry* entry = rows_->AtAs<StockEntry>(i);
-        if (entry->symbolLength == text->length() &&
-            std::memcmp(entry->symbol, text->data(), static_cast<size_t>(text->length())) == 0) {
-            ListSetTop(kStockList, i);
-            ListSelect(kStockList, i, false);
-            showSelectionInChart(false);
-            break;
-        }
-    }
-    Release(text);
     SetText(kSymbolBox, "");
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ui/page_panel.h"
 #include "views/panel_host.h"
@@ -25,6 +26,10 @@ class PriceSeries;
 class StockChart;
 class StockDatabase;
 class StockEntry;
+
+// The row a look-up text finds, in the list's order: the symbol itself, else the first symbol
+// that starts with the text, else the first stock whose name holds it (case ignored); -1 for none.
+int32_t findListedStock(const ObjectList& rows, std::string_view text);
 
 class StocksPanel : public PagePanel {
 public:
@@ -131,6 +136,7 @@ private:
     StockDatabase* database_ = nullptr;
     ObjectList* rows_ = nullptr;
     bool exportFailureShown_ = false;  // the status line still tells of a failed export
+    bool lookUpFailureShown_ = false;  // ... or of a look-up that found nothing
     StockChart* chart_ = nullptr;
     PriceSeries* spx_ = nullptr;
     PriceSeries* dow_ = nullptr;
