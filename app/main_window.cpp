@@ -4,10 +4,12 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/page_factory.h"
 #include "app/save_file_chooser.h"
 #include "app/shell_opener.h"
 #include "app/status_bar.h"
 #include "app/update_notice.h"
+#include "app/user_guide.h"
 #include "app/version.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
@@ -167,5 +169,33 @@ bool MainWindow::CanClose() {
 }
 
 intptr_t MainWindow::OnCommand(int32_t, intptr_t, void*) { return 1; }
+
+bool MainWindow::TranslateAccelerator(const platform::MessageRecord& m) {
+    using namespace platform;
+    if (m.message != msg::KeyDown || !application_ || !handle()) return false;
+    // Dialogs and pop-ups of their own (a combo box's list, a modal dialog) keep their keys.
+    if (GetTopLevel(m.window) != handle()) return false;
+    const unsigned k = static_cast<unsigned>(m.wparam);
+    const bool control = IsKeyDown(key::Control);
+    const int32_t pages = application_->tabCount();
+    int32_t step = 0;
+    if (control && k == key::Tab) step = IsKeyDown(key::Shift) ? -1 : 1;
+    else if (control && k == key::PageDown) step = 1;
+    else if (control && k == key::PageUp) step = -1;
+    if (step != 0 && pages > 0) {
+        const int32_t current = std::max<int32_t>(0, application_->selectedIndex());
+        application_->SelectTab((current + step + pages) % pages, true);
+        return true;
+    }
+    if (control && (k == 'E' || k == 'e')) {
+        exportStockListing(application_->panelAt(Application::kStocksPage));
+        return true;
+    }
+    if (k == key::F1 && !control) {
+        if (settings_) openUserGuide(*settings_);
+        return true;
+    }
+    return false;
+}
 
 }  // namespace vt

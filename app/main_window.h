@@ -50,6 +50,10 @@ public:
     bool CanClose() override;
     // Ignores every command.
     intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override;
+    // The program's shortcuts, wherever the focus is in the window: Ctrl+Tab and Ctrl+PgDn the
+    // next page, Ctrl+Shift+Tab and Ctrl+PgUp the one before (both round), Ctrl+E the export,
+    // F1 the user guide.
+    bool TranslateAccelerator(const platform::MessageRecord& message) override;
 
     // The save-file dialog as the panels call it: the chosen path, or empty when cancelled.
     std::string chooseSavePath(const char* defaultName, const char* filterDescription, const char* extension);

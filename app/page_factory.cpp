@@ -54,6 +54,15 @@ Window* makeAnalysisPanel(Window* host, PanelHost& services, Picture* background
 #endif
 }
 
+bool exportStockListing(Window* stocksPage) {
+#if VELTRASCO_HAVE_VIEWS_PANELS
+    if (StocksPanel* stocks = dynamic_cast<StocksPanel*>(stocksPage)) return stocks->exportListing();
+#else
+    (void)stocksPage;
+#endif
+    return false;
+}
+
 unsigned builtPanels() {
     unsigned bits = 1u << 4;  // the Support page is the shell's own
 #if VELTRASCO_HAVE_VIEWS_PANELS

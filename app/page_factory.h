@@ -13,6 +13,9 @@ Window* makeScreeningPanel(Window* host, PanelHost& services, Picture* backgroun
 Window* makeBacktestPanel(Window* host, PanelHost& services, Picture* background);
 Window* makeAnalysisPanel(Window* host, PanelHost& services, Picture* background);
 
+// The Stocks panel's export (Ctrl+E); false when nothing was written or the page is a stand-in.
+bool exportStockListing(Window* stocksPage);
+
 // Which pages have their real panel: bit i for page i.
 unsigned builtPanels();
 

@@ -73,6 +73,9 @@ public:
     virtual bool CanClose();                                            // 62
     virtual void OnActivateApp(bool active);                            // 63
     virtual void OnFocusChanged(bool gained);                           // 64
+    // Offered every message of the main loop before the dialogs see it; true when it was a
+    // shortcut of this window and is used up.
+    virtual bool TranslateAccelerator(const platform::MessageRecord& message);
 
     // Creates the window from the description; the frame's OnCreateChildren runs during the
     // creation. False when the window cannot be made.

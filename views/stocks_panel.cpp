@@ -346,6 +346,8 @@ void StocksPanel::refreshAfterDataLoad(bool downloaded) {
 bool StocksPanel::exportListing() {
     if (!services_.chooseSavePath) return false;
     const std::string path = services_.chooseSavePath(kExportFileName, kExportFilterDescription, kExportExtension);
+    // Back to the listing, not the button: an Enter still held must not export again.
+    if (platform::IsWindow(dialog())) platform::SetDialogFocus(dialog(), ControlHandle(kStockList));
     if (path.empty()) return false;
     FileLocation* location = new FileLocation(path.c_str());
     // Only the chosen file is ever written: a name the location would read differently

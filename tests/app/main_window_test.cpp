@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
 #include <string>
 
 #include "app/application.h"
 #include "app/program.h"
 #include "app/status_bar.h"
+#include "views/stocks_panel.h"
 #include "app/support_panel.h"
 #include "app/update_notice.h"
 #include "app/version.h"
@@ -240,6 +243,131 @@ TEST_F(MainWindowTest, TheUpdateNoticeSaysWhetherItIsMandatoryAndAnswersByItsBut
         Release(notice);
         EXPECT_EQ(line, c.mandatory ? "THIS UPDATE IS MANDATORY TO CONTINUE." : "");
         EXPECT_EQ(title, "Update Available");
+    }
+    Release(main);
+}
+
+TEST_F(MainWindowTest, TheKeyboardSwitchesPagesExportsOpensTheGuideAndWorksTheMnemonics) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    settle();
+    Application* app = main->application();
+    int exports = 0;
+    app->services().chooseSavePath = [&](const char*, const char*, const char*) {
+        ++exports;
+        return std::string();  // as if cancelled
+    };
+    const SurfaceId surface = GetWindowSurface(main->handle());
+    StocksPanel* stocks = dynamic_cast<StocksPanel*>(app->panelAt(Application::kStocksPage));
+    ASSERT_TRUE(stocks);
+    auto focusOn = [&](int32_t id) {
+        SetDialogFocus(stocks->dialog(), stocks->ControlHandle(id));
+        settle();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> before;  // where the focus is first
+        Key key;
+        unsigned modifiers;
+        int32_t page;
+        int exports;
+        const char* opened;  // the document type opened, if any
+        int32_t focused;     // the Stocks page's control with the focus afterwards, 0: not checked
+    } cases[] = {
+        {"Ctrl+Tab", nullptr, Key::Tab, kModCtrl, 1, 0, nullptr, 0},
+        {"Ctrl+PgDn", nullptr, Key::PageDown, kModCtrl, 2, 0, nullptr, 0},
+        {"Ctrl+Shift+Tab", nullptr, Key::Tab, kModCtrl | kModShift, 1, 0, nullptr, 0},
+        {"Ctrl+PgUp", nullptr, Key::PageUp, kModCtrl, 0, 0, nullptr, 0},
+        {"Ctrl+PgUp round", nullptr, Key::PageUp, kModCtrl, 4, 0, nullptr, 0},
+        {"Ctrl+Tab round", nullptr, Key::Tab, kModCtrl, 0, 0, nullptr, 0},
+        {"Ctrl+Tab from the symbol box", [&] { focusOn(StocksPanel::kSymbolBox); }, Key::Tab, kModCtrl, 1, 0, nullptr,
+         0},
+        {"Ctrl+Shift+Tab", nullptr, Key::Tab, kModCtrl | kModShift, 0, 0, nullptr, 0},
+        {"Tab alone stays on the page", nullptr, Key::Tab, kModNone, 0, 0, nullptr, 0},
+        {"F1", nullptr, Key::F1, kModNone, 0, 0, ".pdf", 0},
+        {"Ctrl+E", [&] { focusOn(StocksPanel::kSymbolBox); }, Key::E, kModCtrl, 0, 1, nullptr,
+         StocksPanel::kStockList},
+        {"Alt+E, the export button's mnemonic", [&] { focusOn(StocksPanel::kSymbolBox); }, Key::E, kModAlt, 0, 1,
+         nullptr, StocksPanel::kStockList},
+        {"Alt+U, the look-up label's", nullptr, Key::U, kModAlt, 0, 0, nullptr, StocksPanel::kSymbolBox},
+        {"Enter on the export button", [&] { focusOn(StocksPanel::kExportButton); }, Key::Enter, kModNone, 0, 1,
+         nullptr, StocksPanel::kStockList},
+        {"Alt+L, the look-up button's", nullptr, Key::L, kModAlt, 0, 0, nullptr, StocksPanel::kLookupButton},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before) c.before();
+        exports = 0;
+        opened.clear();
+        backend_->injectKey(surface, c.key, c.modifiers);
+        settle();
+        EXPECT_EQ(app->selectedIndex(), c.page);
+        EXPECT_EQ(exports, c.exports);
+        if (c.opened) {
+            EXPECT_EQ(opened.size(), 1u);
+            if (!opened.empty()) {
+                EXPECT_EQ(opened[0].first, c.opened);
+            }
+        } else {
+            EXPECT_TRUE(opened.empty());
+        }
+        if (c.focused) {
+            EXPECT_EQ(GetFocus(), stocks->ControlHandle(c.focused));
+        }
+    }
+
+    // Enter held down on a button: its action once, however long the key repeats.
+    const struct {
+        Key key;
+        int32_t button;
+    } held[] = {{Key::Enter, StocksPanel::kExportButton}, {Key::Space, StocksPanel::kExportButton}};
+    for (const auto& h : held) {
+        SCOPED_TRACE(static_cast<int>(h.key));
+        focusOn(h.button);
+        exports = 0;
+        backend_->injectKeyDown(surface, h.key);
+        settle();
+        if (h.key == Key::Enter) focusOn(h.button);  // as a user who went back to the button
+        for (int i = 0; i < 5; ++i) backend_->injectKeyDown(surface, h.key, kModNone, true);
+        backend_->injectKeyUp(surface, h.key);
+        settle();
+        EXPECT_EQ(exports, 1);
+    }
+    Release(main);
+}
+
+TEST_F(MainWindowTest, EveryPagesMnemonicsAreUnique) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    settle();
+    Application* app = main->application();
+    const int minimum[Application::kPageCount] = {6, 2, 2, 2, 0};
+    for (int32_t page = 0; page < Application::kPageCount; ++page) {
+        SCOPED_TRACE(page);
+        app->SelectTab(page, false);
+        settle();
+        Panel* panel = dynamic_cast<Panel*>(app->panelAt(page));
+        ASSERT_TRUE(panel);
+        std::string seen;
+        for (WindowHandle control : GetChildren(panel->dialog())) {
+            const std::string text = GetWindowText(control);
+            for (size_t k = 0; k + 1 < text.size(); ++k) {
+                if (text[k] != '&') continue;
+                if (text[k + 1] == '&') {
+                    ++k;
+                    continue;
+                }
+                const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(text[k + 1])));
+                EXPECT_EQ(seen.find(letter), std::string::npos) << text;
+                seen += letter;
+                break;
+            }
+        }
+        EXPECT_GE(static_cast<int>(seen.size()), minimum[page]) << seen;
     }
     Release(main);
 }
