@@ -17,6 +17,7 @@
 #include "ui/canvas.h"
 #include "ui/font.h"
 #include "ui/layout.h"
+#include "ui/page_panel.h"
 #include "ui/picture.h"
 
 namespace vt {
@@ -32,6 +33,9 @@ public:
         Application* application = main.application();
         if (!application) return;
         const int32_t bar = main.statusBar() ? main.statusBar()->Height() : 0;
+        // The pages' templates fit the page of the default window; a larger page grows them.
+        const Bounds page = TabControl::PageBoundsFor(MainWindow::kWidth, MainWindow::kHeight - bar);
+        PagePanel::SetDesignedPageSize(page.width, page.height);
         application->SetBounds(0, 0, main.width(), std::max(0, main.height() - bar));
     }
 };

@@ -61,6 +61,7 @@ StocksPanel::StocksPanel(Window* host, PanelHost& services, Picture* background)
     : services_(services), screen_(services.screen), alive_(std::make_shared<StocksPanel*>(this)) {
     Setup(host, "MAINDLOG", nullptr);
     SetBackgroundPicture(background);
+    SetGrowsWithPage(true);
 
     database_ = new StockDatabase();
     database_->setSettingsStore(services.settings);
@@ -139,6 +140,8 @@ void StocksPanel::open() {
         // How much of the market the screen lets through.
         screenCount_ = std::to_string(rowCount()) + " of " + std::to_string(unscreenedCount()) + " stocks";
     layOutColumnTitles();
+    recordTemplatePlaces();
+    growControls();
     fillHorizonCombo();
     attachRows();
     // The buttons of a fresh window follow the series already found.
@@ -156,6 +159,91 @@ void StocksPanel::layOutColumnTitles() {
         MoveControl(kFirstColumnTitle + c, Bounds{x, r.y, columnWidths_[c], r.height});
         x += columnWidths_[c];
     }
+}
+
+void StocksPanel::recordTemplatePlaces() {
+    templatePlaces_.clear();
+    static constexpr int32_t kMoving[] = {kChartArea, kDowTitle, kDowBox, kDowChartButton, kSpxTitle, kSpxBox,
+                                          kSpxChartButton, kNasdaqTitle, kNasdaqBox, kNasdaqChartButton,
+                                          kLookupLabel, kSymbolBox, kLookupButton, kHorizonTitle, kHorizonCombo,
+                                          kScreenTitle, kExportButton, kListingTitle, kStockList};
+    for (int32_t id : kMoving) {
+        Bounds r;
+        if (ControlRect(id, r)) templatePlaces_.push_back({id, r});
+    }
+    for (int32_t c = 0; c < kColumnCount; ++c) {
+        Bounds r;
+        if (ControlRect(kFirstColumnTitle + c, r)) templatePlaces_.push_back({kFirstColumnTitle + c, r});
+    }
+}
+
+void StocksPanel::OnPageResized(int32_t dx, int32_t dy) {
+    if (dx == grownX_ && dy == grownY_) return;
+    grownX_ = dx;
+    grownY_ = dy;
+    growControls();
+    topUpPlaceholders();
+    Invalidate();
+}
+
+void StocksPanel::growControls() {
+    // Smaller than the template: the chart gives up width (not below a third of it), the listing
+    // height (not below its fewest rows).
+    Bounds chart{}, list{};
+    for (const Place& p : templatePlaces_) {
+        if (p.id == kChartArea) chart = p.at;
+        if (p.id == kStockList) list = p.at;
+    }
+    const int32_t dx = std::max(grownX_, -chart.width * 2 / 3);
+    const int32_t chartDy = std::max(0, grownY_ / 2);
+    int32_t listDy = std::max(grownY_ - chartDy, kFewestRows * kRowHeight + 4 - list.height);
+    // ... but never past the page's end, where the status line begins.
+    const int32_t pageBottom = templateHeight() + grownY_;
+    if (templateHeight() > 0) listDy = std::min(listDy, pageBottom - 2 - (list.y + chartDy + list.height));
+    columnWidths_[kColumnCount - 1] = kListingColumns[kColumnCount - 1].width + std::max(0, dx);
+    for (const Place& p : templatePlaces_) {
+        Bounds r = p.at;
+        switch (p.id) {
+            case kChartArea:
+                r.width += dx;
+                r.height += chartDy;
+                break;
+            case kDowTitle: case kDowBox: case kDowChartButton: case kSpxTitle: case kSpxBox: case kSpxChartButton:
+            case kNasdaqTitle: case kNasdaqBox: case kNasdaqChartButton: case kLookupLabel: case kSymbolBox:
+            case kLookupButton:
+                r.x += dx;
+                break;
+            case kExportButton:
+                r.x += dx;
+                r.y += chartDy;
+                break;
+            case kScreenTitle:  // room for the screen's summary up to the export button
+                r.y += chartDy;
+                r.width = std::max(40, r.width + dx);
+                break;
+            case kStockList:
+                r.y += chartDy;
+                r.width += dx;
+                r.height += listDy;
+                break;
+            case kFirstColumnTitle + kColumnCount - 1:
+                r.y += chartDy;
+                r.width += std::max(0, dx);
+                break;
+            default:  // the sort row, the listing's title and the column titles
+                r.y += chartDy;
+                break;
+        }
+        if (ControlHandle(p.id)) MoveControl(p.id, r);
+    }
+}
+
+void StocksPanel::topUpPlaceholders() {
+    Bounds list;
+    if (!ControlRect(kStockList, list)) return;
+    // A taller list shows more rows: each needs its placeholder item to be painted.
+    const int32_t visible = list.height / kRowHeight;
+    for (; placeholders_ < visible; ++placeholders_) ListAdd(kStockList, "");
 }
 
 void StocksPanel::fillHorizonCombo() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/page_panel.h"
 #include "views/panel_host.h"
@@ -48,6 +49,7 @@ public:
     static constexpr int32_t kListingTitle = 301;
     static constexpr int32_t kHorizonTitle = 302;
     static constexpr int32_t kScreenTitle = 304;
+    static constexpr int32_t kLookupLabel = 305;
     static constexpr int32_t kDowTitle = 306;
     static constexpr int32_t kSpxTitle = 307;
     static constexpr int32_t kNasdaqTitle = 308;
@@ -57,6 +59,8 @@ public:
     // The list control's rows are this high; placeholders for the visible rows are counted
     // by it too.
     static constexpr int32_t kRowHeight = 15;
+    // However small the page, the listing keeps room for this many rows.
+    static constexpr int32_t kFewestRows = 3;
 
     // Sort choices: the entries of the "Sort by time horizon:" combobox.
     enum SortChoice : int32_t {
@@ -130,6 +134,14 @@ private:
     void paintGroupTitle(Canvas& canvas, const DrawItemRecord& item, const char* text);
     void paintSortArrow(Canvas& canvas, const DrawItemRecord& item, double textEnd);
 
+    // A larger page gives the chart the extra width and half the extra height, the listing the
+    // other half (more rows) and its last column the extra width; the index boxes, the look-up
+    // and the export keep to the right.
+    void OnPageResized(int32_t dx, int32_t dy) override;
+    void recordTemplatePlaces();
+    void growControls();
+    void topUpPlaceholders();
+
     PanelHost& services_;
     CriteriaScreen screen_;
     std::shared_ptr<StocksPanel*> alive_;
@@ -147,6 +159,14 @@ private:
     Font* rowFont_ = nullptr;
     Font* titleFont_ = nullptr;
     int32_t columnWidths_[8] = {};
+    // Where the template put the controls that move as the page grows, and by how much it grew.
+    struct Place {
+        int32_t id;
+        Bounds at;
+    };
+    std::vector<Place> templatePlaces_;
+    int32_t grownX_ = 0;
+    int32_t grownY_ = 0;
     // Items the list control was last given.
     int32_t placeholders_ = 0;
     bool directionToggle_ = false;

@@ -21,6 +21,7 @@
 #include "platform/window/window.h"
 #include "tests/app/app_sandbox.h"
 #include "ui/app_context.h"
+#include "ui/page_panel.h"
 #include "ui/picture.h"
 
 namespace vt {
@@ -370,6 +371,111 @@ TEST_F(MainWindowTest, EveryPagesMnemonicsAreUnique) {
         EXPECT_GE(static_cast<int>(seen.size()), minimum[page]) << seen;
     }
     Release(main);
+}
+
+// A control's rectangle in the main window's client area.
+Rect placeOf(const MainWindow* main, WindowHandle control) {
+    return MapWindowRect(control, main->handle(), GetClientRect(control));
+}
+
+TEST_F(MainWindowTest, TheStocksPageGrowsWithTheWindowAndNoPageCoversTheStatusLine) {
+    const struct {
+        Size screen;
+        Size window;
+    } cases[] = {
+        {{1920, 1200}, {830, 658}},  {{1920, 1200}, {1200, 900}}, {{1920, 1200}, {1600, 1100}},
+        {{1920, 1200}, {831, 700}},  {{1920, 1200}, {1400, 658}}, {{1024, 600}, {790, 494}},
+        {{1024, 600}, {900, 560}},   {{800, 540}, {790, 439}},
+    };
+    Rect atDefault[3];  // the chart, the Dow box, the listing at 830 by 658
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.window.width << "x" << c.window.height << " on " << c.screen.width
+                                          << "x" << c.screen.height);
+        startLayer(c.screen);
+        MainWindow* main = openMain();
+        ASSERT_TRUE(main);
+        main->Start();
+        settle();
+        backend_->injectResize(GetWindowSurface(main->handle()), c.window);
+        settle();
+        ASSERT_EQ(GetClientRect(main->handle()), Rect::fromSize(0, 0, c.window.width, c.window.height));
+        Application* app = main->application();
+        const Rect bar = placeOf(main, main->statusBar()->controlHandle());
+        EXPECT_EQ(bar.left, 0);
+        EXPECT_EQ(bar.right, c.window.width);
+        EXPECT_EQ(bar.bottom, c.window.height);
+        const int32_t pageHeight = c.window.height - main->statusBar()->Height() - 42;
+        for (int32_t page = 0; page < Application::kPageCount; ++page) {
+            SCOPED_TRACE(page);
+            app->SelectTab(page, false);
+            settle();
+            PagePanel* panel = dynamic_cast<PagePanel*>(app->panelAt(page));
+            ASSERT_TRUE(panel);
+            const Rect dialog = placeOf(main, panel->dialog());
+            // Every page stands at the page's top left and stops above the status line.
+            EXPECT_EQ(dialog.left, 8 + 0);
+            EXPECT_EQ(dialog.top, 32);
+            EXPECT_LE(dialog.bottom, bar.top);
+            EXPECT_LE(dialog.right, c.window.width);
+            if (page != Application::kStocksPage) {
+                // The others keep their own size where it fits.
+                EXPECT_EQ(dialog.width(), std::min(panel->templateWidth(), c.window.width - 16));
+                EXPECT_EQ(dialog.height(), std::min(panel->templateHeight(), pageHeight));
+                continue;
+            }
+            StocksPanel* stocks = static_cast<StocksPanel*>(panel);
+            const int32_t dx = c.window.width - MainWindow::kWidth, dy = c.window.height - MainWindow::kHeight;
+            auto rect = [&](int32_t id) { return placeOf(main, stocks->ControlHandle(id)); };
+            const Rect chart = rect(StocksPanel::kChartArea), dow = rect(StocksPanel::kDowBox),
+                       list = rect(StocksPanel::kStockList);
+            if (c.window.width == 830 && c.window.height == 658) {
+                atDefault[0] = chart;
+                atDefault[1] = dow;
+                atDefault[2] = list;
+                EXPECT_EQ(dialog.width(), panel->templateWidth());
+                EXPECT_EQ(dialog.height(), panel->templateHeight());
+            } else if (dx >= 0 && dy >= 0 && !atDefault[0].isEmpty()) {
+                // The chart takes the extra width and half the extra height, the listing the rest.
+                EXPECT_EQ(chart.width(), atDefault[0].width() + dx);
+                EXPECT_EQ(chart.height(), atDefault[0].height() + dy / 2);
+                EXPECT_EQ(dow.left, atDefault[1].left + dx);
+                EXPECT_EQ(list.width(), atDefault[2].width() + dx);
+                EXPECT_EQ(list.height(), atDefault[2].height() + (dy - dy / 2));
+                EXPECT_EQ(dialog.right - list.right, panel->templateWidth() + 8 - atDefault[2].right);
+            }
+            // Nothing overlaps, everything stays inside the page.
+            const int32_t ids[] = {StocksPanel::kChartArea,   StocksPanel::kDowBox,       StocksPanel::kDowChartButton,
+                                   StocksPanel::kSpxBox,      StocksPanel::kNasdaqBox,    StocksPanel::kNasdaqChartButton,
+                                   StocksPanel::kSymbolBox,   StocksPanel::kLookupButton, StocksPanel::kLookupLabel,
+                                   StocksPanel::kHorizonCombo, StocksPanel::kScreenTitle, StocksPanel::kExportButton,
+                                   StocksPanel::kListingTitle, StocksPanel::kFirstColumnTitle + 7,
+                                   StocksPanel::kStockList};
+            for (int32_t a : ids) {
+                // On a page narrower than the template the listing's columns run past its end.
+                if (dx >= 0 || a != StocksPanel::kFirstColumnTitle + 7) {
+                    EXPECT_EQ(dialog.intersection(rect(a)), rect(a)) << a;
+                }
+                for (int32_t b : ids)
+                    if (a < b) {
+                        EXPECT_TRUE(rect(a).intersection(rect(b)).isEmpty()) << a << " and " << b;
+                    }
+            }
+            // The last title reaches the listing's right end (less its scroll bar); the listing
+            // holds an item for every row it shows, and at least three rows.
+            const Rect last = rect(StocksPanel::kFirstColumnTitle + 7);
+            if (dx >= 0) {
+                EXPECT_GE(last.right, list.right - 20);
+                EXPECT_LE(last.right, list.right);
+            }
+            EXPECT_GE(list.height(), (pageHeight > 400 ? 3 : 1) * StocksPanel::kRowHeight);
+            EXPECT_GE(static_cast<int32_t>(SendMessage(stocks->ControlHandle(StocksPanel::kStockList),
+                                                       msg::ListGetCount)),
+                      list.height() / StocksPanel::kRowHeight);
+        }
+        app->SelectTab(0, false);
+        Release(main);
+        TearDown();
+    }
 }
 
 TEST_F(MainWindowTest, DroppedFilesChangeNothing) {
