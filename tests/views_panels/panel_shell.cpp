@@ -17,7 +17,6 @@
 #include "ui/page_panel.h"
 #include "ui/picture.h"
 #include "ui/tab_control.h"
-#include "ui/tab_control.h"
 #include "views/screening_panel.h"
 #include "views/stocks_panel.h"
 
