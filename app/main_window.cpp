@@ -79,10 +79,8 @@ void MainWindow::OnCreateChildren(WindowDescription&) {
     settings_ = store;
     Release(store);
     firstRun_ = !settings_->existed();
-    if (firstRun_) {
-        storeDefaults(*settings_);
-        createDataFolder(*settings_);
-    }
+    // A first run cut short leaves values missing: every start fills them in.
+    fillFirstRunSettings(*settings_);
 
     Layout* layout = new MainLayout();
     SetLayout(layout);
@@ -125,7 +123,9 @@ void MainWindow::Start() {
     app.PumpPaint();
     feedResult_ = application_->updateDataFeed();
     app.PumpPaint();
-    statusBar_->SetMessage(kReadyText);
+    // Settings reset for damage are worth more than "Ready.": the user must learn where the old file went.
+    const std::string damage = settings_ ? settings_->damageNotice() : std::string();
+    statusBar_->SetMessage(damage.empty() ? kReadyText : damage.c_str());
     checkVersion();
 }
 

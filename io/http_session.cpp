@@ -7,6 +7,7 @@
 
 #include "core/command_target.h"
 #include "io/file_location.h"
+#include "platform/folder_connection.h"
 #include "platform/http.h"
 
 namespace vt {
@@ -51,6 +52,13 @@ bool splitHostPort(const std::string& text, std::string& host, int& port) {
 } // namespace
 
 HttpSession::HttpSession(const FileLocation& location) {
+    const TextString* scheme = location.scheme();
+    if (scheme && scheme->EqualsNoCase("file")) {
+        const std::string path(location.path().data(), static_cast<size_t>(location.path().length()));
+        const size_t slash = path.rfind('/');
+        if (slash != std::string::npos) folder_ = std::make_unique<platform::FolderConnection>(path.substr(0, slash + 1));
+        return;
+    }
     const TextString* hostText = location.host();
     std::string host;
     int port = kDefaultPort;
@@ -73,7 +81,9 @@ void HttpSession::setTimeouts(int connectMs, int stallMs) {
 }
 
 int32_t HttpSession::get(const char* path, CommandTarget* listener) {
-    if (!connection_) return -1;
+    failureReason_.clear();
+    answered_ = false;
+    if (!connection_ && !folder_) return -1;
     stopRequested_ = false;
 
     // The transport's pieces vary in size from run to run; the listener always sees full
@@ -111,14 +121,18 @@ int32_t HttpSession::get(const char* path, CommandTarget* listener) {
         return true;
     };
 
-    const platform::HttpResult result = connection_->get(path ? path : "", sink);
+    const platform::HttpResult result =
+        folder_ ? folder_->get(path ? path : "", sink) : connection_->get(path ? path : "", sink);
+    failureReason_ = result.reason;
     if (result.failure != platform::HttpFailure::None) return -1;
+    answered_ = true;
 
     responseText_.Clear();
     lastStatus_ = result.status;
     bodyCut_ = false;
     if (lastStatus_ != 200) return -1;
     if (result.bodyCut || textTooLong) {
+        if (textTooLong) failureReason_ = "the text is larger than " + std::to_string(kMaxResponseText) + " bytes";
         bodyCut_ = true;
         return -1;
     }

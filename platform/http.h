@@ -25,6 +25,7 @@ struct HttpResult {
     bool stopped = false;        // the body callback asked to stop
     bool bodyCut = false;        // the body broke off (closed or stalled) before its end
     std::size_t bodyBytes = 0;   // bytes handed to the callback
+    std::string reason;          // what went wrong, for a person; empty when nothing did
 };
 
 // Receives the next piece of a 200 response's body; returns false to stop the transfer.

@@ -59,6 +59,16 @@ Values oddProfile(const std::string& dataFolder) {
         {"wCURVL", ""},
         {"wRS", "1e308"},
         {"wRSL", "  12"},
+        {"wFRACT", "1,5"},
+        {"wFRACTL", "0x10"},
+        {"wSTOCH", " "},
+        {"wSTOCHL", "-0"},
+        {"wOBV", "1e-400"},
+        {"wOBVL", "nan"},
+        {"wSLOPE", "inf"},
+        {"wSLOPEL", "\xff\xfe"},
+        {"wTREND", "12 34"},
+        {"wTRENDL", "007"},
         // Past what the store reads: it ends the loading of the key, it is never written over.
         {"Notes", std::string(5000, 'n')},
     };

@@ -30,8 +30,9 @@ constexpr const char* kUpdateHelp =
     "saves the scores when the data carries none. Every status text the update shows is\n"
     "printed on its own line.\n"
     "\n"
-    "  --feed URL  the data server for this run (http://HOST[:PORT][/BASE/]) instead of the\n"
-    "              setting DataServer (default http://localhost/)\n"
+    "  --feed URL  the data server for this run (http://HOST[:PORT][/BASE/], or a feed folder:\n"
+    "              file:///PATH/ or /PATH) instead of the setting DataServer (default\n"
+    "              http://localhost/)\n"
     "\n"
     "Exit status: 0 when a database was loaded, 4 when none was (the reason on stderr), 2 on\n"
     "bad arguments.\n";
@@ -73,10 +74,7 @@ int runUpdate(int argc, char** argv) {
     if (!args.positional().empty()) return usageError("update", "takes no DB");
 
     SettingsStore* settings = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
-    if (!settings->existed()) {
-        storeDefaults(*settings);
-        createDataFolder(*settings);
-    }
+    fillFirstRunSettings(*settings);
     PrintedStatus status;
     StockDatabase* database = new StockDatabase();
     database->setSettingsStore(settings);
