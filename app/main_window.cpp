@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/page_factory.h"
+#include "app/remembered_choices.h"
 #include "app/save_file_chooser.h"
 #include "app/shell_opener.h"
 #include "app/status_bar.h"
@@ -98,8 +99,41 @@ void MainWindow::OnCreateChildren(WindowDescription&) {
                                        return chooseSavePath(name, description, extension);
                                    });
     if (!serverUrl_.empty()) application_->feed()->setServerUrl(serverUrl_.c_str());
+    restoreChoices();
     AddChild(application_);
     Relayout();
+}
+
+void MainWindow::restoreChoices() {
+    // Before the first data load, which builds the list through the screen and sorts it.
+    application_->screenCriteria() = readScreenCriteria(*settings_);
+    if (const auto sort = readListingSort(*settings_, 8)) restoreStocksSort(application_->panelAt(Application::kStocksPage), *sort);
+}
+
+void MainWindow::keepChoices() {
+    if (!settings_ || !application_ || !keepChoices_) return;
+    // Only a changed choice is written: a run that changed none leaves the settings file alone.
+    static constexpr const char* kChoices[] = {kLastPageSetting, kListingSortSetting, kScreenSetting,
+                                               kExportFolderSetting, kWindowPlaceSetting};
+    std::string before;
+    for (const char* name : kChoices) before += std::string(settings_->getText(name, "\x01")) + '\n';
+    writeLastPage(*settings_, std::max<int32_t>(0, application_->selectedIndex()));
+    writeListingSort(*settings_, stocksSortOf(application_->panelAt(Application::kStocksPage)));
+    writeScreenCriteria(*settings_, application_->screenCriteria());
+    if (platform::IsWindow(handle())) writeWindowPlace(*settings_, platform::GetWindowRect(handle()), openedPlace_);
+    std::string after;
+    for (const char* name : kChoices) after += std::string(settings_->getText(name, "\x01")) + '\n';
+    if (after != before) settings_->flush();
+}
+
+void MainWindow::restoreWindowPlace() {
+    if (!settings_ || !platform::IsWindow(handle())) return;
+    openedPlace_ = platform::GetWindowRect(handle());
+    const auto place = readWindowPlace(*settings_);
+    if (!place) return;
+    const platform::Rect work = platform::GetWorkArea();
+    if (work.isEmpty()) return;
+    platform::MoveWindow(handle(), placeOnWorkArea(*place, work, minTrackWidth(), minTrackHeight()));
 }
 
 void MainWindow::Start() {
@@ -126,6 +160,8 @@ void MainWindow::Start() {
     // Settings reset for damage are worth more than "Ready.": the user must learn where the old file went.
     const std::string damage = settings_ ? settings_->damageNotice() : std::string();
     statusBar_->SetMessage(damage.empty() ? kReadyText : damage.c_str());
+    // The page of the last run (a --tab given now is chosen after this).
+    if (settings_) application_->SelectTab(readLastPage(*settings_, application_->tabCount()), false);
     checkVersion();
 }
 
@@ -168,6 +204,7 @@ void MainWindow::releaseChildren() {
 }
 
 bool MainWindow::CanClose() {
+    keepChoices();
     releaseChildren();
     return true;
 }

@@ -63,6 +63,25 @@ bool exportStockListing(Window* stocksPage) {
     return false;
 }
 
+ListingSort stocksSortOf(Window* stocksPage) {
+#if VELTRASCO_HAVE_VIEWS_PANELS
+    if (StocksPanel* stocks = dynamic_cast<StocksPanel*>(stocksPage))
+        return ListingSort{stocks->sortColumn(), stocks->sortDescending()};
+#else
+    (void)stocksPage;
+#endif
+    return {};
+}
+
+void restoreStocksSort(Window* stocksPage, const ListingSort& sort) {
+#if VELTRASCO_HAVE_VIEWS_PANELS
+    if (StocksPanel* stocks = dynamic_cast<StocksPanel*>(stocksPage)) stocks->restoreSort(sort.column, sort.descending);
+#else
+    (void)stocksPage;
+    (void)sort;
+#endif
+}
+
 unsigned builtPanels() {
     unsigned bits = 1u << 4;  // the Support page is the shell's own
 #if VELTRASCO_HAVE_VIEWS_PANELS

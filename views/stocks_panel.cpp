@@ -415,13 +415,26 @@ void StocksPanel::findIndexSeries() {
     nasdaq_ = database_->seriesForSymbol("_IXIC", false);
 }
 
+void StocksPanel::restoreSort(int32_t column, bool descending) {
+    if (column < 0 || column >= kColumnCount) return;
+    restoredColumn_ = column;
+    restoredDescending_ = descending;
+}
+
 void StocksPanel::refreshAfterDataLoad(bool downloaded) {
     if (!database_->loaded()) return;
     // A list control made before the rows arrived holds too few items to reach them all.
     if (downloaded || placeholders_ < rowCount()) attachRows();
     findIndexSeries();
     enableChartButtons();
-    sortByColumn(kColumnShortTerm, true);
+    if (restoredColumn_ >= 0) {
+        // The next title click turns the restored order round, as it would have then.
+        directionToggle_ = restoredDescending_;
+        sortByColumn(restoredColumn_, restoredDescending_);
+        restoredColumn_ = -1;
+    } else {
+        sortByColumn(kColumnShortTerm, true);
+    }
     ListSelect(kStockList, 0, false);
     showRowInChart(0);
     InvalidateControl(kDowBox);

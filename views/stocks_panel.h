@@ -88,6 +88,10 @@ public:
     // Reorders the rows by a column (ties by symbol in the same direction), keeps the selected
     // stock selected, shows the first row and repaints.
     void sortByColumn(int32_t column, bool descending);
+    // The sort the next data load applies instead of the best short-term scores first (the
+    // sort of the last run); a column outside the listing is ignored.
+    void restoreSort(int32_t column, bool descending);
+    int32_t restoredSortColumn() const { return restoredColumn_; }
     // Asks for a file and writes the listing as CSV; false when nothing was written (the
     // user cancelled, or the file could not be written, which the status line then says).
     bool exportListing();
@@ -172,6 +176,8 @@ private:
     bool directionToggle_ = false;
     int32_t sortChoice_ = kSortNone;
     int32_t sortColumn_ = -1;
+    int32_t restoredColumn_ = -1;
+    bool restoredDescending_ = false;
     bool sortDescending_ = false;
     int16_t screenResolution_ = 96;
 };

@@ -8,11 +8,13 @@
 
 #include "app/application.h"
 #include "app/program.h"
+#include "app/remembered_choices.h"
 #include "app/status_bar.h"
 #include "views/stocks_panel.h"
 #include "app/support_panel.h"
 #include "app/update_notice.h"
 #include "app/version.h"
+#include "database/stock_entry.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
 #include "platform/files.h"
@@ -494,6 +496,146 @@ TEST_F(MainWindowTest, TheStocksPageGrowsWithTheWindowAndNoPageCoversTheStatusLi
         Release(main);
         TearDown();
     }
+}
+
+TEST_F(MainWindowTest, ARestartBringsBackEveryRememberedChoice) {
+    startLayer({1920, 1200});
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    settle();
+    // The first run: nothing remembered yet, everything as by default.
+    EXPECT_EQ(main->application()->selectedIndex(), 0);
+    EXPECT_EQ(main->application()->screenCriteria().active, 0);
+    const Rect opened = GetWindowRect(main->handle());
+
+    ScreenCriteria screen{};
+    screen.volumeOn = 1;
+    screen.minVolumeK = 250;
+    screen.priceOn = 1;
+    screen.priceLow = 2.5;
+    screen.priceHigh = 99.75;
+    screen.topBottom = 2;
+    screen.tradingRange = 1;
+    screen.active = 1;
+    main->application()->screenCriteria() = screen;
+    StocksPanel* stocks = dynamic_cast<StocksPanel*>(main->application()->panelAt(Application::kStocksPage));
+    ASSERT_TRUE(stocks);
+    stocks->sortByColumn(kColumnLongTerm, false);
+    main->application()->SelectTab(Application::kBacktestPage, false);
+    const Rect moved = Rect::fromSize(40, 30, 1100, 800);
+    MoveWindow(main->handle(), moved);
+    settle();
+    Release(main);
+    closeMain();
+
+    main = openMain();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(GetWindowRect(main->handle()), moved);
+    const ScreenCriteria& back = main->application()->screenCriteria();
+    EXPECT_EQ(back.active, 1);
+    EXPECT_EQ(back.volumeOn, 1);
+    EXPECT_EQ(back.minVolumeK, 250);
+    EXPECT_EQ(back.priceOn, 1);
+    EXPECT_EQ(back.aboveAverageOn, 0);
+    EXPECT_EQ(back.priceLow, 2.5);
+    EXPECT_EQ(back.priceHigh, 99.75);
+    EXPECT_EQ(back.topBottom, 2);
+    EXPECT_EQ(back.tradingRange, 1);
+    stocks = dynamic_cast<StocksPanel*>(main->application()->panelAt(Application::kStocksPage));
+    ASSERT_TRUE(stocks);
+    EXPECT_EQ(stocks->restoredSortColumn(), kColumnLongTerm);
+    main->Start();
+    settle();
+    EXPECT_EQ(main->application()->selectedIndex(), Application::kBacktestPage);
+    // A smaller screen since: the window comes back onto it, as large as it can be.
+    MoveWindow(main->handle(), Rect::fromSize(900, 700, 1000, 700));
+    Release(main);
+    closeMain();
+    TearDown();
+    startLayer({1024, 768});
+    main = openMain();
+    ASSERT_TRUE(main);
+    const Rect onScreen = GetWindowRect(main->handle());
+    EXPECT_EQ(onScreen.width(), 1000);
+    EXPECT_EQ(onScreen.height(), 700);
+    EXPECT_GE(onScreen.left, 0);
+    EXPECT_GE(onScreen.top, 0);
+    EXPECT_LE(onScreen.right, 1024);
+    EXPECT_LE(onScreen.bottom, 768);
+    EXPECT_NE(opened, onScreen);
+    Release(main);
+}
+
+// The store reads the sandbox's settings file, never the user's.
+class RememberedChoicesTest : public apptest::AppSandbox {};
+
+TEST_F(RememberedChoicesTest, AValueThatCannotBeReadFallsBackToItsDefault) {
+    const struct {
+        const char* name;
+        const char* text;  // null: absent
+        std::string read;  // what the reader gives, as text
+    } cases[] = {
+        {kLastPageSetting, nullptr, "0"},        {kLastPageSetting, "3", "3"},
+        {kLastPageSetting, "5", "0"},            {kLastPageSetting, "-1", "0"},
+        {kLastPageSetting, "2.5", "0"},          {kLastPageSetting, "2 2", "0"},
+        {kLastPageSetting, "two", "0"},          {kLastPageSetting, "", "0"},
+        {kListingSortSetting, "7 0", "7 0"},     {kListingSortSetting, "0 1", "0 1"},
+        {kListingSortSetting, "8 0", "none"},    {kListingSortSetting, "7", "none"},
+        {kListingSortSetting, "7 2", "none"},    {kListingSortSetting, "7 0 1", "none"},
+        {kListingSortSetting, "nan 0", "none"},  {kListingSortSetting, nullptr, "none"},
+        {kScreenSetting, "1 0 0 0 0 500 0 0", "active 1 vol 500"},
+        {kScreenSetting, "0 0 1 2 0 0 0 0", "active 1 vol 0"},
+        {kScreenSetting, "0 0 0 0 0 500 0 0", "active 0 vol 500"},
+        {kScreenSetting, "1 0 0 3 0 500 0 0", "active 0 vol 0"},
+        {kScreenSetting, "1 0 0 0 0 500 0", "active 0 vol 0"},
+        {kScreenSetting, "1 0 0 0 0 500 inf 0", "active 0 vol 0"},
+        {kScreenSetting, "1 0 0 0 0 1e99 0 0", "active 0 vol 0"},
+        {kScreenSetting, "2 0 0 0 0 500 0 0", "active 0 vol 0"},
+        {kWindowPlaceSetting, "10 20 900 700", "10 20 900 700"},
+        {kWindowPlaceSetting, "-50 -20 900 700", "-50 -20 900 700"},
+        {kWindowPlaceSetting, "10 20 0 700", "none"},
+        {kWindowPlaceSetting, "10 20 900", "none"},
+        {kWindowPlaceSetting, "10 20 900.5 700", "none"},
+        {kWindowPlaceSetting, "10 20 99999999 700", "none"},
+        {kWindowPlaceSetting, "10,20,900,700", "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.name << "=" << (c.text ? c.text : "(absent)"));
+        SettingsStore store("Software\\KVR\\VeltrascoChoicesTest", "1.00");
+        if (c.text) store.setText(c.name, c.text);
+        std::string read;
+        if (std::string(c.name) == kLastPageSetting) {
+            read = std::to_string(readLastPage(store, 5));
+        } else if (std::string(c.name) == kListingSortSetting) {
+            const auto sort = readListingSort(store, 8);
+            read = sort ? std::to_string(sort->column) + " " + (sort->descending ? "1" : "0") : "none";
+        } else if (std::string(c.name) == kScreenSetting) {
+            const ScreenCriteria s = readScreenCriteria(store);
+            read = "active " + std::to_string(s.active) + " vol " + std::to_string(s.minVolumeK);
+        } else {
+            const auto place = readWindowPlace(store);
+            read = place ? std::to_string(place->left) + " " + std::to_string(place->top) + " " +
+                               std::to_string(place->width()) + " " + std::to_string(place->height())
+                         : "none";
+        }
+        EXPECT_EQ(read, c.read);
+    }
+}
+
+TEST_F(RememberedChoicesTest, APlaceComesBackOntoTheWorkArea) {
+    const Rect work = Rect::fromSize(0, 30, 1280, 770);
+    const struct {
+        Rect place;
+        Rect expected;
+    } cases[] = {
+        {Rect::fromSize(100, 100, 900, 700), Rect::fromSize(100, 100, 900, 700)},
+        {Rect::fromSize(2000, 1500, 900, 700), Rect::fromSize(380, 100, 900, 700)},
+        {Rect::fromSize(-400, -300, 900, 700), Rect::fromSize(0, 30, 900, 700)},
+        {Rect::fromSize(10, 10, 3000, 2000), Rect::fromSize(0, 30, 1280, 770)},
+        {Rect::fromSize(10, 40, 300, 200), Rect::fromSize(10, 40, 830, 658)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(placeOnWorkArea(c.place, work, 830, 658), c.expected) << c.place.left;
 }
 
 TEST_F(MainWindowTest, DroppedFilesChangeNothing) {

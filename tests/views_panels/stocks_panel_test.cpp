@@ -313,6 +313,30 @@ TEST_F(StocksPage, SameComboboxEntrySortsOnlyAfterTheWindowWasRebuilt) {
     EXPECT_EQ(order(), (std::vector<std::string>{"BBB", "AAA", "DDD", "CCC"}));
 }
 
+TEST_F(StocksPage, ASortBroughtBackFromTheLastRunOrdersTheFirstLoad) {
+    const struct {
+        int32_t column;
+        bool descending;
+        std::vector<std::string> order;
+        bool toggleAfter;  // the next title click sorts the other way
+    } cases[] = {
+        {kColumnLongTerm, false, {"AAA", "CCC", "DDD", "BBB"}, false},
+        {kColumnName, true, {"AAA", "DDD", "BBB", "CCC"}, true},
+        // No such column: the usual best short-term first, the toggle as the last case left it.
+        {99, false, {"BBB", "AAA", "DDD", "CCC"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        stocks->restoreSort(c.column, c.descending);
+        load(fourStocks(), kFourScores);
+        EXPECT_EQ(order(), c.order);
+        EXPECT_EQ(stocks->directionToggle(), c.toggleAfter);
+        // Only the first load: a later one sorts as usual.
+        load(fourStocks(), kFourScores);
+        EXPECT_EQ(order(), (std::vector<std::string>{"BBB", "AAA", "DDD", "CCC"}));
+    }
+}
+
 TEST_F(StocksPage, LookUpTriesTheSymbolThenItsStartThenTheName) {
     std::vector<feed::FeedRecord> records = smallMarket(60);  // enough below for any row to be the top
     records.push_back(stockRecord("IBM", "Intl Business", flat(90)));
