@@ -79,6 +79,7 @@ void MainWindow::OnCreateChildren(WindowDescription&) {
     AppContext::Get().SetSettingsStore(store);
     settings_ = store;
     Release(store);
+    fileDialog_->setSettings(settings_);
     firstRun_ = !settings_->existed();
     // A first run cut short leaves values missing: every start fills them in.
     fillFirstRunSettings(*settings_);
