@@ -1,6 +1,5 @@
 #pragma once
-// The panels of the first four pages. Where a panel library is not part of this build a
-// stand-in page takes its place.
+// The panels of the first four pages.
 #include "app/remembered_choices.h"
 #include "views/panel_host.h"
 
@@ -14,14 +13,11 @@ Window* makeScreeningPanel(Window* host, PanelHost& services, Picture* backgroun
 Window* makeBacktestPanel(Window* host, PanelHost& services, Picture* background);
 Window* makeAnalysisPanel(Window* host, PanelHost& services, Picture* background);
 
-// The Stocks panel's export (Ctrl+E); false when nothing was written or the page is a stand-in.
+// The Stocks panel's export (Ctrl+E); false when nothing was written.
 bool exportStockListing(Window* stocksPage);
 
 // The Stocks panel's sort, for the next run; the one to bring back at the next data load.
 ListingSort stocksSortOf(Window* stocksPage);
 void restoreStocksSort(Window* stocksPage, const ListingSort& sort);
-
-// Which pages have their real panel: bit i for page i.
-unsigned builtPanels();
 
 }  // namespace vt
