@@ -2,18 +2,23 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/page_factory.h"
+#include "app/program.h"
 #include "app/remembered_choices.h"
 #include "app/save_file_chooser.h"
 #include "app/shell_opener.h"
+#include "app/single_instance.h"
 #include "app/status_bar.h"
 #include "app/update_notice.h"
 #include "app/user_guide.h"
 #include "app/version.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
+#include "platform/backend/backend.h"
+#include "platform/window/window.h"
 #include "ui/app_context.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
@@ -194,6 +199,26 @@ void MainWindow::PaintBackground(Canvas& canvas) {
 }
 
 intptr_t MainWindow::OnCommandLine(const char*) { return kHandled; }
+
+bool MainWindow::takeHandOver(const std::string& commandLine) {
+    if (!platform::IsWindow(handle())) return false;
+    platform::ShowWindow(handle(), true);
+    platform::SetActiveWindow(handle());
+    // The layer may think the window active while the desktop has another in front.
+    if (platform::Backend* backend = platform::CurrentBackend()) backend->activate(platform::GetWindowSurface(handle()));
+    const std::vector<std::string> args = splitCommandLine(commandLine);
+    std::vector<char*> argv{const_cast<char*>("veltrasco")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ProgramOptions options;
+    std::string error;
+    if (!parseProgramOptions(static_cast<int>(argv.size()) - 1, argv.data(), options, error) || options.tab.empty())
+        return false;
+    const int32_t page = pageIndexOf(options.tab);
+    if (page < 0 || !application_) return false;
+    application_->SelectTab(page, true);
+    return true;
+}
 
 void MainWindow::releaseChildren() {
     if (application_) RemoveChild(application_, false);
