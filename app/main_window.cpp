@@ -176,7 +176,8 @@ void MainWindow::checkVersion() {
     if (!application_) return;
     const VersionVerdict verdict = checkServerVersion(application_->serverVersion().data());
     if (verdict.offer == UpdateOffer::None) return;
-    UpdateNotice* notice = new UpdateNotice(this, verdict.offer == UpdateOffer::Mandatory);
+    UpdateNotice* notice =
+        new UpdateNotice(this, verdict.offer == UpdateOffer::Mandatory, application_->serverVersion().data());
     const int32_t answer = notice->RunModal();
     Release(notice);
     startOutcome_ = outcomeOfNotice(verdict.offer, answer);

@@ -268,6 +268,39 @@ TEST_F(MainWindowTest, TheUpdateNoticeSaysWhetherItIsMandatoryAndAnswersByItsBut
     Release(main);
 }
 
+TEST_F(MainWindowTest, TheUpdateNoticeNamesTheVersionItOffers) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    const struct {
+        std::string offered;
+        std::string starts;  // the first line begins so
+    } cases[] = {
+        {"1.5", "Veltrasco 1.5 is available (this is version 1.4)."},
+        {" 2.0 beta ", "Veltrasco 2.0 beta is available (this is version 1.4)."},
+        {"1.6\r\n\x1b[2J", "Veltrasco 1.6[2J is available"},
+        {"&Save", "Veltrasco Save is available"},  // no mnemonic smuggled in
+        {std::string(300, '9'), "Veltrasco 9999999999999999 is available"},
+        {"", "A newer version of Veltrasco is available (this is version 1.4)."},
+        {"\x01\x02", "A newer version of Veltrasco is available"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered.substr(0, 20));
+        std::string shown;
+        UpdateNotice::SetShownHook([&](UpdateNotice& notice) {
+            shown = notice.GetString(UpdateNotice::kOfferLine);
+            PostMessage(notice.dialog(), msg::Command, commandParam(dialog_id::Cancel, notify::ButtonClicked),
+                        toParam(GetDlgItem(notice.dialog(), dialog_id::Cancel)));
+        });
+        UpdateNotice* notice = new UpdateNotice(main, false, c.offered);
+        EXPECT_EQ(notice->RunModal(), 0);
+        Release(notice);
+        EXPECT_EQ(shown.substr(0, c.starts.size()), c.starts) << shown;
+        EXPECT_NE(shown.find("download"), std::string::npos) << shown;
+    }
+    Release(main);
+}
+
 TEST_F(MainWindowTest, TheKeyboardSwitchesPagesExportsOpensTheGuideAndWorksTheMnemonics) {
     startLayer();
     MainWindow* main = openMain();
