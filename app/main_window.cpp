@@ -114,18 +114,23 @@ void MainWindow::restoreChoices() {
     // Before the first data load, which builds the list through the screen and sorts it.
     application_->screenCriteria() = readScreenCriteria(*settings_);
     if (const auto sort = readListingSort(*settings_, 8)) restoreStocksSort(application_->panelAt(Application::kStocksPage), *sort);
+    restoreBacktestSettings(application_->panelAt(Application::kBacktestPage), readBacktestChoices(*settings_));
+    restoreSearchChoices(application_->panelAt(Application::kAnalysisPage), readSearchChoices(*settings_));
 }
 
 void MainWindow::keepChoices() {
     if (!settings_ || !application_ || !keepChoices_) return;
     // Only a changed choice is written: a run that changed none leaves the settings file alone.
     static constexpr const char* kChoices[] = {kLastPageSetting, kListingSortSetting, kScreenSetting,
-                                               kExportFolderSetting, kWindowPlaceSetting};
+                                               kExportFolderSetting, kWindowPlaceSetting, kBacktestSetting,
+                                               kSearchSetting};
     std::string before;
     for (const char* name : kChoices) before += std::string(settings_->getText(name, "\x01")) + '\n';
     writeLastPage(*settings_, std::max<int32_t>(0, application_->selectedIndex()));
     writeListingSort(*settings_, stocksSortOf(application_->panelAt(Application::kStocksPage)));
     writeScreenCriteria(*settings_, application_->screenCriteria());
+    writeBacktestChoices(*settings_, backtestSettingsOf(application_->panelAt(Application::kBacktestPage)));
+    writeSearchChoices(*settings_, searchChoicesOf(application_->panelAt(Application::kAnalysisPage)));
     if (platform::IsWindow(handle())) writeWindowPlace(*settings_, platform::GetWindowRect(handle()), openedPlace_);
     std::string after;
     for (const char* name : kChoices) after += std::string(settings_->getText(name, "\x01")) + '\n';
