@@ -40,7 +40,7 @@ public:
         if (!application) return;
         const int32_t bar = main.statusBar() ? main.statusBar()->Height() : 0;
         // The pages' templates fit the page of the default window; a larger page grows them.
-        const Bounds page = TabControl::PageBoundsFor(MainWindow::kWidth, MainWindow::kHeight - bar);
+        const Bounds page = TabControl::PageBoundsFor(Scaled(MainWindow::kWidth), Scaled(MainWindow::kHeight) - bar);
         PagePanel::SetDesignedPageSize(page.width, page.height);
         application->SetBounds(0, 0, main.width(), std::max(0, main.height() - bar));
     }
@@ -66,17 +66,19 @@ void MainWindow::minTrackSizeFor(int32_t workHeight, int32_t& width, int32_t& he
 }
 
 void MainWindow::PrepareCreate(WindowDescription& d) {
-    d.width = kWidth;
-    d.height = kHeight;
+    d.width = Scaled(kWidth);
+    d.height = Scaled(kHeight);
     AddStyleFlags(kFramePaintsBackground);
 }
 
 void MainWindow::OnCreateChildren(WindowDescription&) {
     background_ = new Picture(kBackgroundPicture);
 
+    // The size rules are the 96-dpi ones on a work area measured in 96-dpi pixels.
     int32_t minWidth = 0, minHeight = 0;
-    minTrackSizeFor(platform::GetWorkArea().height(), minWidth, minHeight);
-    SetMinTrackSize(minWidth, minHeight);
+    const platform::Rect work = platform::GetWorkArea();
+    minTrackSizeFor(static_cast<int32_t>(work.height() / DisplayScale()), minWidth, minHeight);
+    SetMinTrackSize(std::min(Scaled(minWidth), std::max(1, work.width())), std::min(Scaled(minHeight), std::max(1, work.height())));
 
     fileDialog_ = new SaveFileChooser(handle());
 

@@ -4,6 +4,7 @@
 
 #include "ui/canvas.h"
 #include "ui/control_kind.h"
+#include "ui/layout.h"
 #include "ui/picture.h"
 
 namespace vt {
@@ -58,8 +59,15 @@ void PagePanel::fitToPage(int32_t width, int32_t height) {
     int32_t h = std::min(height, templateHeight_);
     int32_t dx = 0, dy = 0;
     if (growsWithPage_) {
-        dx = width - (designedWidth > 0 ? designedWidth : templateWidth_);
-        dy = height - (designedHeight > 0 ? designedHeight : templateHeight_);
+        // At 96 dpi the template fills its designed page to within a few pixels; at another
+        // scale its font does not grow exactly as the page does, and any page it leaves over is
+        // room to grow into.
+        int32_t fromWidth = designedWidth > 0 ? designedWidth : templateWidth_;
+        int32_t fromHeight = designedHeight > 0 ? designedHeight : templateHeight_;
+        if (fromWidth - templateWidth_ > Scaled(8)) fromWidth = templateWidth_;
+        if (fromHeight - templateHeight_ > Scaled(12)) fromHeight = templateHeight_;
+        dx = width - fromWidth;
+        dy = height - fromHeight;
         w = std::max(1, std::min(width, templateWidth_ + dx));
         h = std::max(1, std::min(height, templateHeight_ + dy));
     }

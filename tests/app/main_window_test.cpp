@@ -4,10 +4,12 @@
 
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/application.h"
 #include "app/program.h"
+#include "app/display_scale.h"
 #include "app/page_factory.h"
 #include "app/remembered_choices.h"
 #include "app/status_bar.h"
@@ -18,13 +20,16 @@
 #include "database/stock_entry.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
+#include "platform/backend/x_resources.h"
 #include "platform/files.h"
+#include "platform/gdi/font.h"
 #include "platform/registry.h"
 #include "platform/window/dialog.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "tests/app/app_sandbox.h"
 #include "ui/app_context.h"
+#include "ui/font.h"
 #include "ui/page_panel.h"
 #include "ui/picture.h"
 
@@ -707,6 +712,95 @@ TEST_F(RememberedChoicesTest, APlaceComesBackOntoTheWorkArea) {
         {Rect::fromSize(10, 40, 300, 200), Rect::fromSize(10, 40, 830, 658)},
     };
     for (const auto& c : cases) EXPECT_EQ(placeOnWorkArea(c.place, work, 830, 658), c.expected) << c.place.left;
+}
+
+TEST(DisplayScaleTest, TheFactorComesFromTheFirstSourceThatGivesOne) {
+    const struct {
+        std::string option;
+        const char* setting;
+        const char* gdk;
+        std::optional<double> xft;
+        double scale;
+    } cases[] = {
+        {"", nullptr, nullptr, std::nullopt, 1.0},
+        {"2", "3", "4", 288.0, 2.0},
+        {"", "1.5", "2", 288.0, 1.5},
+        {"", "", "2", 288.0, 2.0},
+        {"", "big", "2", std::nullopt, 2.0},       // an unreadable setting is passed over
+        {"", nullptr, nullptr, 144.0, 1.5},
+        {"", nullptr, "", 120.0, 1.25},
+        {"", nullptr, nullptr, 110.0, 1.25},      // 1.146 to the nearest quarter
+        {"", nullptr, nullptr, 100.0, 1.0},
+        {"", nullptr, "0", 192.0, 2.0},           // GDK_SCALE 0 says nothing
+        {"", nullptr, nullptr, 9600.0, 1.0},      // beyond 4: no factor
+        {"1.3", nullptr, nullptr, std::nullopt, 1.25},
+        {"", "1.9", nullptr, std::nullopt, 2.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option + "/" + (c.setting ? c.setting : "-") + "/" + (c.gdk ? c.gdk : "-"));
+        EXPECT_EQ(chooseDisplayScale(c.option, c.setting, c.gdk, c.xft), c.scale);
+    }
+    const struct {
+        const char* text;
+        std::optional<double> scale;
+    } texts[] = {{"2", 2.0},          {" 1.5 ", 1.5},        {"0.5", 0.5},   {"0.3", std::nullopt}, {"4", 4.0},
+                 {"4.2", std::nullopt}, {"1.12", 1.0},       {"1.13", 1.25}, {"", std::nullopt},    {"2x", std::nullopt},
+                 {"nan", std::nullopt}, {"inf", std::nullopt}, {"-2", std::nullopt}};
+    for (const auto& t : texts) EXPECT_EQ(parseScale(t.text), t.scale) << t.text;
+    const struct {
+        const char* resources;
+        std::optional<double> dpi;
+    } resources[] = {
+        {"Xft.dpi:\t144\n", 144.0},
+        {"Xcursor.size:\t24\nXft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", 192.0},
+        {"Xft.dpi: 96\nXft.dpi: 120\n", 120.0},
+        {"Xft.dpi:\tabc\n", std::nullopt},
+        {"Xft.dpi:\t-5\n", std::nullopt},
+        {"*Xft.dpi: 144\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& r : resources) EXPECT_EQ(platform::xftDpiIn(r.resources), r.dpi) << r.resources;
+}
+
+TEST_F(MainWindowTest, AtScaleTwoTheWindowFontsAndListingAreTwiceAsLarge) {
+    const struct {
+        int dpi;
+        Size window;
+        int32_t row;
+        int32_t nameColumn;
+        int32_t pageTop;
+    } cases[] = {{96, {830, 658}, 15, 224, 32}, {144, {1245, 987}, 23, 336, 48}, {192, {1660, 1316}, 30, 448, 64}};
+    int32_t fontAt96 = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        startLayer({2400, 1600});
+        setLogicalPixelsPerInch(c.dpi);
+        MainWindow* main = openMain();
+        ASSERT_TRUE(main);
+        main->Start();
+        settle();
+        EXPECT_EQ(GetClientRect(main->handle()), Rect::fromSize(0, 0, c.window.width, c.window.height));
+        EXPECT_EQ(main->minTrackWidth(), c.window.width);
+        EXPECT_EQ(StocksPanel::rowHeight(), c.row);
+        StocksPanel* stocks = dynamic_cast<StocksPanel*>(main->application()->panelAt(Application::kStocksPage));
+        ASSERT_TRUE(stocks);
+        const Rect name = placeOf(main, stocks->ControlHandle(StocksPanel::kFirstColumnTitle + 1));
+        EXPECT_EQ(name.width(), c.nameColumn);
+        EXPECT_EQ(main->application()->pageRect().y, c.pageTop);
+        // Glyphs are made at the scaled size, not stretched: the font itself is taller.
+        vt::Font* font = new vt::Font("Arial", 0, 9);
+        const int32_t height = font->height();
+        Release(font);
+        if (c.dpi == 96) fontAt96 = height;
+        EXPECT_NEAR(height, fontAt96 * c.dpi / 96.0, 1.5);
+        // The page still fills its window and stops above the status line.
+        const Rect dialog = placeOf(main, stocks->dialog());
+        const Rect bar = placeOf(main, main->statusBar()->controlHandle());
+        EXPECT_LE(dialog.bottom, bar.top);
+        EXPECT_GE(dialog.bottom, bar.top - 12 * c.dpi / 96);
+        Release(main);
+        TearDown();
+    }
 }
 
 TEST_F(MainWindowTest, DroppedFilesChangeNothing) {

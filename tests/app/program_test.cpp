@@ -105,6 +105,28 @@ TEST(ProgramOptionsTest, TheBackendAndThePage) {
     for (const auto& c : pages) EXPECT_EQ(pageIndexOf(c.text), c.page) << c.text;
 }
 
+TEST(ProgramOptionsTest, TheScaleMustBeAFactorOfAHalfToFour) {
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        std::string scale;
+    } cases[] = {
+        {{"veltrasco", "--scale", "2"}, true, "2"},     {{"veltrasco", "--scale", "1.5"}, true, "1.5"},
+        {{"veltrasco", "--scale", "0"}, false, ""},     {{"veltrasco", "--scale", "9"}, false, ""},
+        {{"veltrasco", "--scale", "big"}, false, ""},   {{"veltrasco", "--scale"}, false, ""},
+        {{"veltrasco"}, true, ""},
+    };
+    for (const auto& c : cases) {
+        Args args(c.args);
+        ProgramOptions o;
+        std::string error;
+        EXPECT_EQ(parseProgramOptions(args.argc(), args.argv(), o, error), c.ok) << c.args.back();
+        if (c.ok) {
+            EXPECT_EQ(o.scale, c.scale);
+        }
+    }
+}
+
 TEST(ProgramOptionsTest, ArgumentsJoinIntoOneCommandLine) {
     Args args({"veltrasco", "--feed", "http://a/", "My File.csv", "say \"hi\"", ""});
     EXPECT_EQ(joinCommandLine(args.argc(), args.argv()), "--feed http://a/ \"My File.csv\" \"say \\\"hi\\\"\" \"\"");
