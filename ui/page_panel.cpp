@@ -1,6 +1,7 @@
 #include "ui/page_panel.h"
 
 #include <algorithm>
+#include <string>
 
 #include "ui/canvas.h"
 #include "ui/control_kind.h"
@@ -43,6 +44,28 @@ void PagePanel::SetDesignedPageSize(int32_t width, int32_t height) {
 }
 
 void PagePanel::OnPageResized(int32_t, int32_t) {}
+
+double PagePanel::DrawMnemonicText(Canvas& canvas, std::string_view text, double x, double baseline, Colour colour) {
+    std::string shown;
+    size_t marked = std::string_view::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != '&' && marked == std::string_view::npos) marked = shown.size();
+        }
+        shown += text[i];
+    }
+    canvas.setTextColour(colour);
+    const double end = canvas.drawText(shown, x, baseline);
+    if (marked != std::string_view::npos) {
+        const double left = x + canvas.textWidth(std::string_view(shown).substr(0, marked));
+        const double width = canvas.textWidth(std::string_view(shown).substr(marked, 1));
+        canvas.setBackColour(colour);
+        canvas.setBackgroundPicture(nullptr);
+        canvas.fillRect(left, baseline + Scaled(1), width, Scaled(1));
+    }
+    return end;
+}
 
 void PagePanel::fitToPage(int32_t width, int32_t height) {
     using namespace platform;

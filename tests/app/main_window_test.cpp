@@ -13,6 +13,7 @@
 #include "app/page_factory.h"
 #include "app/remembered_choices.h"
 #include "app/status_bar.h"
+#include "views/screen_criteria.h"
 #include "views/stocks_panel.h"
 #include "app/support_panel.h"
 #include "app/update_notice.h"
@@ -405,7 +406,7 @@ TEST_F(MainWindowTest, EveryPagesMnemonicsAreUnique) {
     main->Start();
     settle();
     Application* app = main->application();
-    const int minimum[Application::kPageCount] = {6, 2, 2, 2, 0};
+    const int minimum[Application::kPageCount] = {6, 11, 2, 2, 2};
     for (int32_t page = 0; page < Application::kPageCount; ++page) {
         SCOPED_TRACE(page);
         app->SelectTab(page, false);
@@ -801,6 +802,37 @@ TEST_F(MainWindowTest, AtScaleTwoTheWindowFontsAndListingAreTwiceAsLarge) {
         Release(main);
         TearDown();
     }
+}
+
+TEST_F(MainWindowTest, TheScreeningPagesLabelMnemonicsWorkTheirControls) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    main->application()->SelectTab(Application::kScreeningPage, true);
+    settle();
+    Panel* screening = dynamic_cast<Panel*>(main->application()->panelAt(Application::kScreeningPage));
+    ASSERT_TRUE(screening);
+    auto checked = [&](int32_t id) {
+        return SendMessage(screening->ControlHandle(id), msg::ButtonGetCheck) == Checked;
+    };
+    const SurfaceId surface = GetWindowSurface(main->handle());
+    const struct {
+        Key key;
+        int32_t control;
+        bool on;
+    } cases[] = {
+        {Key::I, kScreenVolumeCheck, true},  {Key::I, kScreenVolumeCheck, false}, {Key::P, kScreenPriceCheck, true},
+        {Key::S, kScreenOversoldRadio, true}, {Key::W, kScreenBreakdownRadio, true}, {Key::N, kScreenAnyRangeRadio, true},
+        {Key::B, kScreenOverboughtRadio, true}, {Key::S, kScreenOverboughtRadio, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<char>(c.key));
+        backend_->injectKey(surface, c.key, kModAlt);
+        settle();
+        EXPECT_EQ(checked(c.control), c.on);
+    }
+    Release(main);
 }
 
 TEST_F(MainWindowTest, DroppedFilesChangeNothing) {
