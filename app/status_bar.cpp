@@ -157,9 +157,12 @@ void StatusBar::endProgress() {
     SetProgressMode(false);
 }
 
-// Progress values show only in progress mode; in text mode part 0 does not change.
+// Progress values show only in progress mode; in text mode part 0 does not change. A download
+// reports every chunk: only a change of the percentage or of the fill is worth a redraw.
 void StatusBar::redrawProgress() {
-    if (progressMode_) RedrawPart(0);
+    if (!progressMode_) return;
+    if (drawnPercent_ == progressPercent() && drawnFill_ == progressFillWidth(drawnBarWidth_)) return;
+    RedrawPart(0);
 }
 
 int32_t StatusBar::partWidth(int index) const {
@@ -322,10 +325,15 @@ void StatusBar::DrawPart(int index, DeviceContext& dc, const Rect& rect) {
             canvas.setClip(0, 0, half, h);
             canvas.drawText(text, 2, baseline);
             canvas.clearClip();
+            drawnPercent_ = progressPercent();
+            drawnBarWidth_ = 0;
+            drawnFill_ = 0;
             if (maximum_ > 0) {
                 const int32_t labelWidth = static_cast<int32_t>(canvas.textWidth("100%")) + 5;
                 const int32_t barX = half + labelWidth;
-                DrawProgressBar(canvas, barX, 0, progressFillWidth(std::max(0, w - barX)), h);
+                drawnBarWidth_ = std::max(0, w - barX);
+                drawnFill_ = progressFillWidth(drawnBarWidth_);
+                DrawProgressBar(canvas, barX, 0, drawnFill_, h);
                 TextString percent;
                 appendPercentText(percent);
                 canvas.setBackColour(face);
@@ -334,6 +342,7 @@ void StatusBar::DrawPart(int index, DeviceContext& dc, const Rect& rect) {
                 canvas.drawText(percent.data(), half + std::trunc((labelWidth - textWidth) / 2), baseline);
             }
         } else {
+            drawnPercent_ = -2;
             canvas.drawText(text, 2, baseline);
         }
     } else {

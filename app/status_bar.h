@@ -158,6 +158,10 @@ private:
     TextString* message_ = nullptr;
     int32_t maximum_ = 0;
     int32_t position_ = 0;
+    // What part 0 showed of the progress when last drawn; a percentage of -2 is none.
+    int32_t drawnPercent_ = -2;
+    int32_t drawnBarWidth_ = 0;
+    int32_t drawnFill_ = 0;
     bool progressMode_ = false;
     bool shownForProgress_ = false;
     bool sizeGrip_ = false;

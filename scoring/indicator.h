@@ -12,6 +12,9 @@ namespace vt {
 
 class PriceSeries;
 
+// The window every scorer passes to compute.
+constexpr int32_t kScoringWindow = 10;
+
 class Indicator : public BaseObject {
 public:
     static constexpr int32_t kSettingsKeySize = 16;
