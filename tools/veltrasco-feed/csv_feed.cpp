@@ -182,7 +182,7 @@ bool readCsvPrices(const std::string& file, const std::string& text, const CsvPr
         // A day without trading: every price (and the volume) "null" or empty.
         const auto noValue = [&fields](int column) {
             if (column < 0) return true;
-            const std::string value = lower(fields[static_cast<size_t>(column)]);
+            const std::string value = LowerCased(fields[static_cast<size_t>(column)]);
             return value.empty() || value == "null";
         };
         if (noValue(open) && noValue(high) && noValue(low) && noValue(close) && noValue(adjClose)) {
