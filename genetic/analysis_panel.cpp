@@ -269,6 +269,7 @@ void AnalysisPanel::accept() {
     }
     InvalidateControl(kStockList);
     if (services_.repaintStockList) services_.repaintStockList();
+    showTree(); // the explanation follows the new weights
 }
 
 // --- painting ---
