@@ -96,9 +96,10 @@ TEST_F(CanvasWindowTest, DetachingGivesTheControlItsOwnWays) {
     w.detach();
     EXPECT_FALSE(w.attached());
     EXPECT_NE(WindowFromPoint(ClientToScreen(frame->handle(), {60, 50})), area);
-    backend_.injectMouseMove(surface(), {60, 50});
-    backend_.injectClick(surface(), {60, 50});
-    settle();
+    // The control's own procedure answers again.
+    SendMessage(area, msg::MouseMove, 0, pointParam(10, 10));
+    SendMessage(area, msg::KeyDown, static_cast<WParam>(Key::Left), 0);
+    EXPECT_EQ(SendMessage(area, msg::HitTest, 0, 0), hit_test::Transparent);
     EXPECT_TRUE(r.events.empty());
     // Attaching again, or to another control, starts afresh.
     w.attach(area, &r);
