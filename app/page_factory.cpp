@@ -23,4 +23,19 @@ Window* makeAnalysisPanel(Window* host, PanelHost& services, Picture* background
     return new AnalysisPanel(host, services, background);
 }
 
+bool exportStockListing(Window* stocksPage) {
+    StocksPanel* stocks = dynamic_cast<StocksPanel*>(stocksPage);
+    return stocks && stocks->exportListing();
+}
+
+ListingSort stocksSortOf(Window* stocksPage) {
+    if (StocksPanel* stocks = dynamic_cast<StocksPanel*>(stocksPage))
+        return ListingSort{stocks->sortColumn(), stocks->sortDescending()};
+    return {};
+}
+
+void restoreStocksSort(Window* stocksPage, const ListingSort& sort) {
+    if (StocksPanel* stocks = dynamic_cast<StocksPanel*>(stocksPage)) stocks->restoreSort(sort.column, sort.descending);
+}
+
 }  // namespace vt

@@ -118,7 +118,10 @@ MainWindow* openMainWindow(const std::string& feedUrl) {
                         WindowDescription::kCentreHorizontally | WindowDescription::kCentreVertically;
     app.SetMainWindow(window);
     window->PrepareCreate(description);
-    if (window->Create(description)) return window;
+    if (window->Create(description)) {
+        window->restoreWindowPlace();
+        return window;
+    }
     // The context lets its reference go at shut-down.
     Release(window);
     return nullptr;
@@ -164,6 +167,7 @@ int runProgram(const ProgramOptions& options, const ProgramHooks& hooks) {
     MainWindow* window = openMainWindow(options.feedUrl);
     int status = 0;
     if (window) {
+        window->setKeepChoices(!options.exitAfterStart);
         window->OnCommandLine(options.commandLine.c_str());
         UpdateWindow(window->handle());
         SetCursorShape(CursorShape::Arrow);

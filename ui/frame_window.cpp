@@ -64,6 +64,8 @@ bool FrameWindow::CanClose() {
 void FrameWindow::OnActivateApp(bool) {}
 void FrameWindow::OnFocusChanged(bool) {}
 
+bool FrameWindow::TranslateAccelerator(const platform::MessageRecord&) { return false; }
+
 // --- creation ---
 
 bool FrameWindow::Create(WindowDescription& d) {
