@@ -86,6 +86,8 @@ bool StockDatabase::adoptImage(MemHandle block) {
             totalBars_ = 0;
             clearList();
             loaded_ = false;
+        } else {
+            mem::Free(block);
         }
         return false;
     }
