@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ref_ptr.h"
 #include "ui/app_context.h"
 #include "ui/canvas.h"
 #include "ui/control_kind.h"
@@ -89,7 +90,7 @@ void Panel::Attach(Window* parent) {
     if (IsWindow(dialog_) || !IsWindow(hostWindow)) return;
     DialogTemplate tpl;
     if (!loadTemplate(true, tpl)) return;
-    AddRef(this);
+    const RefPtr<Panel> keep(this);  // the dialog's first messages may drop the last other reference
     modal_ = false;
     const WindowHandle d = CreateDialog(tpl, hostWindow, &Panel::DialogProcedure, reinterpret_cast<LParam>(this));
     if (d && IsWindow(d)) {
@@ -105,8 +106,6 @@ void Panel::Attach(Window* parent) {
         initialise();
         ShowWindow(d, true);
     }
-    Panel* self = this;
-    Release(self);
 }
 
 void Panel::Detach(Window* parent) {
@@ -138,14 +137,12 @@ int32_t Panel::RunModal() {
         owner = hostWindow ? hostWindow->hostHandle() : host_->hostHandle();
     }
     if (!owner) owner = AppContext::Get().mainWindowHandle();
-    AddRef(this);
+    const RefPtr<Panel> keep(this);
     modal_ = true;
     modeless_ = 0;
     result_ = 0;
     const int result = DialogBox(tpl, owner, &Panel::DialogProcedure, reinterpret_cast<LParam>(this));
     modal_ = false;
-    Panel* self = this;
-    Release(self);
     return result;
 }
 
@@ -262,7 +259,7 @@ LResult Panel::DialogProcedure(WindowHandle h, Message m, WParam w, LParam l) {
     if (m == msg::InitDialog) panel = reinterpret_cast<Panel*>(l);
     else panel = dynamic_cast<Panel*>(AppContext::Get().LookupWindow(h));
     if (!panel) return 0;
-    AddRef(panel);
+    const RefPtr<Panel> keep(panel);
     LResult answer = 0;
     switch (m) {
         case msg::InitDialog:
@@ -353,7 +350,6 @@ LResult Panel::DialogProcedure(WindowHandle h, Message m, WParam w, LParam l) {
         case msg::LeftButtonUp: panel->clickTracking_ = false; break;
         default: break;
     }
-    Release(panel);
     return answer;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ref_ptr.h"
 #include "ui/app_context.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
@@ -78,12 +79,9 @@ bool Window::ShowTooltip(platform::Point screen) {
         const FrameWindow* main = AppContext::Get().mainWindow();
         if (main) limit = main->width() - main->width() / 4;
     }
-    TooltipWindow* tip = new TooltipWindow(tooltipText_->data());
-    if (!tip->Open(this, screen, limit)) {
-        Release(tip);
-        return false;
-    }
-    tooltipWindow_ = tip;
+    RefPtr<TooltipWindow> tip = AdoptRef(new TooltipWindow(tooltipText_->data()));
+    if (!tip->Open(this, screen, limit)) return false;
+    tooltipWindow_ = tip.leak();
     return true;
 }
 
