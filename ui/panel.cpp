@@ -42,18 +42,14 @@ Panel::~Panel() {
         dialog_ = {};
         DestroyWindow(d);
     }
-    Release(templateName_);
-    Release(title_);
 }
 
-// --- slots 50 to 52 and the further hooks ---
+// --- virtual operations and the further hooks ---
 
 void Panel::Setup(Window* host, const char* templateName, const char* title) {
     host_ = host;
-    Release(templateName_);
-    Release(title_);
-    templateName_ = new TextString(templateName ? templateName : "");
-    title_ = new TextString(title ? title : "");
+    templateName_ = AdoptRef(new TextString(templateName ? templateName : ""));
+    title_ = AdoptRef(new TextString(title ? title : ""));
     SetKind(kKindPanel);
     SetOwner(host);
 }

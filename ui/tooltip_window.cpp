@@ -31,14 +31,14 @@ platform::Size TooltipWindow::SizeFor(const char* text, int32_t widthLimit) {
     return {wrapWidth + 6, static_cast<int>(r.height) + 4};
 }
 
-TooltipWindow::TooltipWindow(const char* text) : text_(new TextString(text ? text : "")) {
+TooltipWindow::TooltipWindow(const char* text) : text_(MakeRef<TextString>(text ? text : "")) {
     SetBackColour(kBackground);
     SetTextColour(kColourBlack);
     AddStyleFlags(kMouseToMainWindow);
     SetFont(tooltipFont());
 }
 
-TooltipWindow::~TooltipWindow() { Release(text_); }
+TooltipWindow::~TooltipWindow() = default;
 
 bool TooltipWindow::Open(Window* control, platform::Point screen, int32_t widthLimit) {
     Canvas measure;
