@@ -2,8 +2,10 @@
 // An HTTP/1.1 client connection to one host and port, on libcurl: plain GET requests whose
 // bodies are handed over in order, in pieces of at most 8192 bytes. The connection is kept
 // open between requests when the server allows it. Proxies come from the environment
-// (http_proxy, no_proxy), as libcurl reads them. Redirects are not followed: their status
-// is reported like any other.
+// (http_proxy, no_proxy), as libcurl reads them. Redirects are followed up to five times
+// while they stay on http with the same host and port; any other is reported with its
+// status and a reason. "Accept-Encoding: identity" is sent, and a gzip or deflate body that
+// comes anyway is decoded: the callback always sees the decoded bytes.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -32,6 +34,11 @@ struct HttpResult {
 using HttpBodySink = std::function<bool(const char* bytes, std::size_t count)>;
 
 inline constexpr std::size_t kHttpPieceSize = 8192;
+// A trickle below this over the whole stall time holds the caller for nothing.
+inline constexpr int kHttpStallBytesPerSecond = 1024;
+// A response head beyond this is refused; real ones are a few hundred bytes.
+inline constexpr std::size_t kHttpMaxHeadBytes = 64 * 1024;
+inline constexpr int kHttpMaxRedirects = 5;
 
 class HttpConnection {
 public:
@@ -43,9 +50,11 @@ public:
 
     void setUserAgent(std::string agent);       // none by default
     void setConnectTimeout(int milliseconds);   // default 10 s
-    // The transfer fails when nothing arrives for this long (rounded up to whole seconds);
-    // default 30 s.
+    // The transfer fails as stalled when fewer than the stall speed's bytes a second arrive
+    // over this long (rounded up to whole seconds); default 30 s.
     void setStallTimeout(int milliseconds);
+    // Default kHttpStallBytesPerSecond; at least 1.
+    void setStallSpeed(int bytesPerSecond);
 
     // GET path on the host. The body of a 200 response goes to onBody (which may be empty);
     // other responses' bodies are dropped. The path is sent as given, with a leading "/"
@@ -58,6 +67,9 @@ public:
 
 private:
     struct State;
+    // One request and response on the connection; result filled in, the response's Location
+    // (empty without one), libcurl's code back.
+    int perform(const std::string& address, const HttpBodySink& onBody, HttpResult& result, std::string& location);
     std::unique_ptr<State> state_;
 };
 
