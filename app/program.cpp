@@ -190,8 +190,11 @@ int runProgram(const ProgramOptions& options, const ProgramHooks& hooks) {
     if (options.exitAfterStart) app.RequestQuit();
     if (!app.quitRequested()) {
         while (app.RunPass()) {
-            for (int n = instance.pollNotices(); n > 0; --n)
-                if (app.mainWindow()) PostMessage(app.mainWindow()->handle(), app.instanceMessage(), 0, 0);
+            for (const std::string& line : instance.pollCommandLines()) {
+                if (!app.mainWindow()) continue;
+                PostMessage(app.mainWindow()->handle(), app.instanceMessage(), 0, 0);
+                if (MainWindow* main = dynamic_cast<MainWindow*>(app.mainWindow())) main->takeHandOver(line);
+            }
             if (hooks.stopRequested && hooks.stopRequested()) app.RequestQuit();
         }
     }

@@ -14,7 +14,7 @@ namespace vt {
 
 SupportPanel::SupportPanel(Window* host, SettingsStore* settings, Picture* background)
     : settings_(settings),
-      headingFont_(new Font(kDialogFace, Font::kBold, 8)),
+      headingFont_(new Font(kDialogFace, 0, 8)),
       textFont_(new Font(kDialogFace, 0, 10)),
       emblem_(new Picture("ICONIMAGE")),
       guideCover_(new Picture("GUIDE")) {

@@ -156,9 +156,14 @@ void AnalysisPanel::open() {
     Enable(kAccept, false);
     SetValue(kShortTermRadio, horizon_ == ShortTerm ? 1 : 0);
     SetValue(kLongTermRadio, horizon_ == LongTerm ? 1 : 0);
-    SetInt(kGenerations, kDefaultGenerations);
+    SetInt(kGenerations, generations_);
     ListSelect(kStockList, 0, false);
     showTree();
+}
+
+void AnalysisPanel::restoreChoices(TimeHorizon horizon, int32_t generations) {
+    horizon_ = horizon;
+    if (generations > 0) generations_ = generations;
 }
 
 void AnalysisPanel::changeHorizon(TimeHorizon h) {
@@ -207,6 +212,7 @@ void AnalysisPanel::search() {
     platform::SetCursorShape(platform::CursorShape::Wait);
     const int32_t generations = truncateToInt32(ParseNumber(typed->data(), 0, typed->length()));
     Release(typed);
+    if (generations > 0) generations_ = generations;
     optimizer_->setProgressSink(services_.status);
     optimizer_->setSettingsStore(services_.settings);
     const PriceSeries* reference = services_.scoring ? services_.scoring->referenceSeries(horizon_) : nullptr;

@@ -8,6 +8,7 @@
 
 #include "app/application.h"
 #include "app/program.h"
+#include "app/page_factory.h"
 #include "app/remembered_choices.h"
 #include "app/status_bar.h"
 #include "views/stocks_panel.h"
@@ -268,6 +269,39 @@ TEST_F(MainWindowTest, TheUpdateNoticeSaysWhetherItIsMandatoryAndAnswersByItsBut
     Release(main);
 }
 
+TEST_F(MainWindowTest, TheUpdateNoticeNamesTheVersionItOffers) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    const struct {
+        std::string offered;
+        std::string starts;  // the first line begins so
+    } cases[] = {
+        {"1.5", "Veltrasco 1.5 is available (this is version 1.4)."},
+        {" 2.0 beta ", "Veltrasco 2.0 beta is available (this is version 1.4)."},
+        {"1.6\r\n\x1b[2J", "Veltrasco 1.6[2J is available"},
+        {"&Save", "Veltrasco Save is available"},  // no mnemonic smuggled in
+        {std::string(300, '9'), "Veltrasco 9999999999999999 is available"},
+        {"", "A newer version of Veltrasco is available (this is version 1.4)."},
+        {"\x01\x02", "A newer version of Veltrasco is available"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered.substr(0, 20));
+        std::string shown;
+        UpdateNotice::SetShownHook([&](UpdateNotice& notice) {
+            shown = notice.GetString(UpdateNotice::kOfferLine);
+            PostMessage(notice.dialog(), msg::Command, commandParam(dialog_id::Cancel, notify::ButtonClicked),
+                        toParam(GetDlgItem(notice.dialog(), dialog_id::Cancel)));
+        });
+        UpdateNotice* notice = new UpdateNotice(main, false, c.offered);
+        EXPECT_EQ(notice->RunModal(), 0);
+        Release(notice);
+        EXPECT_EQ(shown.substr(0, c.starts.size()), c.starts) << shown;
+        EXPECT_NE(shown.find("download"), std::string::npos) << shown;
+    }
+    Release(main);
+}
+
 TEST_F(MainWindowTest, TheKeyboardSwitchesPagesExportsOpensTheGuideAndWorksTheMnemonics) {
     startLayer();
     MainWindow* main = openMain();
@@ -522,6 +556,15 @@ TEST_F(MainWindowTest, ARestartBringsBackEveryRememberedChoice) {
     StocksPanel* stocks = dynamic_cast<StocksPanel*>(main->application()->panelAt(Application::kStocksPage));
     ASSERT_TRUE(stocks);
     stocks->sortByColumn(kColumnLongTerm, false);
+    BacktestSettings backtest{};
+    backtest.days = 75;
+    backtest.maxPortfolio = 5;
+    backtest.trailingStopOn = 0;
+    backtest.stopLossOn = 1;
+    backtest.stopLossPercent = 7.5;
+    backtest.stockScoreMin = -12.25;
+    restoreBacktestSettings(main->application()->panelAt(Application::kBacktestPage), backtest);
+    restoreSearchChoices(main->application()->panelAt(Application::kAnalysisPage), SearchChoices{true, 400});
     main->application()->SelectTab(Application::kBacktestPage, false);
     const Rect moved = Rect::fromSize(40, 30, 1100, 800);
     MoveWindow(main->handle(), moved);
@@ -545,6 +588,17 @@ TEST_F(MainWindowTest, ARestartBringsBackEveryRememberedChoice) {
     stocks = dynamic_cast<StocksPanel*>(main->application()->panelAt(Application::kStocksPage));
     ASSERT_TRUE(stocks);
     EXPECT_EQ(stocks->restoredSortColumn(), kColumnLongTerm);
+    const BacktestSettings b = backtestSettingsOf(main->application()->panelAt(Application::kBacktestPage));
+    EXPECT_EQ(b.days, 75);
+    EXPECT_EQ(b.maxPortfolio, 5);
+    EXPECT_EQ(b.trailingStopOn, 0);
+    EXPECT_EQ(b.stopLossOn, 1);
+    EXPECT_EQ(b.stopLossPercent, 7.5);
+    EXPECT_EQ(b.stockScoreMin, -12.25);
+    EXPECT_EQ(b.preSort, 1);
+    const SearchChoices search = searchChoicesOf(main->application()->panelAt(Application::kAnalysisPage));
+    EXPECT_TRUE(search.longTerm);
+    EXPECT_EQ(search.generations, 400);
     main->Start();
     settle();
     EXPECT_EQ(main->application()->selectedIndex(), Application::kBacktestPage);
@@ -599,6 +653,17 @@ TEST_F(RememberedChoicesTest, AValueThatCannotBeReadFallsBackToItsDefault) {
         {kWindowPlaceSetting, "10 20 900.5 700", "none"},
         {kWindowPlaceSetting, "10 20 99999999 700", "none"},
         {kWindowPlaceSetting, "10,20,900,700", "none"},
+        {kBacktestSetting, "75 5 0 0 0 0 0 0 1 0 35 0 1 15 4 0 0 0 1 4 0 0", "75 5 long"},
+        {kBacktestSetting, "30 5 0 0 0 0 0 0 1 0 35 0 1 15 4 0 0 0 1 4 0 0", "27 10 short"},
+        {kBacktestSetting, "75 0 0 0 0 0 0 0 1 0 35 0 1 15 4 0 0 0 1 4 0 0", "27 10 short"},
+        {kBacktestSetting, "75 5 0 0 0 0 0 0 2 0 35 0 1 15 4 0 0 0 1 4 0 0", "27 10 short"},
+        {kBacktestSetting, "75 5 0 0 0 0 0 0 1 0 35 0 1 15 4 0 0 0 1 4 0", "27 10 short"},
+        {kBacktestSetting, "75 5.5 0 0 0 0 0 0 1 0 35 0 1 15 4 0 0 0 1 4 0 0", "27 10 short"},
+        {kSearchSetting, "1 400", "long 400"},
+        {kSearchSetting, "0 1", "short 1"},
+        {kSearchSetting, "1 0", "short 250"},
+        {kSearchSetting, "2 400", "short 250"},
+        {kSearchSetting, "1 4e9", "short 250"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.name << "=" << (c.text ? c.text : "(absent)"));
@@ -613,6 +678,12 @@ TEST_F(RememberedChoicesTest, AValueThatCannotBeReadFallsBackToItsDefault) {
         } else if (std::string(c.name) == kScreenSetting) {
             const ScreenCriteria s = readScreenCriteria(store);
             read = "active " + std::to_string(s.active) + " vol " + std::to_string(s.minVolumeK);
+        } else if (std::string(c.name) == kBacktestSetting) {
+            const BacktestSettings b = readBacktestChoices(store);
+            read = std::to_string(b.days) + " " + std::to_string(b.maxPortfolio) + (b.longTermModel ? " long" : " short");
+        } else if (std::string(c.name) == kSearchSetting) {
+            const SearchChoices s = readSearchChoices(store);
+            read = std::string(s.longTerm ? "long " : "short ") + std::to_string(s.generations);
         } else {
             const auto place = readWindowPlace(store);
             read = place ? std::to_string(place->left) + " " + std::to_string(place->top) + " " +
