@@ -1,6 +1,5 @@
 #pragma once
-// The panels of the first four pages. Where a panel library is not part of this build a
-// stand-in page takes its place.
+// The panels of the first four pages.
 #include "views/panel_host.h"
 
 namespace vt {
@@ -12,8 +11,5 @@ Window* makeStocksPanel(Window* host, PanelHost& services, Picture* background);
 Window* makeScreeningPanel(Window* host, PanelHost& services, Picture* background);
 Window* makeBacktestPanel(Window* host, PanelHost& services, Picture* background);
 Window* makeAnalysisPanel(Window* host, PanelHost& services, Picture* background);
-
-// Which pages have their real panel: bit i for page i.
-unsigned builtPanels();
 
 }  // namespace vt

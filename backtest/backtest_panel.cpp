@@ -1,6 +1,7 @@
 #include "backtest/backtest_panel.h"
 
 #include "backtest/details_dialog.h"
+#include "backtest/equity_chart_panel.h"
 #include "backtest/trade_details.h"
 #include "core/object_list.h"
 #include "core/text_string.h"
@@ -209,6 +210,7 @@ intptr_t BacktestPanel::OnCommand(int32_t command, intptr_t argument, void* sour
             showSettings();
             Enable(kDetails, simulation_->results().tradesOpened > 0);
             applyExitRule();
+            showDayByDay();
             return 1;
         case kEventClosing: readSettings(); return 1;
         case kEventCommand: {
@@ -241,8 +243,10 @@ void BacktestPanel::run() {
     if (!db || !model) return;
     running_ = true;
     simulation_->setProgressSink(services_.status);
-    simulation_->run(settings_, *db, *model);
+    curve_ = runWithEquityCurve(*simulation_, settings_, *db, *model);
+    hasCurve_ = true;
     running_ = false;
+    showDayByDay();
     repaintResults(simulation_->results());
     Enable(kDetails, simulation_->results().tradesOpened != 0);
 }
@@ -256,12 +260,22 @@ void BacktestPanel::repaintResults(const BacktestResults& results) {
     AppContext::Get().PumpPaint();
 }
 
+// The chart and the four further figures stay hidden until there is a run to show.
+void BacktestPanel::showDayByDay() {
+    if (!platform::IsWindow(dialog())) return;
+    for (int32_t id : {kEquityChart, 134, 135, 136, 137, 433, 434, 435, 436}) {
+        platform::ShowWindow(ControlHandle(id), hasCurve_);
+        if (hasCurve_) InvalidateControl(id);
+    }
+}
+
 void BacktestPanel::openDetails() {
     ObjectList* trades = buildDetailsList(simulation_->openPositions(), simulation_->closedTrades());
     // The share of each trade is that of the run the trades come from, so that the Total column
     // ends at the total portfolio gain shown beside the button.
     BacktestDetailsDialog* details = new BacktestDetailsDialog(this, trades, simulation_->maxPortfolio());
     Release(trades);
+    details->setExport(services_.chooseSavePath, services_.status);
     details->RunModal();
     Release(details);
 }
@@ -271,6 +285,7 @@ void BacktestPanel::openDetails() {
 void BacktestPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
     if (item.controlId >= kLabelFirst && item.controlId <= kLabelLast) drawLabel(canvas, item);
     else if (item.controlId >= kWinners && item.controlId <= kAverageGain) drawResult(canvas, item);
+    else if (isDayByDayControl(item.controlId)) drawDayByDay(canvas, item, curve_, labelFont_);
     else canvas.fillRect(item.x, item.y, item.width, item.height);
 }
 

@@ -381,19 +381,12 @@ void DataFeed::showDataDate() {
     }
 }
 
-// The new data goes to disk before its date is recorded: a date in the settings always
-// describes the History.bin beside it, so a later start never takes an older file for the
-// offered one.
+// One save of the new data, after scoring; its date is recorded with it (pending until the
+// file is in place), so a later start never takes an older file for the offered one.
 bool DataFeed::storeDownloadedImage() {
-    dataDate_.Clear();
-    dataDate_.Append(info_.dataDate);
-    if (!database_->save()) {
+    if (!database_->saveWithDate(dataDate_.data())) {
         lastError_ = std::string("the downloaded database could not be saved: ") + database_->lastError();
         return false;
-    }
-    if (settings_) {
-        settings_->setText(kLastGoodDateSetting, dataDate_.data());
-        settings_->flush();
     }
     return true;
 }
@@ -401,6 +394,11 @@ bool DataFeed::storeDownloadedImage() {
 FeedUpdateResult DataFeed::updateDataFeed() {
     downloaded_ = false;
     lastError_.clear();
+    // A save cut short may have left a date to commit: it describes the file beside it.
+    if (database_ && database_->tidyDataFolder() && settings_) {
+        dataDate_.Clear();
+        dataDate_.Append(settings_->getText(kLastGoodDateSetting, kLastGoodDateFallback));
+    }
     if (!feedSession_ && !openFeedSession()) {
         const std::string text = "Cannot use the data server: " + lastError_;
         showMessage(text.c_str());
@@ -425,19 +423,24 @@ FeedUpdateResult DataFeed::updateDataFeed() {
             showMessage(text.c_str());
             return FeedUpdateResult::DownloadFailed;
         }
-        storeDownloadedImage();
+        dataDate_.Clear();
+        dataDate_.Append(info_.dataDate);
         downloaded_ = true;
     }
 
     loadMarketSeries();
-    if (database_->scoresMissing()) {
+    const bool scoring = database_->scoresMissing();
+    if (scoring) {
         if (hooks_.computeScores) hooks_.computeScores();
-        database_->save();
-        if (hooks_.repaintStockList) hooks_.repaintStockList();
     } else if (downloaded_ && progress_) {
         // The scoring pass would have closed the download's progress display.
         progress_->SetProgressMode(false);
     }
+    // History.bin is written once per start: scored, and with its date when it is new.
+    if (downloaded_) storeDownloadedImage();
+    else if (scoring && database_->save() && !database_->saveNotice().empty())
+        showMessage(database_->saveNotice().c_str());
+    if (scoring && hooks_.repaintStockList) hooks_.repaintStockList();
     if (hooks_.refreshAfterLoad) hooks_.refreshAfterLoad(downloaded_);
     showDataDate();
     return downloaded_ ? FeedUpdateResult::Downloaded : FeedUpdateResult::LoadedLocal;

@@ -9,6 +9,8 @@
 // the object, the controls are filled again at every opening.
 #include <cstdint>
 
+#include "genetic/unseen_days.h"
+#include "scoring/score_explanation.h"
 #include "scoring/time_horizon.h"
 #include "ui/page_panel.h"
 
@@ -18,6 +20,7 @@ class Font;
 class GeneticOptimizer;
 class ObjectList;
 class Picture;
+class PriceSeries;
 class TextString;
 struct PanelHost;
 
@@ -26,6 +29,8 @@ public:
     // Posted to the panel by "Generate new weights"; the main loop runs the search on its
     // next pass.
     static constexpr int32_t kCommandRunSearch = 4201;
+    // Posted by "Try on unseen days".
+    static constexpr int32_t kCommandTryUnseenDays = 4203;
 
     // Controls of the ANALYSIS template.
     static constexpr int32_t kStockList = 101;
@@ -65,6 +70,11 @@ public:
     // the weights of the settings.
     ObjectList& searchList();
     GeneticOptimizer& optimizer() { return *optimizer_; }
+    // The selected stock's score for the chosen horizon, indicator by indicator.
+    const ScoreExplanation& explanation() const { return explanation_; }
+    // The last "Try on unseen days"; computed false before the first.
+    const UnseenDaysResult& unseenDays() const { return unseen_; }
+    bool hasTriedUnseenDays() const { return hasUnseen_; }
 
     // The weights list's text of a weight: trunc(weight x 10000) as a whole part, ".", and
     // four digits; "-" before a zero whole part of a negative weight (-0.0146).
@@ -77,8 +87,11 @@ private:
     void search();
     void accept();
     void weightsComputed(TimeHorizon h);
+    void explain(const PriceSeries* series);
+    void tryUnseenDays();
     void drawLabel(Canvas& canvas, const DrawItemRecord& item);
     void drawTitle(Canvas& canvas, const DrawItemRecord& item);
+    void drawAddedLabel(Canvas& canvas, const DrawItemRecord& item);
     void drawStockRow(Canvas& canvas, const DrawItemRecord& item);
     void drawWeightRow(Canvas& canvas, const DrawItemRecord& item);
     // The horizontal extent of a column title in the stock list's own coordinates.
@@ -91,6 +104,11 @@ private:
     bool fresh_[2] = {false, false};
     Font* rowFont_ = nullptr;    // rows and column titles
     Font* labelFont_ = nullptr;
+    ScoreExplanation explanation_;
+    bool explanationScored_ = true;
+    UnseenDaysResult unseen_;
+    bool hasUnseen_ = false;
+    bool unseenRunning_ = false;
 };
 
 } // namespace vt

@@ -168,8 +168,6 @@ int hexDigit(char c) {
 
 }  // namespace
 
-platform::Color PaintColour(Colour c) { return DevicePixelColour(ToDeviceColour(c)); }
-
 platform::Color FillColour(Colour c) {
     if (c & kColourMenuFlag) return platform::sysColor(platform::SysColor::Menu);
     return PaintColour(c);

@@ -68,6 +68,7 @@ StocksPanel::StocksPanel(Window* host, PanelHost& services, Picture* background)
     database_->setScreen(&screen_);
     rows_ = AddRef(database_->entries());
     chart_ = new StockChart();
+    chart_->setSettings(services.settings);
     screenSummary_ = new TextString("(none)");
 
     screenResolution_ = static_cast<int16_t>(platform::logicalPixelsPerInch());
@@ -141,6 +142,7 @@ void StocksPanel::open() {
     layOutColumnTitles();
     fillHorizonCombo();
     attachRows();
+    chart_->attachWindow(ControlHandle(kChartArea));
     // The buttons of a fresh window follow the series already found.
     enableChartButtons();
     showSelectionInChart(true);

@@ -33,7 +33,11 @@ const std::map<std::string, std::set<std::string>>& allowedLayers() {
          {"core", "platform", "gdi", "backend", "window", "io", "database", "scoring", "engine",
           "panel", "ui", "app", "resources", "tools"}},
         {"tests", {}},  // anything
-        {"bench", {}},  // anything
+        // Benchmarks measure the engine and the toolkit, with the tests' reference twins and the
+        // feed generator's universes; the application is nobody's dependency.
+        {"bench",
+         {"core", "platform", "gdi", "backend", "window", "io", "database", "scoring", "engine",
+          "panel", "ui", "resources", "tools", "tests", "bench"}},
         {"resources", {"resources"}},
     };
     return table;
@@ -138,7 +142,7 @@ std::vector<IncludeViolation> checkIncludes(const std::string& rootText) {
             if (!fs::exists(root / target) && fs::exists(beside))
                 targetRel = fs::relative(fs::weakly_canonical(beside), fs::weakly_canonical(root)).generic_string();
             const std::string targetLayer = layerOf(targetRel);
-            if (targetLayer.empty() || layer == "tests" || layer == "bench") continue;
+            if (targetLayer.empty() || layer == "tests") continue;
             if (targetLayer == layer) continue;
             if (!allowed.count(targetLayer))
                 out.push_back({rel, lineNo, target, layer + " may not include " + targetLayer});

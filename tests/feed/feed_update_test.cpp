@@ -13,6 +13,7 @@
 #include "io/app_settings.h"
 #include "io/http_session.h"
 #include "io/settings_store.h"
+#include "platform/files.h"
 #include "tests/feed/feed_test_support.h"
 
 namespace vt::feedtest {
@@ -562,6 +563,24 @@ TEST_F(FeedUpdateTest, ADownloadThatCannotBeSavedDoesNotRecordItsDate) {
     // The next start downloads again instead of trusting a file that is not there.
     EXPECT_EQ(storedSetting(kLastGoodDateSetting), kFirstRunLastGoodDate);
     EXPECT_NE(std::string(feed.lastError()).find("could not be saved"), std::string::npos) << feed.lastError();
+}
+
+TEST_F(FeedUpdateTest, AStartThatDownloadsAndScoresWritesHistoryAndItsDateOnce) {
+    ServeProcess serve(writeFeed("feed", served_, kOffered));
+    ASSERT_TRUE(serve.running());
+    DataFeed& feed = makeFeed(serve.url());
+    static std::vector<std::string> replaced;
+    replaced.clear();
+    platform::setDiskStepHook([](const char* step, const std::string& path) {
+        if (std::string(step) == "renamed") replaced.push_back(path.substr(path.rfind('/') + 1));
+    });
+    EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::Downloaded);
+    platform::setDiskStepHook(nullptr);
+    // The date pending beside the file, the scored file, then the settings with the date.
+    EXPECT_EQ(replaced, (std::vector<std::string>{"History.pending", "History.bin", "registry"}));
+    EXPECT_EQ(calls_, (Calls{"market", "score", "repaint", "refresh downloaded"}));
+    EXPECT_EQ(storedSetting(kLastGoodDateSetting), kOffered);
+    EXPECT_FALSE(std::filesystem::exists(dataFolder() + "/History.pending"));
 }
 
 } // namespace
