@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/version.h"
+#include "core/ascii_case.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/x_resources.h"
@@ -24,17 +25,6 @@ namespace vt {
 using namespace platform;
 
 namespace {
-
-bool sameNoCase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return i == a.size() && b[i] == '\0';
-}
 
 // The main loop's passes until nothing is left to do: the first paints, the panels' set-up.
 void settle() {
@@ -118,7 +108,7 @@ std::string chooseBackend(const std::string& option, const char* environment, bo
 int pageIndexOf(const std::string& text) {
     if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + Application::kPageCount) return text[0] - '0';
     for (int i = 0; i < Application::kPageCount; ++i)
-        if (sameNoCase(text, Application::kPageLabels[i])) return i;
+        if (EqualsNoCase(text, Application::kPageLabels[i])) return i;
     return -1;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/generated_universe.h"
+#include "core/mem_handle.h"
 #include "core/object_list.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
@@ -25,11 +26,13 @@
 namespace vt {
 namespace {
 
+// The index walked from the first record, as the look-up was first written.
 history::IndexRecord scannedRecord(const StockDatabase& db, const char* symbol) {
+    auto* bytes = static_cast<uint8_t*>(mem::ElementAt(db.image(), 0, false));
     const int32_t length = static_cast<int32_t>(std::strlen(symbol));
-    for (int32_t k = 0; k < db.symbolCount(); ++k) {
-        const history::IndexRecord record = db.indexRecordAt(k);
-        if (!record) break;
+    for (int32_t k = 0; k + 1 < db.indexRecordCount(); ++k) {
+        const history::IndexRecord record(bytes + int64_t{k} * history::kIndexRecordSize);
+        if (record.isTerminator()) break;
         if (record.symbolEquals(symbol, length)) return record;
     }
     return history::IndexRecord();
@@ -56,7 +59,7 @@ double firstComposite(const ObjectList& list, const PriceSeries* reference, cons
 }
 
 // The pass as first written.
-void firstScoringPass(StockDatabase& db, const ScoringModel& model) {
+[[gnu::noinline]] void firstScoringPass(StockDatabase& db, const ScoringModel& model) {
     ObjectList& entries = *db.entries();
     for (int32_t i = 0; i < entries.count(); ++i) {
         StockEntry* entry = entries.AtAs<StockEntry>(i);

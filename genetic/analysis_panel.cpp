@@ -183,9 +183,13 @@ void AnalysisPanel::showTree() {
     if (!series) {
         SetText(kTreeText, "");  // no bars: no tree, rather than the previous stock's
         explain(nullptr);
+        explainedSymbol_.clear();
+        InvalidateControl(kExplanationTitle);
         return;
     }
     explain(series);
+    explainedSymbol_ = entry->symbol;
+    InvalidateControl(kExplanationTitle);
     if (horizon_ == LongTerm) {
         // The listing scores only stocks of 50 daily bars or more.
         PriceSeries* daily = db->seriesForSymbol(entry->symbol, false);
@@ -275,6 +279,7 @@ void AnalysisPanel::accept() {
     }
     InvalidateControl(kStockList);
     if (services_.repaintStockList) services_.repaintStockList();
+    showTree(); // the explanation follows the new weights
 }
 
 // --- painting ---
@@ -314,7 +319,7 @@ void AnalysisPanel::drawAddedLabel(Canvas& canvas, const DrawItemRecord& item) {
     canvas.setFont(labelFont_);
     canvas.setTextColour(kBlack);
     if (item.controlId == kExplanationTitle) {
-        canvas.drawText(explanationTitle(horizon_), item.x, item.y + item.height - 3);
+        canvas.drawText(explanationTitle(horizon_, explainedSymbol_), item.x, item.y + item.height - 3);
     } else if (hasUnseen_) {
         const std::string text = unseenDaysSentence(unseen_);
         CanvasRect r{item.x, item.y, item.width, item.height};

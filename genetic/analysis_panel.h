@@ -8,6 +8,7 @@
 // tab is chosen); the search list, the chosen horizon and the fresh-weights flags belong to
 // the object, the controls are filled again at every opening.
 #include <cstdint>
+#include <string>
 
 #include "genetic/unseen_days.h"
 #include "scoring/score_explanation.h"
@@ -111,6 +112,7 @@ private:
     Font* labelFont_ = nullptr;
     ScoreExplanation explanation_;
     bool explanationScored_ = true;
+    std::string explainedSymbol_;
     UnseenDaysResult unseen_;
     bool hasUnseen_ = false;
     bool unseenRunning_ = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/ref_ptr.h"
 #include "platform/gdi/color.h"
 #include "ui/font.h"
 #include "ui/layout.h"
@@ -28,26 +29,20 @@ TabControl::~TabControl() {
 }
 
 Window* TabControl::AddTab(const char* label, Window* page, const char* pictureName) {
-    Picture* picture = nullptr;
+    RefPtr<Picture> picture;
     if (pictureName) {
-        picture = new Picture(pictureName);
-        if (!picture->isLoaded()) Release(picture);
+        picture = AdoptRef(new Picture(pictureName));
+        if (!picture->isLoaded()) picture.reset();
     }
-    TabLabel* tab = new TabLabel(label, picture);
-    Release(picture);
-    tabs_->Append(tab);
-    Release(tab);
+    tabs_->Append(MakeRef<TabLabel>(label, picture.get()).get());
     if (page) {
         pages_->Append(page);
     } else {
-        Window* made = new Window();
-        FillLayout* fill = new FillLayout();
-        made->SetLayout(fill);
-        Release(fill);
+        const NonnullRefPtr<Window> made = MakeRef<Window>();
+        made->SetLayout(MakeRef<FillLayout>().get());
         made->SetStyleFlags(kPaintingSuspended | kNoBackground);
-        pages_->Append(made);
-        page = made;
-        Release(made);
+        pages_->Append(made.get());
+        page = made.get();  // the page list keeps it
     }
     page->SetBounds(static_cast<int32_t>(pageRect_.x), static_cast<int32_t>(pageRect_.y),
                     static_cast<int32_t>(pageRect_.width), static_cast<int32_t>(pageRect_.height));
@@ -69,12 +64,12 @@ intptr_t TabControl::raise(int32_t command, void* source) { return Window::OnCom
 
 void TabControl::SelectTab(int32_t index, bool setFocus) {
     if (index == selected_ || index < 0 || index >= pages_->count()) return;
-    AddRef(this);
+    const RefPtr<TabControl> keep(this);
     const int32_t previous = selected_;
     if (Window* old = PageAt(previous)) RemoveChild(old, true);
     selected_ = index;
     Window* page = pages_->AtAs<Window>(index);
-    AddRef(page);
+    const RefPtr<Window> keepPage(page);
     page->SetBounds(static_cast<int32_t>(pageRect_.x), static_cast<int32_t>(pageRect_.y),
                     static_cast<int32_t>(pageRect_.width), static_cast<int32_t>(pageRect_.height));
     AddChild(page);
@@ -83,9 +78,6 @@ void TabControl::SelectTab(int32_t index, bool setFocus) {
     OnTabChanged(previous);
     raise(kCommandPageShown, page);
     if (setFocus) focusItem_ = -1;
-    Release(page);
-    TabControl* self = this;
-    Release(self);
 }
 
 Bounds TabControl::HeaderRect(int32_t index) const {

@@ -19,6 +19,7 @@
 #include "views/listing_columns.h"
 #include "views/listing_csv.h"
 #include "views/listing_sort.h"
+#include "views/score_tooltip_panel.h"
 #include "views/stock_chart_panel.h"
 
 namespace vt {
@@ -152,6 +153,7 @@ void StocksPanel::open() {
     // The buttons of a fresh window follow the series already found.
     enableChartButtons();
     showSelectionInChart(true);
+    attachScoreTooltips(*this, services_);
 }
 
 void StocksPanel::layOutColumnTitles() {

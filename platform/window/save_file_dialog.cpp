@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "core/ascii_case.h"
 #include "platform/files.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
@@ -30,8 +31,6 @@ struct SaveState {
     // holding a line break cannot be shown whole, and is saved as picked while the edit is left so.
     std::string picked, pickedShown;
 };
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string trim(std::string s) {
     const auto notSpace = [](char c) { return c != ' ' && c != '\t'; };
@@ -215,7 +214,7 @@ bool MatchesFilePattern(std::string_view name, std::string_view pattern) {
     // Iterative glob with one level of backtracking on the last '*'.
     std::size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
+        if (p < pattern.size() && (pattern[p] == '?' || AsciiLower(pattern[p]) == AsciiLower(name[n]))) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == '*') {

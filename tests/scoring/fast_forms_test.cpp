@@ -100,16 +100,53 @@ TEST(FastForms, RunsOverEveryPositionMatchTheLiteralWalks) {
 
 TEST(FastForms, SideBySideWalksMatchOneAtATime) {
     std::mt19937 rng(31);
-    // Lengths that differ, equal, empty and missing series, and more than one group of lanes.
-    const std::vector<int32_t> lengths = {300, 300, 1, 0, -1, 57, 299, 300, 2, 500, 500};
+    // Groups of equal lengths, of different ones, with empty and missing series, all-zero
+    // closes (the averages seeded again at every bar), a slow average brought to exactly 0
+    // midway (seeded again from the closes behind it) and a last group that is not full.
+    const std::vector<int32_t> lengths = {-3, -3, -3, -3, 300, 300, 300, 300, 300, 57, 299, 120, 1, 0, -1, 2,
+                                          -2, 80, -2, 80, 500, 500, 3};
     std::vector<PriceSeries*> series;
-    for (int32_t n : lengths) series.push_back(n < 0 ? nullptr : awkwardSeries(rng, n));
-    for (size_t take = 1; take <= series.size(); ++take) {
+    for (int32_t n : lengths) {
+        if (n == -1) {
+            series.push_back(nullptr);
+        } else if (n == -2) {
+            std::vector<SeriesBar> zeros(90);
+            series.push_back(new PriceSeries("ZERO", zeros.data(), 90));
+        } else if (n == -3) {
+            // Newest first: 20 varied closes, then -25 after forty closes of 2, where the slow
+            // average steps from 2 to 2 + (-27) * 2 / 27 = 0.
+            std::vector<SeriesBar> bars(61);
+            for (size_t i = 0; i < bars.size(); ++i) bars[i].close = i < 20 ? 1.0 + static_cast<double>(i % 7) : 2.0;
+            bars[20].close = -25.0;
+            series.push_back(new PriceSeries("CUT", bars.data(), 61));
+        } else {
+            series.push_back(awkwardSeries(rng, n));
+        }
+    }
+    for (size_t from = 0; from < series.size(); ++from) {
+        const size_t take = series.size() - from;
         std::vector<double> values(take, -1.0);
-        macdXNewest(series.data(), static_cast<int32_t>(take), values.data());
+        macdXNewest(series.data() + from, static_cast<int32_t>(take), values.data());
         for (size_t i = 0; i < take; ++i) {
-            const double expected = series[i] ? macdXHistogram(*series[i], 0) : 0.0;
-            ASSERT_TRUE(sameBits(values[i], expected)) << "take " << take << " series " << i;
+            const PriceSeries* s = series[from + i];
+            const double expected = s ? macdXHistogram(*s, 0) : 0.0;
+            ASSERT_TRUE(sameBits(values[i], expected)) << "from " << from << " series " << from + i;
+        }
+    }
+    // At several positions, unsorted, before, inside and beyond the bars.
+    const std::vector<int32_t> positions = {40, -2, 0, 5, 59, 61, 300, 1000, 10};
+    const int32_t m = static_cast<int32_t>(positions.size());
+    for (size_t from = 0; from < series.size(); ++from) {
+        const size_t take = series.size() - from;
+        std::vector<double> values(take * positions.size(), -1.0);
+        macdXSideBySide(series.data() + from, static_cast<int32_t>(take), positions.data(), m, values.data());
+        for (size_t i = 0; i < take; ++i) {
+            const PriceSeries* s = series[from + i];
+            for (size_t k = 0; k < positions.size(); ++k) {
+                const double expected = s ? macdXHistogram(*s, positions[k]) : 0.0;
+                ASSERT_TRUE(sameBits(values[i * positions.size() + k], expected))
+                    << "from " << from << " series " << from + i << " position " << positions[k];
+            }
         }
     }
     for (PriceSeries* s : series) ReleaseObject(s);
