@@ -2,19 +2,28 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
+#include "app/page_factory.h"
+#include "app/program.h"
+#include "app/remembered_choices.h"
 #include "app/save_file_chooser.h"
 #include "app/shell_opener.h"
+#include "app/single_instance.h"
 #include "app/status_bar.h"
 #include "app/update_notice.h"
+#include "app/user_guide.h"
 #include "app/version.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
+#include "platform/backend/backend.h"
+#include "platform/window/window.h"
 #include "ui/app_context.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
 #include "ui/layout.h"
+#include "ui/page_panel.h"
 #include "ui/picture.h"
 
 namespace vt {
@@ -30,6 +39,9 @@ public:
         Application* application = main.application();
         if (!application) return;
         const int32_t bar = main.statusBar() ? main.statusBar()->Height() : 0;
+        // The pages' templates fit the page of the default window; a larger page grows them.
+        const Bounds page = TabControl::PageBoundsFor(Scaled(MainWindow::kWidth), Scaled(MainWindow::kHeight) - bar);
+        PagePanel::SetDesignedPageSize(page.width, page.height);
         application->SetBounds(0, 0, main.width(), std::max(0, main.height() - bar));
     }
 };
@@ -54,17 +66,19 @@ void MainWindow::minTrackSizeFor(int32_t workHeight, int32_t& width, int32_t& he
 }
 
 void MainWindow::PrepareCreate(WindowDescription& d) {
-    d.width = kWidth;
-    d.height = kHeight;
+    d.width = Scaled(kWidth);
+    d.height = Scaled(kHeight);
     AddStyleFlags(kFramePaintsBackground);
 }
 
 void MainWindow::OnCreateChildren(WindowDescription&) {
     background_ = new Picture(kBackgroundPicture);
 
+    // The size rules are the 96-dpi ones on a work area measured in 96-dpi pixels.
     int32_t minWidth = 0, minHeight = 0;
-    minTrackSizeFor(platform::GetWorkArea().height(), minWidth, minHeight);
-    SetMinTrackSize(minWidth, minHeight);
+    const platform::Rect work = platform::GetWorkArea();
+    minTrackSizeFor(static_cast<int32_t>(work.height() / DisplayScale()), minWidth, minHeight);
+    SetMinTrackSize(std::min(Scaled(minWidth), std::max(1, work.width())), std::min(Scaled(minHeight), std::max(1, work.height())));
 
     fileDialog_ = new SaveFileChooser(handle());
 
@@ -72,6 +86,7 @@ void MainWindow::OnCreateChildren(WindowDescription&) {
     AppContext::Get().SetSettingsStore(store);
     settings_ = store;
     Release(store);
+    fileDialog_->setSettings(settings_);
     firstRun_ = !settings_->existed();
     // A first run cut short leaves values missing: every start fills them in.
     fillFirstRunSettings(*settings_);
@@ -92,8 +107,46 @@ void MainWindow::OnCreateChildren(WindowDescription&) {
                                        return chooseSavePath(name, description, extension);
                                    });
     if (!serverUrl_.empty()) application_->feed()->setServerUrl(serverUrl_.c_str());
+    restoreChoices();
     AddChild(application_);
     Relayout();
+}
+
+void MainWindow::restoreChoices() {
+    // Before the first data load, which builds the list through the screen and sorts it.
+    application_->screenCriteria() = readScreenCriteria(*settings_);
+    if (const auto sort = readListingSort(*settings_, 8)) restoreStocksSort(application_->panelAt(Application::kStocksPage), *sort);
+    restoreBacktestSettings(application_->panelAt(Application::kBacktestPage), readBacktestChoices(*settings_));
+    restoreSearchChoices(application_->panelAt(Application::kAnalysisPage), readSearchChoices(*settings_));
+}
+
+void MainWindow::keepChoices() {
+    if (!settings_ || !application_ || !keepChoices_) return;
+    // Only a changed choice is written: a run that changed none leaves the settings file alone.
+    static constexpr const char* kChoices[] = {kLastPageSetting, kListingSortSetting, kScreenSetting,
+                                               kExportFolderSetting, kWindowPlaceSetting, kBacktestSetting,
+                                               kSearchSetting};
+    std::string before;
+    for (const char* name : kChoices) before += std::string(settings_->getText(name, "\x01")) + '\n';
+    writeLastPage(*settings_, std::max<int32_t>(0, application_->selectedIndex()));
+    writeListingSort(*settings_, stocksSortOf(application_->panelAt(Application::kStocksPage)));
+    writeScreenCriteria(*settings_, application_->screenCriteria());
+    writeBacktestChoices(*settings_, backtestSettingsOf(application_->panelAt(Application::kBacktestPage)));
+    writeSearchChoices(*settings_, searchChoicesOf(application_->panelAt(Application::kAnalysisPage)));
+    if (platform::IsWindow(handle())) writeWindowPlace(*settings_, platform::GetWindowRect(handle()), openedPlace_);
+    std::string after;
+    for (const char* name : kChoices) after += std::string(settings_->getText(name, "\x01")) + '\n';
+    if (after != before) settings_->flush();
+}
+
+void MainWindow::restoreWindowPlace() {
+    if (!settings_ || !platform::IsWindow(handle())) return;
+    openedPlace_ = platform::GetWindowRect(handle());
+    const auto place = readWindowPlace(*settings_);
+    if (!place) return;
+    const platform::Rect work = platform::GetWorkArea();
+    if (work.isEmpty()) return;
+    platform::MoveWindow(handle(), placeOnWorkArea(*place, work, minTrackWidth(), minTrackHeight()));
 }
 
 void MainWindow::Start() {
@@ -120,6 +173,8 @@ void MainWindow::Start() {
     // Settings reset for damage are worth more than "Ready.": the user must learn where the old file went.
     const std::string damage = settings_ ? settings_->damageNotice() : std::string();
     statusBar_->SetMessage(damage.empty() ? kReadyText : damage.c_str());
+    // The page of the last run (a --tab given now is chosen after this).
+    if (settings_) application_->SelectTab(readLastPage(*settings_, application_->tabCount()), false);
     checkVersion();
 }
 
@@ -128,7 +183,8 @@ void MainWindow::checkVersion() {
     if (!application_) return;
     const VersionVerdict verdict = checkServerVersion(application_->serverVersion().data());
     if (verdict.offer == UpdateOffer::None) return;
-    UpdateNotice* notice = new UpdateNotice(this, verdict.offer == UpdateOffer::Mandatory);
+    UpdateNotice* notice =
+        new UpdateNotice(this, verdict.offer == UpdateOffer::Mandatory, application_->serverVersion().data());
     const int32_t answer = notice->RunModal();
     Release(notice);
     startOutcome_ = outcomeOfNotice(verdict.offer, answer);
@@ -152,6 +208,26 @@ void MainWindow::PaintBackground(Canvas& canvas) {
 
 intptr_t MainWindow::OnCommandLine(const char*) { return kHandled; }
 
+bool MainWindow::takeHandOver(const std::string& commandLine) {
+    if (!platform::IsWindow(handle())) return false;
+    platform::ShowWindow(handle(), true);
+    platform::SetActiveWindow(handle());
+    // The layer may think the window active while the desktop has another in front.
+    if (platform::Backend* backend = platform::CurrentBackend()) backend->activate(platform::GetWindowSurface(handle()));
+    const std::vector<std::string> args = splitCommandLine(commandLine);
+    std::vector<char*> argv{const_cast<char*>("veltrasco")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ProgramOptions options;
+    std::string error;
+    if (!parseProgramOptions(static_cast<int>(argv.size()) - 1, argv.data(), options, error) || options.tab.empty())
+        return false;
+    const int32_t page = pageIndexOf(options.tab);
+    if (page < 0 || !application_) return false;
+    application_->SelectTab(page, true);
+    return true;
+}
+
 void MainWindow::releaseChildren() {
     if (application_) RemoveChild(application_, false);
     if (statusBar_) RemoveChild(statusBar_, false);
@@ -162,10 +238,39 @@ void MainWindow::releaseChildren() {
 }
 
 bool MainWindow::CanClose() {
+    keepChoices();
     releaseChildren();
     return true;
 }
 
 intptr_t MainWindow::OnCommand(int32_t, intptr_t, void*) { return 1; }
+
+bool MainWindow::TranslateAccelerator(const platform::MessageRecord& m) {
+    using namespace platform;
+    if (m.message != msg::KeyDown || !application_ || !handle()) return false;
+    // Dialogs and pop-ups of their own (a combo box's list, a modal dialog) keep their keys.
+    if (GetTopLevel(m.window) != handle()) return false;
+    const unsigned k = static_cast<unsigned>(m.wparam);
+    const bool control = IsKeyDown(key::Control);
+    const int32_t pages = application_->tabCount();
+    int32_t step = 0;
+    if (control && k == key::Tab) step = IsKeyDown(key::Shift) ? -1 : 1;
+    else if (control && k == key::PageDown) step = 1;
+    else if (control && k == key::PageUp) step = -1;
+    if (step != 0 && pages > 0) {
+        const int32_t current = std::max<int32_t>(0, application_->selectedIndex());
+        application_->SelectTab((current + step + pages) % pages, true);
+        return true;
+    }
+    if (control && (k == 'E' || k == 'e')) {
+        exportStockListing(application_->panelAt(Application::kStocksPage));
+        return true;
+    }
+    if (k == key::F1 && !control) {
+        if (settings_) openUserGuide(*settings_);
+        return true;
+    }
+    return false;
+}
 
 }  // namespace vt

@@ -14,52 +14,6 @@ namespace vt {
 
 namespace {
 
-struct LabelText {
-    int32_t id;
-    const char* text;
-};
-
-constexpr LabelText kLabelTexts[] = {
-    {401, "Time period and general conditions"},
-    {402, "Entry conditions"},
-    {403, "Exit conditions"},
-    {404, "Results of simulated trades"},
-    {405, "Simulate trades from the time zone of:"},
-    {406, "Simulate trades only with stocks of:"},
-    {407, "Rate stocks based on scoring model:"},
-    {408, "Last 30 days"},
-    {409, "Last 90 days"},
-    {410, "Last 6 months"},
-    {411, "Prices above"},
-    {412, "Prices below"},
-    {413, "Daily volume above (K)"},
-    {414, "Short-term model"},
-    {415, "Long-term model"},
-    {416, "Maximum portfolio ="},
-    {417, "Stock(s) held at any time"},
-    {418, "Buy only when stock score is above"},
-    {419, "Buy only when market score is above"},
-    {420, "Duration for stock holding"},
-    {421, "Special exit conditions"},
-    {422, "Sell if gains exceed"},
-    {423, "Apply a trailing stop (%)"},
-    {424, "Hold indefinitely"},
-    {425, "Sell at a stop-loss of (%):"},
-    {426, "Sell if market score falls below"},
-    {427, "Sell if stock score falls below"},
-    {428, "Winners"},
-    {429, "Losers"},
-    {430, "Total portfolio gain:"},
-    {431, "Average gain per trade"},
-    {432, "Pre-sort scores for optimum trades"},
-};
-
-const char* labelText(int32_t id) {
-    for (const LabelText& l : kLabelTexts)
-        if (l.id == id) return l.text;
-    return nullptr;
-}
-
 // The check box or radio button that a label stands for, and whether clicking the label
 // flips it (check boxes) or selects it within its group (radio buttons).
 struct LabelAction {
@@ -177,6 +131,16 @@ void BacktestPanel::showSettings() { writeControls(showBacktestSettings(settings
 
 void BacktestPanel::readSettings() { settings_ = readBacktestSettings(readControls()); }
 
+const BacktestSettings& BacktestPanel::currentSettings() {
+    if (platform::IsWindow(dialog())) readSettings();
+    return settings_;
+}
+
+void BacktestPanel::restoreSettings(const BacktestSettings& settings) {
+    settings_ = settings;
+    if (platform::IsWindow(dialog())) showSettings();
+}
+
 void BacktestPanel::applyExitRule() {
     BacktestControlValues v = readControls();
     applyExitControlsRule(v);
@@ -291,8 +255,8 @@ void BacktestPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
 
 void BacktestPanel::drawLabel(Canvas& canvas, const DrawItemRecord& item) {
     canvas.fillRect(item.x, item.y, item.width, item.height);
-    const char* text = labelText(item.controlId);
-    if (!text) return;
+    const std::string text = GetString(item.controlId);  // the caption in the template
+    if (text.empty()) return;
     canvas.setFont(labelFont_);
     canvas.setTextColour(0x000000);
     if (item.controlId >= kTitleTimeZone && item.controlId <= kTitleModel) {

@@ -204,7 +204,6 @@ bool StockDatabase::loadFile(const std::string& path) {
         return false;
     }
     if (!adoptImage(block)) {
-        mem::Free(block);
         lastError_ = path + ": " + lastError_;
         return false;
     }

@@ -311,8 +311,11 @@ bool DataFeed::downloadDatabase(const char* path, int32_t announcedSize) {
         } else if (announcedSize > 0 && mem::Count(receiveBlock_) < announcedSize) {
             fault = full + " ended after " + std::to_string(mem::Count(receiveBlock_)) + " of " +
                     std::to_string(announcedSize) + " bytes";
-        } else if (!database_->adoptImage(receiveBlock_)) {
-            fault = full + ": " + database_->lastError();
+        } else {
+            // The database takes the block whether it keeps it or not.
+            MemHandle received = receiveBlock_;
+            receiveBlock_ = nullptr;
+            if (!database_->adoptImage(received)) fault = full + ": " + database_->lastError();
         }
     }
     Release(feedSession_);

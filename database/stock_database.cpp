@@ -87,6 +87,8 @@ bool StockDatabase::adoptImage(MemHandle block) {
             symbolIndex_.clear();
             clearList();
             loaded_ = false;
+        } else {
+            mem::Free(block);
         }
         return false;
     }

@@ -60,9 +60,10 @@ public:
 
     // Takes a complete file image (a block of one-byte elements) after checking it, frees
     // the current image unless it is that same block, builds the list without progress and
-    // sets loaded. On rejection (false) a block other than the current image stays the
-    // caller's to free; the current image block itself, refilled by the caller, is kept but
-    // marked unsound, so lookups fail, the list is emptied and loaded is cleared.
+    // sets loaded. The block is the database's on every path: on rejection (false) a block
+    // other than the current image is freed at once, and the current image block itself,
+    // refilled by the caller, is kept but marked unsound, so lookups fail, the list is
+    // emptied and loaded is cleared.
     bool adoptImage(MemHandle block);
 
     // Refills entries from the image; showProgress reports each record's position to the

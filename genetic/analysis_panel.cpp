@@ -156,9 +156,14 @@ void AnalysisPanel::open() {
     Enable(kAccept, false);
     SetValue(kShortTermRadio, horizon_ == ShortTerm ? 1 : 0);
     SetValue(kLongTermRadio, horizon_ == LongTerm ? 1 : 0);
-    SetInt(kGenerations, kDefaultGenerations);
+    SetInt(kGenerations, generations_);
     ListSelect(kStockList, 0, false);
     showTree();
+}
+
+void AnalysisPanel::restoreChoices(TimeHorizon horizon, int32_t generations) {
+    horizon_ = horizon;
+    if (generations > 0) generations_ = generations;
 }
 
 void AnalysisPanel::changeHorizon(TimeHorizon h) {
@@ -178,9 +183,13 @@ void AnalysisPanel::showTree() {
     if (!series) {
         SetText(kTreeText, "");  // no bars: no tree, rather than the previous stock's
         explain(nullptr);
+        explainedSymbol_.clear();
+        InvalidateControl(kExplanationTitle);
         return;
     }
     explain(series);
+    explainedSymbol_ = entry->symbol;
+    InvalidateControl(kExplanationTitle);
     if (horizon_ == LongTerm) {
         // The listing scores only stocks of 50 daily bars or more.
         PriceSeries* daily = db->seriesForSymbol(entry->symbol, false);
@@ -203,6 +212,7 @@ void AnalysisPanel::search() {
     platform::SetCursorShape(platform::CursorShape::Wait);
     const int32_t generations = truncateToInt32(ParseNumber(typed->data(), 0, typed->length()));
     Release(typed);
+    if (generations > 0) generations_ = generations;
     optimizer_->setProgressSink(services_.status);
     optimizer_->setSettingsStore(services_.settings);
     const PriceSeries* reference = services_.scoring ? services_.scoring->referenceSeries(horizon_) : nullptr;
@@ -269,6 +279,7 @@ void AnalysisPanel::accept() {
     }
     InvalidateControl(kStockList);
     if (services_.repaintStockList) services_.repaintStockList();
+    showTree(); // the explanation follows the new weights
 }
 
 // --- painting ---
@@ -308,7 +319,7 @@ void AnalysisPanel::drawAddedLabel(Canvas& canvas, const DrawItemRecord& item) {
     canvas.setFont(labelFont_);
     canvas.setTextColour(kBlack);
     if (item.controlId == kExplanationTitle) {
-        canvas.drawText(explanationTitle(horizon_), item.x, item.y + item.height - 3);
+        canvas.drawText(explanationTitle(horizon_, explainedSymbol_), item.x, item.y + item.height - 3);
     } else if (hasUnseen_) {
         const std::string text = unseenDaysSentence(unseen_);
         CanvasRect r{item.x, item.y, item.width, item.height};

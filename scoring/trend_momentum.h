@@ -19,7 +19,8 @@ constexpr int32_t kRelativeStrengthPairs = 10;
 double trendMean(const PriceSeries& series, int32_t n, int32_t p);
 
 // Sums of the closes of the newest, middle and oldest thirds of the n-bar window at p:
-// L = min(p + n, count) - p; t = L / 3, u = 2L / 3 (truncating); the bars are read directly.
+// the window holds min(p + n, count) - p bars, and the thirds split after a third and after
+// two thirds of them (truncating); the bars are read directly.
 // Slope and Curvature share it.
 struct WindowThirds {
     double newest = 0.0;

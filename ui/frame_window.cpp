@@ -39,7 +39,7 @@ void FrameWindow::DestroyHandle() {
     handle_ = {};
 }
 
-// --- slots 50 to 64 ---
+// --- virtual operations ---
 
 void FrameWindow::OnCreateChildren(WindowDescription&) {}
 void FrameWindow::PrepareCreate(WindowDescription&) {}
@@ -63,6 +63,8 @@ bool FrameWindow::CanClose() {
 
 void FrameWindow::OnActivateApp(bool) {}
 void FrameWindow::OnFocusChanged(bool) {}
+
+bool FrameWindow::TranslateAccelerator(const platform::MessageRecord&) { return false; }
 
 // --- creation ---
 

@@ -69,6 +69,9 @@ public:
     virtual bool CanClose();
     virtual void OnActivateApp(bool active);
     virtual void OnFocusChanged(bool gained);
+    // Offered every message of the main loop before the dialogs see it; true when it was a
+    // shortcut of this window and is used up.
+    virtual bool TranslateAccelerator(const platform::MessageRecord& message);
 
     // Creates the window from the description; the frame's OnCreateChildren runs during the
     // creation. False when the window cannot be made.

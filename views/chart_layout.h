@@ -1,8 +1,8 @@
 #pragma once
 // The geometry of the candlestick chart, apart from any drawing: where the price area, the
 // volume area, the date strip and the price labels go in a chart area of a given size, how a
-// price maps to a row, the step of the price labels, and the chart's small texts. The chart
-// lays itself out afresh from these at every paint.
+// price maps to a row, the step of the price labels, and the chart's small texts. The chart's
+// frame (chart_frame.h) is built from these whenever the view or the size changes.
 #include <cstdint>
 
 #include "core/text_string.h"

@@ -15,9 +15,11 @@
 #include "scoring/scoring_model.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
+#include "ui/layout.h"
 #include "views/listing_columns.h"
 #include "views/listing_csv.h"
 #include "views/listing_sort.h"
+#include "views/score_tooltip_panel.h"
 #include "views/stock_chart_panel.h"
 
 namespace vt {
@@ -61,6 +63,7 @@ StocksPanel::StocksPanel(Window* host, PanelHost& services, Picture* background)
     : services_(services), screen_(services.screen), alive_(std::make_shared<StocksPanel*>(this)) {
     Setup(host, "MAINDLOG", nullptr);
     SetBackgroundPicture(background);
+    SetGrowsWithPage(true);
 
     database_ = new StockDatabase();
     database_->setSettingsStore(services.settings);
@@ -76,7 +79,7 @@ StocksPanel::StocksPanel(Window* host, PanelHost& services, Picture* background)
     tableFont_ = small ? new Font("Arial", 0, 9) : new Font("MS Sans Serif", 0, 8);
     rowFont_ = small ? new Font("Arial", 0, 9) : new Font("MS Sans Serif", 0, 8);
     titleFont_ = new Font("MS Sans Serif", 0, 8);
-    for (int32_t c = 0; c < kColumnCount; ++c) columnWidths_[c] = kListingColumns[c].width;
+    for (int32_t c = 0; c < kColumnCount; ++c) columnWidths_[c] = Scaled(kListingColumns[c].width);
 
     services_.database = database_;
     // The hooks reach the panel through a token it clears when it goes, so a call that comes
@@ -106,6 +109,8 @@ StocksPanel::~StocksPanel() {
     Release(rowFont_);
     Release(titleFont_);
 }
+
+int32_t StocksPanel::rowHeight() { return Scaled(kRowHeight); }
 
 int32_t StocksPanel::rowCount() const { return rows_ ? rows_->count() : 0; }
 
@@ -140,12 +145,15 @@ void StocksPanel::open() {
         // How much of the market the screen lets through.
         screenCount_ = std::to_string(rowCount()) + " of " + std::to_string(unscreenedCount()) + " stocks";
     layOutColumnTitles();
+    recordTemplatePlaces();
+    growControls();
     fillHorizonCombo();
     attachRows();
     chart_->attachWindow(ControlHandle(kChartArea));
     // The buttons of a fresh window follow the series already found.
     enableChartButtons();
     showSelectionInChart(true);
+    attachScoreTooltips(*this, services_);
 }
 
 void StocksPanel::layOutColumnTitles() {
@@ -160,6 +168,91 @@ void StocksPanel::layOutColumnTitles() {
     }
 }
 
+void StocksPanel::recordTemplatePlaces() {
+    templatePlaces_.clear();
+    static constexpr int32_t kMoving[] = {kChartArea, kDowTitle, kDowBox, kDowChartButton, kSpxTitle, kSpxBox,
+                                          kSpxChartButton, kNasdaqTitle, kNasdaqBox, kNasdaqChartButton,
+                                          kLookupLabel, kSymbolBox, kLookupButton, kHorizonTitle, kHorizonCombo,
+                                          kScreenTitle, kExportButton, kListingTitle, kStockList};
+    for (int32_t id : kMoving) {
+        Bounds r;
+        if (ControlRect(id, r)) templatePlaces_.push_back({id, r});
+    }
+    for (int32_t c = 0; c < kColumnCount; ++c) {
+        Bounds r;
+        if (ControlRect(kFirstColumnTitle + c, r)) templatePlaces_.push_back({kFirstColumnTitle + c, r});
+    }
+}
+
+void StocksPanel::OnPageResized(int32_t dx, int32_t dy) {
+    if (dx == grownX_ && dy == grownY_) return;
+    grownX_ = dx;
+    grownY_ = dy;
+    growControls();
+    topUpPlaceholders();
+    Invalidate();
+}
+
+void StocksPanel::growControls() {
+    // Smaller than the template: the chart gives up width (not below a third of it), the listing
+    // height (not below its fewest rows).
+    Bounds chart{}, list{};
+    for (const Place& p : templatePlaces_) {
+        if (p.id == kChartArea) chart = p.at;
+        if (p.id == kStockList) list = p.at;
+    }
+    const int32_t dx = std::max(grownX_, -chart.width * 2 / 3);
+    const int32_t chartDy = std::max(0, grownY_ / 2);
+    int32_t listDy = std::max(grownY_ - chartDy, kFewestRows * rowHeight() + 4 - list.height);
+    // ... but never past the page's end, where the status line begins.
+    const int32_t pageBottom = templateHeight() + grownY_;
+    if (templateHeight() > 0) listDy = std::min(listDy, pageBottom - 2 - (list.y + chartDy + list.height));
+    columnWidths_[kColumnCount - 1] = Scaled(kListingColumns[kColumnCount - 1].width) + std::max(0, dx);
+    for (const Place& p : templatePlaces_) {
+        Bounds r = p.at;
+        switch (p.id) {
+            case kChartArea:
+                r.width += dx;
+                r.height += chartDy;
+                break;
+            case kDowTitle: case kDowBox: case kDowChartButton: case kSpxTitle: case kSpxBox: case kSpxChartButton:
+            case kNasdaqTitle: case kNasdaqBox: case kNasdaqChartButton: case kLookupLabel: case kSymbolBox:
+            case kLookupButton:
+                r.x += dx;
+                break;
+            case kExportButton:
+                r.x += dx;
+                r.y += chartDy;
+                break;
+            case kScreenTitle:  // room for the screen's summary up to the export button
+                r.y += chartDy;
+                r.width = std::max(40, r.width + dx);
+                break;
+            case kStockList:
+                r.y += chartDy;
+                r.width += dx;
+                r.height += listDy;
+                break;
+            case kFirstColumnTitle + kColumnCount - 1:
+                r.y += chartDy;
+                r.width += std::max(0, dx);
+                break;
+            default:  // the sort row, the listing's title and the column titles
+                r.y += chartDy;
+                break;
+        }
+        if (ControlHandle(p.id)) MoveControl(p.id, r);
+    }
+}
+
+void StocksPanel::topUpPlaceholders() {
+    Bounds list;
+    if (!ControlRect(kStockList, list)) return;
+    // A taller list shows more rows: each needs its placeholder item to be painted.
+    const int32_t visible = list.height / rowHeight();
+    for (; placeholders_ < visible; ++placeholders_) ListAdd(kStockList, "");
+}
+
 void StocksPanel::fillHorizonCombo() {
     for (const char* choice : kHorizonChoices) ComboAdd(kHorizonCombo, choice);
     ComboSelect(kHorizonCombo, kSortNone);
@@ -170,7 +263,7 @@ void StocksPanel::attachRows() {
     Assign(rows_, database_->entries());
     ListClear(kStockList);
     Bounds list;
-    const int32_t visible = ControlRect(kStockList, list) ? list.height / kRowHeight : 0;
+    const int32_t visible = ControlRect(kStockList, list) ? list.height / rowHeight() : 0;
     const int32_t items = std::max(rowCount(), visible);
     for (int32_t i = 0; i < items; ++i) ListAdd(kStockList, "");
     placeholders_ = items;
@@ -253,24 +346,59 @@ void StocksPanel::horizonChosen() {
     }
 }
 
+namespace {
+
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool startsWithNoCase(std::string_view text, std::string_view start) {
+    if (start.size() > text.size()) return false;
+    for (size_t i = 0; i < start.size(); ++i)
+        if (lowered(text[i]) != lowered(start[i])) return false;
+    return true;
+}
+
+bool containsNoCase(std::string_view text, std::string_view part) {
+    for (size_t at = 0; at + part.size() <= text.size(); ++at)
+        if (startsWithNoCase(text.substr(at), part)) return true;
+    return false;
+}
+
+} // namespace
+
+int32_t findListedStock(const ObjectList& rows, std::string_view text) {
+    if (text.empty()) return -1;
+    const int32_t count = rows.count();
+    auto symbolOf = [&](int32_t i) {
+        const StockEntry* e = rows.AtAs<StockEntry>(i);
+        return std::string_view(e->symbol, static_cast<size_t>(e->symbolLength));
+    };
+    for (int32_t i = 0; i < count; ++i)
+        if (symbolOf(i) == text) return i;
+    for (int32_t i = 0; i < count; ++i)
+        if (startsWithNoCase(symbolOf(i), text)) return i;
+    for (int32_t i = 0; i < count; ++i) {
+        const StockEntry* e = rows.AtAs<StockEntry>(i);
+        if (e->name && containsNoCase(std::string_view(e->name->data(), static_cast<size_t>(e->name->length())), text))
+            return i;
+    }
+    return -1;
+}
+
 void StocksPanel::lookUp() {
-    TextString* text = GetText(kSymbolBox);
-    if (!text) return;
-    if (text->isEmpty()) {
-        Release(text);
-        return;
+    const std::string text = GetString(kSymbolBox);
+    if (text.empty()) return;
+    const int32_t row = rows_ ? findListedStock(*rows_, text) : -1;
+    if (row >= 0) {
+        ListSetTop(kStockList, row);
+        ListSelect(kStockList, row, false);
+        showSelectionInChart(false);
+        if (lookUpFailureShown_ && services_.status) services_.status->SetMessage(nullptr);
+        lookUpFailureShown_ = false;
+    } else if (services_.status) {
+        const std::string message = "No stock matches '" + text + "'.";
+        services_.status->SetMessage(message.c_str());
+        lookUpFailureShown_ = true;
     }
-    for (int32_t i = 0; i < rowCount(); ++i) {
-        const StockEntry* entry = rows_->AtAs<StockEntry>(i);
-        if (entry->symbolLength == text->length() &&
-            std::memcmp(entry->symbol, text->data(), static_cast<size_t>(text->length())) == 0) {
-            ListSetTop(kStockList, i);
-            ListSelect(kStockList, i, false);
-            showSelectionInChart(false);
-            break;
-        }
-    }
-    Release(text);
     SetText(kSymbolBox, "");
 }
 
@@ -294,13 +422,26 @@ void StocksPanel::findIndexSeries() {
     nasdaq_ = database_->seriesForSymbol("_IXIC", false);
 }
 
+void StocksPanel::restoreSort(int32_t column, bool descending) {
+    if (column < 0 || column >= kColumnCount) return;
+    restoredColumn_ = column;
+    restoredDescending_ = descending;
+}
+
 void StocksPanel::refreshAfterDataLoad(bool downloaded) {
     if (!database_->loaded()) return;
     // A list control made before the rows arrived holds too few items to reach them all.
     if (downloaded || placeholders_ < rowCount()) attachRows();
     findIndexSeries();
     enableChartButtons();
-    sortByColumn(kColumnShortTerm, true);
+    if (restoredColumn_ >= 0) {
+        // The next title click turns the restored order round, as it would have then.
+        directionToggle_ = restoredDescending_;
+        sortByColumn(restoredColumn_, restoredDescending_);
+        restoredColumn_ = -1;
+    } else {
+        sortByColumn(kColumnShortTerm, true);
+    }
     ListSelect(kStockList, 0, false);
     showRowInChart(0);
     InvalidateControl(kDowBox);
@@ -313,6 +454,8 @@ void StocksPanel::refreshAfterDataLoad(bool downloaded) {
 bool StocksPanel::exportListing() {
     if (!services_.chooseSavePath) return false;
     const std::string path = services_.chooseSavePath(kExportFileName, kExportFilterDescription, kExportExtension);
+    // Back to the listing, not the button: an Enter still held must not export again.
+    if (platform::IsWindow(dialog())) platform::SetDialogFocus(dialog(), ControlHandle(kStockList));
     if (path.empty()) return false;
     FileLocation* location = new FileLocation(path.c_str());
     // Only the chosen file is ever written: a name the location would read differently
@@ -342,7 +485,7 @@ bool StocksPanel::exportListing() {
 // --- painting ---
 
 void StocksPanel::MeasureItem(int32_t controlId, int32_t& height) {
-    if (controlId == kStockList) height = kRowHeight;
+    if (controlId == kStockList) height = rowHeight();
 }
 
 void StocksPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
@@ -381,8 +524,8 @@ void StocksPanel::paintCell(Canvas& canvas, double x, double y, double width, do
     canvas.setBackColour(back);
     canvas.fillRect(x, y, width, height);
     canvas.setTextColour(textColour);
-    const double textX = centred ? x + std::trunc((width - canvas.textWidth(text)) / 2) : x + 3;
-    canvas.drawText(text, textX, y + height - 4);
+    const double textX = centred ? x + std::trunc((width - canvas.textWidth(text)) / 2) : x + Scaled(3);
+    canvas.drawText(text, textX, y + height - Scaled(4));
 }
 
 void StocksPanel::paintRow(Canvas& canvas, const DrawItemRecord& item) {
@@ -425,19 +568,19 @@ void StocksPanel::paintColumnTitle(Canvas& canvas, const DrawItemRecord& item, i
     if (column != sortColumn_) return;
     const double textWidth = canvas.textWidth(c.title);
     const double textLeft =
-        c.titleAlign == ColumnAlign::Centre ? item.x + std::trunc((item.width - textWidth) / 2) : item.x + 3;
+        c.titleAlign == ColumnAlign::Centre ? item.x + std::trunc((item.width - textWidth) / 2) : item.x + Scaled(3);
     paintSortArrow(canvas, item, textLeft + textWidth);
 }
 
 void StocksPanel::paintSortArrow(Canvas& canvas, const DrawItemRecord& item, double textEnd) {
     // A small solid triangle after the title, inside its cell: down for descending, up for ascending.
-    constexpr int32_t kWidth = 7;
-    const int32_t left = std::min(static_cast<int32_t>(textEnd) + 5, static_cast<int32_t>(item.x + item.width) - kWidth - 1);
-    const int32_t top = static_cast<int32_t>(item.y + (item.height - 4) / 2);
+    const int32_t rows = Scaled(4), width = 2 * rows - 1;
+    const int32_t left = std::min(static_cast<int32_t>(textEnd) + Scaled(5), static_cast<int32_t>(item.x + item.width) - width - 1);
+    const int32_t top = static_cast<int32_t>(item.y + (item.height - rows) / 2);
     canvas.setBackColour(kListingTextColour);
-    for (int32_t step = 0; step < 4; ++step) {
-        const int32_t y = sortDescending_ ? top + step : top + 3 - step;
-        canvas.fillRect(left + step, y, kWidth - 2 * step, 1);
+    for (int32_t step = 0; step < rows; ++step) {
+        const int32_t y = sortDescending_ ? top + step : top + rows - 1 - step;
+        canvas.fillRect(left + step, y, width - 2 * step, 1);
     }
 }
 
@@ -454,13 +597,13 @@ void StocksPanel::paintIndexBox(Canvas& canvas, const DrawItemRecord& item, cons
     static const char* const kLabels[3] = {"Current:", "% Change:", "Score:"};
     canvas.setFont(titleFont_);
     for (int i = 0; i < 3; ++i) {
-        const double baseline = item.y + 16 + 14 * i;
+        const double baseline = item.y + Scaled(16 + 14 * i);
         canvas.setTextColour(kColourBlack);
-        canvas.drawText(kLabels[i], item.x + 4, baseline);
+        canvas.drawText(kLabels[i], item.x + Scaled(4), baseline);
         TextString value;
         value.AppendReal(values[i], 2);
         canvas.setTextColour(values[i] >= 0 ? kIndexRisingColour : kIndexFallingColour);
-        canvas.drawText(value.data(), item.x + item.width - 4 - canvas.textWidth(value.data()), baseline);
+        canvas.drawText(value.data(), item.x + item.width - Scaled(4) - canvas.textWidth(value.data()), baseline);
     }
 }
 
@@ -468,7 +611,7 @@ void StocksPanel::paintGroupTitle(Canvas& canvas, const DrawItemRecord& item, co
     canvas.fillRect(item.x, item.y, item.width, item.height);
     canvas.setFont(titleFont_);
     canvas.setTextColour(kColourBlack);
-    const double baseline = item.y + item.height - 3;
+    const double baseline = item.y + item.height - Scaled(3);
     const double end = canvas.drawText(text, item.x, baseline);
     if (item.controlId == kScreenTitle && screenSummary_) {
         canvas.setTextColour(kScreenSummaryColour);

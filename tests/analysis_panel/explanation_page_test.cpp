@@ -152,6 +152,28 @@ TEST_F(ExplanationPageTest, TryOnUnseenDaysMeasuresWithoutTouchingTheSearch) {
     EXPECT_FALSE(panel->hasFreshWeights(LongTerm));
 }
 
+TEST_F(ExplanationPageTest, AcceptedWeightsAreExplainedAtOnce) {
+    loadMarket(30, 150);
+    showTab(kAnalysisTab);
+    panel->SetText(AnalysisPanel::kGenerations, "2");
+    clickId(AnalysisPanel::kGenerate);
+    settle();
+    ASSERT_TRUE(panel->hasFreshWeights(ShortTerm));
+    clickId(AnalysisPanel::kAccept);
+    settle();
+    for (int32_t j = 0; j < 10; ++j) {
+        EXPECT_EQ(panel->explanation().rows[static_cast<size_t>(j)].weight,
+                  indicatorAt(panel->searchList(), j)->weight(ShortTerm));
+    }
+    expectExplains(0, ShortTerm);
+}
+
+TEST(ExplanationTitle, NamesTheStockAndTheHorizon) {
+    EXPECT_EQ(explanationTitle(ShortTerm, "PAL"), "PAL: short-term score explained");
+    EXPECT_EQ(explanationTitle(LongTerm, "PAL"), "PAL: long-term score explained");
+    EXPECT_EQ(explanationTitle(LongTerm, ""), "Long-term score explained");
+}
+
 TEST(UnseenDaysSentence, NamesTheThreeFitnesses) {
     UnseenDaysResult r;
     r.computed = true;

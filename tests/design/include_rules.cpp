@@ -43,6 +43,12 @@ const std::map<std::string, std::set<std::string>>& allowedLayers() {
     return table;
 }
 
+// Header-only leaves of core that every layer may include: they include nothing of the project.
+const std::set<std::string>& sharedLeaves() {
+    static const std::set<std::string> leaves = {"core/ascii_case.h"};
+    return leaves;
+}
+
 // System headers that only one corner of the house may see.
 struct SystemRule {
     std::regex header;
@@ -141,6 +147,11 @@ std::vector<IncludeViolation> checkIncludes(const std::string& rootText) {
             const fs::path beside = file.parent_path() / target;
             if (!fs::exists(root / target) && fs::exists(beside))
                 targetRel = fs::relative(fs::weakly_canonical(beside), fs::weakly_canonical(root)).generic_string();
+            if (sharedLeaves().count(rel)) {
+                out.push_back({rel, lineNo, target, "a shared leaf includes nothing of the project"});
+                continue;
+            }
+            if (sharedLeaves().count(targetRel)) continue;
             const std::string targetLayer = layerOf(targetRel);
             if (targetLayer.empty() || layer == "tests") continue;
             if (targetLayer == layer) continue;

@@ -70,3 +70,19 @@ TEST(IncludeRules, BenchmarksUseEverythingButTheApplication) {
     EXPECT_EQ(violations[0].file, "bench/ui_bench.cpp");
     EXPECT_EQ(violations[0].line, 2);
 }
+
+TEST(IncludeRules, EveryLayerMayUseTheSharedLeafButTheLeafUsesNothing) {
+    ScratchTree tree;
+    tree.write("core/ascii_case.h", "#pragma once\n#include <string_view>\n#include \"core/byte_utils.h\"\n");
+    tree.write("core/byte_utils.h", "#pragma once\n");
+    tree.write("platform/registry_file.cpp", "#include \"core/ascii_case.h\"\n");
+    tree.write("platform/window/dialog_template.cpp", "#include \"core/ascii_case.h\"\n");
+    // Other core headers stay out of the platform's reach.
+    tree.write("platform/gdi/font.cpp", "#include \"core/ascii_case.h\"\n#include \"core/byte_utils.h\"\n");
+
+    std::vector<std::string> seen;
+    for (const auto& v : checkIncludes(tree.root())) seen.push_back(v.file + ":" + std::to_string(v.line));
+    std::sort(seen.begin(), seen.end());
+    const std::vector<std::string> expected = {"core/ascii_case.h:3", "platform/gdi/font.cpp:2"};
+    EXPECT_EQ(seen, expected);
+}

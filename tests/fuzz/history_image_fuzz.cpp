@@ -20,9 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vt::mem::Unlock(block);
     const bool adopted = db->adoptImage(block);
     if (adopted != check.ok()) __builtin_trap();
-    if (!adopted) {
-        vt::mem::Free(block);
-    } else {
+    if (adopted) {
         int32_t cursor = 0;
         while (cursor < db->symbolCount() + 1) {
             vt::PriceSeries* series = db->seriesAt(cursor, (cursor & 1) != 0);

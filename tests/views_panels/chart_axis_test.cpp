@@ -559,3 +559,43 @@ TEST(ChartAverages, SwitchesAreRememberedAndDrawn) {
 
 } // namespace
 } // namespace vt
+
+namespace vt {
+namespace {
+
+TEST(ChartInput, TinyAreasAndInputBeforeAnyPaintDrawNothingOutside) {
+    PriceSeries* series = seriesFrom("XYZ", weekdayBars(300, 2010, 80));
+    {
+        StockChart chart(series);
+        // Nothing painted yet, so no size: every input is taken without harm.
+        chart.wheel(10, 10, 120);
+        chart.pointerDown(10, 10);
+        chart.pointerMove(20, 10, true);
+        chart.pointerUp(20, 10);
+        chart.key(CanvasKey::Left, true);
+        chart.character('+');
+        EXPECT_EQ(chart.barAt(10), -1);
+    }
+    for (const int size : {1, 8, 30, 60}) {
+        SCOPED_TRACE(size);
+        platform::MemoryDc memory(size + 20, size + 20, 0x123456);
+        Canvas canvas;
+        canvas.attach({}, &memory.dc(), nullptr, kColourWhite, kColourBlack, 0, 0);
+        StockChart chart(series);
+        chart.Paint(canvas, 10, 10, size, size);
+        chart.wheel(size / 2.0, size / 2.0, 240);
+        chart.pointerMove(size / 2.0, size / 2.0, false);
+        chart.Paint(canvas, 10, 10, size, size);
+        canvas.detach();
+        const platform::Rect inside = platform::Rect::fromSize(10, 10, size, size);
+        int outside = 0;
+        for (int y = 0; y < size + 20; ++y)
+            for (int x = 0; x < size + 20; ++x)
+                outside += !inside.contains({x, y}) && memory.bitmap().pixel(x, y) != platform::Color{0x123456};
+        EXPECT_EQ(outside, 0);
+    }
+    Release(series);
+}
+
+} // namespace
+} // namespace vt

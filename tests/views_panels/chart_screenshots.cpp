@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
             d.legend(ChartAverage::Short);
             d.legend(ChartAverage::Long);
             d.chart("GOOG");
-            d.shot("goog_default");
+            d.shot("goog_keeps_the_2y_range");
             d.wheel(plot.x + plot.width * 0.6, midY, 4);
             d.drag(plot.x + plot.width * 0.6, plot.x + plot.width * 0.8, midY);
             d.hover(plot.x + plot.width * 0.7, midY - 20);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <set>
 
+#include "core/ascii_case.h"
 #include "platform/files.h"
 #include "tools/veltrasco-feed/feed_calendar.h"
 #include "tools/veltrasco-feed/history_builder.h"
@@ -15,17 +16,6 @@ namespace {
 constexpr int64_t kMillion = 1000000;
 constexpr size_t kMaxNameLength = 31;
 constexpr size_t kMaxSymbolLength = 7;
-
-std::string lower(std::string text) {
-    for (char& ch : text) {
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
-    }
-    return text;
-}
-
-bool endsWithNoCase(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && lower(text.substr(text.size() - tail.size())) == tail;
-}
 
 // Lines with their numbers; CR LF and LF both end a line, blank lines are left out. A UTF-8
 // byte-order mark, which spreadsheets put before the header, is not part of the first line.
@@ -47,7 +37,7 @@ std::vector<std::pair<int32_t, std::string>> splitLines(const std::string& text)
 
 int findColumn(const std::vector<std::string>& header, const char* name) {
     for (size_t i = 0; i < header.size(); ++i) {
-        if (lower(header[i]) == name) return static_cast<int>(i);
+        if (LowerCased(header[i]) == name) return static_cast<int>(i);
     }
     return -1;
 }
@@ -192,7 +182,7 @@ bool readCsvPrices(const std::string& file, const std::string& text, const CsvPr
         // A day without trading: every price (and the volume) "null" or empty.
         const auto noValue = [&fields](int column) {
             if (column < 0) return true;
-            const std::string value = lower(fields[static_cast<size_t>(column)]);
+            const std::string value = LowerCased(fields[static_cast<size_t>(column)]);
             return value.empty() || value == "null";
         };
         if (noValue(open) && noValue(high) && noValue(low) && noValue(close) && noValue(adjClose)) {
@@ -343,17 +333,17 @@ CsvFolderResult readCsvFolder(const std::string& folder, const CsvFolderOptions&
     std::set<std::string> divided;
     int32_t files = 0, done = 0;
     for (const platform::FolderEntry& entry : entries) {
-        if (!entry.isFolder && endsWithNoCase(entry.name, ".csv")) ++files;
+        if (!entry.isFolder && EndsWithNoCase(entry.name, ".csv")) ++files;
     }
     for (const platform::FolderEntry& entry : entries) {
-        if (entry.isFolder || !endsWithNoCase(entry.name, ".csv")) continue;
+        if (entry.isFolder || !EndsWithNoCase(entry.name, ".csv")) continue;
         if (options.progress) options.progress(++done, files);
         std::string text;
         if (!platform::readWholeFile(folder + "/" + entry.name, text)) {
             result.problems.push_back(entry.name + ": cannot read");
             continue;
         }
-        if (lower(entry.name) == "symbols.csv") {
+        if (LowerCased(entry.name) == "symbols.csv") {
             if (namesRead) {
                 result.problems.push_back(entry.name + ": a second names file");
                 continue;
