@@ -442,13 +442,21 @@ std::vector<std::string> StockChart::readoutLines(int32_t bar) const {
     const std::string prices = "O " + r.open + "  H " + r.high + "  L " + r.low + "  C " + r.close;
     const std::string head = r.date + "  " + r.change;
     const std::string tail = "V " + r.volume;
-    const std::string one = head + "  " + prices + "  " + tail;
-    // One line when it fits beside the crosshair, else two narrower ones.
+    // One line when it fits beside the crosshair, else two or four narrower ones.
     const ChartBox& price = frame().layout.priceArea;
     const double wick = wickOf(bar);
     const double room = std::max(wick - price.x, price.x + price.width - wick) - 6;
-    if (font_->textWidth(one) + 8 <= room) return {one};
-    return {head + "  " + tail, prices};
+    const std::vector<std::vector<std::string>> layouts = {
+        {head + "  " + prices + "  " + tail},
+        {head + "  " + tail, prices},
+        {head, "O " + r.open + "  H " + r.high, "L " + r.low + "  C " + r.close, tail},
+    };
+    for (const std::vector<std::string>& lines : layouts) {
+        double widest = 0;
+        for (const std::string& l : lines) widest = std::max(widest, static_cast<double>(font_->textWidth(l)));
+        if (widest + 8 <= room) return lines;
+    }
+    return layouts.back();
 }
 
 ChartBox StockChart::readoutBoxFor(int32_t bar) const {
