@@ -555,7 +555,7 @@ TEST(ChartAverages, SwitchesAreRememberedAndDrawn) {
         int n = 0;
         const ChartLayout& l = p.chart.layout();
         for (int y = static_cast<int>(l.priceArea.y); y < l.priceArea.y + l.priceArea.height; ++y)
-            for (int x = 0; x < p.width; ++x) n += p.memory.bitmap().pixel(x, y) == platform::Color{0xFF8C00};
+            for (int x = 0; x < p.width; ++x) n += p.memory.bitmap().pixel(x, y) == platform::Color{kChartShortAverageColour};
         return n;
     };
     EXPECT_EQ(orange(), 0);
