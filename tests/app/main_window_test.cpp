@@ -407,7 +407,7 @@ TEST_F(MainWindowTest, EveryPagesMnemonicsAreUnique) {
     main->Start();
     settle();
     Application* app = main->application();
-    const int minimum[Application::kPageCount] = {6, 11, 17, 2, 2};
+    const int minimum[Application::kPageCount] = {6, 11, 17, 4, 2};
     for (int32_t page = 0; page < Application::kPageCount; ++page) {
         SCOPED_TRACE(page);
         app->SelectTab(page, false);
@@ -862,6 +862,24 @@ TEST_F(MainWindowTest, TheBacktestingPagesLabelMnemonicsWorkTheirControls) {
         backend_->injectKey(surface, c.key, kModAlt);
         settle();
         EXPECT_EQ(checked(c.control), c.on);
+    }
+    Release(main);
+}
+
+TEST_F(MainWindowTest, TheAnalysisPagesHorizonLabelsAnswerTheirMnemonics) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    main->application()->SelectTab(Application::kAnalysisPage, true);
+    settle();
+    const SearchChoices start = searchChoicesOf(main->application()->panelAt(Application::kAnalysisPage));
+    EXPECT_FALSE(start.longTerm);
+    const SurfaceId surface = GetWindowSurface(main->handle());
+    for (const auto& [key, longTerm] : {std::pair{Key::L, true}, std::pair{Key::S, false}, std::pair{Key::L, true}}) {
+        backend_->injectKey(surface, key, kModAlt);
+        settle();
+        EXPECT_EQ(searchChoicesOf(main->application()->panelAt(Application::kAnalysisPage)).longTerm, longTerm);
     }
     Release(main);
 }
