@@ -9,6 +9,7 @@
 #include "ui/canvas.h"
 #include "ui/font.h"
 #include "ui/picture.h"
+#include "ui/scaled_picture.h"
 
 namespace vt {
 
@@ -20,6 +21,13 @@ SupportPanel::SupportPanel(Window* host, SettingsStore* settings, Picture* backg
       guideCover_(new Picture("GUIDE")) {
     Setup(host, kTemplate, nullptr);
     SetBackgroundPicture(background);
+    // The pictures grow with the page on a scaled display.
+    Picture* emblem = PictureAtDisplayScale(emblem_);
+    Picture* cover = PictureAtDisplayScale(guideCover_);
+    Release(emblem_);
+    Release(guideCover_);
+    emblem_ = emblem;
+    guideCover_ = cover;
 }
 
 SupportPanel::~SupportPanel() {
