@@ -22,6 +22,11 @@ Application::Application(Window* owner, StatusBar* status, SettingsStore* settin
     services_.settings = settings;
     services_.status = status;
     services_.chooseSavePath = std::move(chooseSavePath);
+    services_.busyReason = [this] { return live_.busyReason(); };
+    services_.beginLongWork = [this] { return live_.begin(LiveWork::Job::Other); };
+    services_.endLongWork = [this] { live_.end(); };
+    services_.keepGoing = [this] { return live_.keepGoing(); };
+    services_.requestStop = [this] { live_.requestStop(); };
 
     // The Stocks panel first: it makes the stock database the others work on.
     panels_[kStocksPage] = makeStocksPanel(this, services_, background);
@@ -63,7 +68,12 @@ Application::~Application() {
 void Application::wireFeed() {
     DataFeedHooks hooks;
     hooks.loadMarketSeries = [this] { scoring_->rebuildReferenceSeries(*services_.database); };
-    hooks.computeScores = [this] { computeAllScores(*services_.database, *scoring_, status_); };
+    // At the start only the program's end stops the scoring pass: a half-scored file is never saved.
+    hooks.computeScores = [this] {
+        (void)computeAllScores(*services_.database, *scoring_, status_, [this] { return live_.keepGoingUnlessQuitting(); });
+    };
+    hooks.waitForNetwork = [this] { return live_.waitStep(); };
+    hooks.quitting = [] { return LiveWork::quitting(); };
     hooks.repaintStockList = [this] {
         if (services_.repaintStockList) services_.repaintStockList();
     };
@@ -73,7 +83,17 @@ void Application::wireFeed() {
     feed_->setHooks(std::move(hooks));
 }
 
-FeedUpdateResult Application::updateDataFeed() { return feed_->updateDataFeed(); }
+FeedUpdateResult Application::updateDataFeed() {
+    if (!live_.begin(LiveWork::Job::DataUpdate)) return FeedUpdateResult::Stopped;
+    const FeedUpdateResult result = feed_->updateDataFeed();
+    live_.end();
+    return result;
+}
+
+std::string Application::startNotice() const {
+    const std::string& notice = feed_->notice();
+    return notice.empty() ? std::string("Ready.") : notice;
+}
 
 intptr_t Application::OnCommand(int32_t command, intptr_t argument, void* source) {
     // The data listener's command 156 never comes here: the feed listens to its own session.

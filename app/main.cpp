@@ -3,12 +3,16 @@
 #include <cstdio>
 #include <string>
 
+#include "app/interrupt.h"
 #include "app/program.h"
 #include "platform/window/window.h"
 
 namespace {
 
-void onStopSignal(int) { vt::platform::RequestStop(); }
+void onStopSignal(int) {
+    vt::NoteInterrupt();
+    vt::platform::RequestStop();
+}
 
 }  // namespace
 

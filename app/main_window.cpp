@@ -119,7 +119,7 @@ void MainWindow::Start() {
     app.PumpPaint();
     feedResult_ = application_->updateDataFeed();
     app.PumpPaint();
-    statusBar_->SetMessage(kReadyText);
+    statusBar_->SetMessage(application_->startNotice().c_str());
     checkVersion();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "core/progress_sink.h"
@@ -157,13 +158,13 @@ void DataFeed::showMessage(const char* text) {
     if (progress_) progress_->SetMessage(text);
 }
 
-bool DataFeed::openFeedSession() {
+Status DataFeed::openFeedSession() {
     Release(feedSession_);
     DataServerUrl url;
     std::string error;
     if (!parseDataServerUrl(serverUrl().c_str(), url, error)) {
         lastError_ = error;
-        return false;
+        return Status::Error(error);
     }
     basePath_ = url.basePath;
     // Only the location's host and port count; the path is a placeholder.
@@ -173,29 +174,43 @@ bool DataFeed::openFeedSession() {
     feedSession_ = new HttpSession(*location);
     Release(location);
     feedSession_->setTimeouts(connectTimeoutMs_, stallTimeoutMs_);
-    return true;
+    if (hooks_.waitForNetwork) feedSession_->setWaiter(hooks_.waitForNetwork);
+    return Status::Ok();
 }
 
-bool DataFeed::fetchInfo(const char* path) {
+Status DataFeed::fetchInfo(const char* path) {
     const std::string full = pathOnServer(path);
+    transferStopped_ = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!feedSession_ && !openFeedSession()) return false;
+        if (!feedSession_) {
+            const Status opened = openFeedSession();
+            if (!opened.ok()) return opened;
+        }
         const int32_t result = feedSession_->get(full.c_str(), nullptr);
         if (result == 0 && feedSession_->lastStatus() == 200) {
             lastError_.clear();
-            return true;
+            return Status::Ok();
+        }
+        if (feedSession_->aborted()) {
+            // Asked to stop: no second attempt.
+            transferStopped_ = true;
+            lastError_ = "stopped";
+            (void)openFeedSession();
+            return Status::Error(lastError_);
         }
         lastError_ = requestFault(*feedSession_, result, full);
-        // A fresh session for the next attempt, and for whoever comes after a failure.
-        openFeedSession();
+        // A fresh session for the next attempt, and for whoever comes after a failure; its own
+        // failure is the URL's, already told by the first opening.
+        (void)openFeedSession();
     }
-    return false;
+    return Status::Error(lastError_);
 }
 
 int32_t DataFeed::receiveGrowth(int32_t announcedSize) { return std::clamp(announcedSize, 0, kMaxReceiveGrowth); }
 
-bool DataFeed::downloadDatabase(const char* path, int32_t announcedSize) {
+Status DataFeed::downloadDatabase(const char* path, int32_t announcedSize) {
     announcedSize = std::max(announcedSize, 0);
+    transferStopped_ = false;
     if (progress_) {
         progress_->SetMessage(kDownloadingText);
         progress_->SetProgressRange(announcedSize);
@@ -210,25 +225,36 @@ bool DataFeed::downloadDatabase(const char* path, int32_t announcedSize) {
 
     std::string fault;
     const std::string full = pathOnServer(path);
+    Status opened;
     if (!database_) {
         fault = "no database to load into";
     } else if (!receiveBlock_) {
         fault = "out of memory for the download";
     } else if (!path || !*path) {
         fault = "Info.txt names no database file";
-    } else if (!feedSession_ && !openFeedSession()) {
-        fault = lastError_;
+    } else if (!feedSession_ && !(opened = openFeedSession()).ok()) {
+        fault = opened.reason();
     } else {
         const int32_t result = feedSession_->get(full.c_str(), this);
-        if (!receiveFault_.empty()) {
+        const int32_t received = mem::Count(receiveBlock_);
+        const int64_t httpLength = feedSession_->lastContentLength();
+        // A body that met the length its response announced is whole, whatever Info.txt said.
+        const bool lengthMet = httpLength >= 0 && httpLength == received;
+        if (feedSession_->aborted()) {
+            transferStopped_ = true;
+            fault = "the download was stopped";
+        } else if (!receiveFault_.empty()) {
             fault = receiveFault_;
         } else if (result != 0 || feedSession_->lastStatus() != 200) {
             fault = requestFault(*feedSession_, result, full);
-        } else if (announcedSize > 0 && mem::Count(receiveBlock_) < announcedSize) {
-            fault = full + " ended after " + std::to_string(mem::Count(receiveBlock_)) + " of " +
-                    std::to_string(announcedSize) + " bytes";
+        } else if (announcedSize > 0 && received < announcedSize && !lengthMet) {
+            fault = full + " ended after " + std::to_string(received) + " of " + std::to_string(announcedSize) +
+                    " bytes";
         } else if (!database_->adoptImage(receiveBlock_)) {
             fault = full + ": " + database_->lastError();
+        } else if (announcedSize > 0 && received != announcedSize) {
+            std::fprintf(stderr, "veltrasco: %s brought %d bytes where Info.txt announced %d\n", full.c_str(), received,
+                         announcedSize);
         }
     }
     Release(feedSession_);
@@ -236,11 +262,11 @@ bool DataFeed::downloadDatabase(const char* path, int32_t announcedSize) {
         mem::Free(receiveBlock_);
         receiveBlock_ = nullptr;
         lastError_ = fault;
-        return false;
+        return Status::Error(fault);
     }
     // The database owns the block now.
     receiveBlock_ = nullptr;
-    return true;
+    return Status::Ok();
 }
 
 intptr_t DataFeed::OnCommand(int32_t command, intptr_t argument, void* source) {
@@ -300,55 +326,40 @@ void DataFeed::showDataDate() {
 // The new data goes to disk before its date is recorded: a date in the settings always
 // describes the History.bin beside it, so a later start never takes an older file for the
 // offered one.
-bool DataFeed::storeDownloadedImage() {
+Status DataFeed::storeDownloadedImage() {
     dataDate_.Clear();
     dataDate_.Append(info_.dataDate);
-    if (!database_->save()) {
-        lastError_ = std::string("the downloaded database could not be saved: ") + database_->lastError();
-        return false;
-    }
+    const Status saved = saveDatabase();
+    if (!saved.ok()) return saved;
     if (settings_) {
         settings_->setText(kLastGoodDateSetting, dataDate_.data());
         settings_->flush();
     }
-    return true;
+    return Status::Ok();
 }
 
-FeedUpdateResult DataFeed::updateDataFeed() {
-    downloaded_ = false;
-    lastError_.clear();
-    if (!feedSession_ && !openFeedSession()) {
-        const std::string text = "Cannot use the data server: " + lastError_;
-        showMessage(text.c_str());
-        return FeedUpdateResult::BadServerUrl;
-    }
-    if (!fetchInfo(kInfoFilePath)) {
-        const std::string text = std::string("No data from the data server: ") + lastError_;
-        showMessage(text.c_str());
-        return FeedUpdateResult::InfoUnavailable;
-    }
-    const TextString& response = feedSession_->responseText();
-    parseInfoFile(response.data(), response.length(), info_);
-    serverVersion_.Clear();
-    serverVersion_.Append(info_.version);
+Status DataFeed::saveDatabase() {
+    if (!database_) return Status::Error("no database");
+    if (database_->save()) return Status::Ok();
+    return Status::Error(database_->lastError());
+}
 
-    bool download = !info_.dataDate.Equals(dataDate_);
-    if (!download && (!database_ || !database_->load())) download = true;
-    if (download) {
-        if (!downloadDatabase(info_.databasePath.data(), info_.size)) {
-            if (progress_) progress_->SetProgressMode(false);
-            const std::string text = "Database download failed: " + lastError_;
-            showMessage(text.c_str());
-            return FeedUpdateResult::DownloadFailed;
-        }
-        storeDownloadedImage();
-        downloaded_ = true;
-    }
+void DataFeed::tell(std::string text) {
+    notice_ = std::move(text);
+    showMessage(notice_.c_str());
+}
 
+bool DataFeed::finishLoad() {
     loadMarketSeries();
     if (database_->scoresMissing()) {
         if (hooks_.computeScores) hooks_.computeScores();
-        database_->save();
+        // A pass cut short by the program's end leaves half the scores: nothing is saved.
+        if (hooks_.quitting && hooks_.quitting()) return false;
+        const Status saved = saveDatabase();
+        if (!saved.ok()) {
+            lastError_ = saved.reason();
+            tell(kSaveFailedPrefix + saved.reason());
+        }
         if (hooks_.repaintStockList) hooks_.repaintStockList();
     } else if (downloaded_ && progress_) {
         // The scoring pass would have closed the download's progress display.
@@ -356,6 +367,59 @@ FeedUpdateResult DataFeed::updateDataFeed() {
     }
     if (hooks_.refreshAfterLoad) hooks_.refreshAfterLoad(downloaded_);
     showDataDate();
+    return true;
+}
+
+FeedUpdateResult DataFeed::fallBack(FeedUpdateResult result, const char* prefix, const Status& why) {
+    lastError_ = why.reason();
+    if (progress_) progress_->SetProgressMode(false);
+    if (transferStopped_ && hooks_.quitting && hooks_.quitting()) {
+        notice_.clear();
+        return FeedUpdateResult::Stopped;
+    }
+    // The last good file, checked as any image is, rather than an empty listing.
+    if (database_ && database_->load()) {
+        if (!finishLoad()) return FeedUpdateResult::Stopped;
+        // A failed save of the scores says so; else the offline notice stands.
+        if (notice_.empty()) tell(kOfflineNoticePrefix + why.reason() + kOfflineNoticeSuffix);
+        return FeedUpdateResult::LoadedOffline;
+    }
+    tell(prefix + why.reason());
+    return result;
+}
+
+FeedUpdateResult DataFeed::updateDataFeed() {
+    downloaded_ = false;
+    transferStopped_ = false;
+    lastError_.clear();
+    notice_.clear();
+    if (!feedSession_) {
+        const Status opened = openFeedSession();
+        if (!opened.ok()) return fallBack(FeedUpdateResult::BadServerUrl, "Cannot use the data server: ", opened);
+    }
+    const Status info = fetchInfo(kInfoFilePath);
+    if (!info.ok()) return fallBack(FeedUpdateResult::InfoUnavailable, "No data from the data server: ", info);
+    const TextString& response = feedSession_->responseText();
+    parseInfoFile(response.data(), response.length(), info_);
+    serverVersion_.Clear();
+    serverVersion_.Append(info_.version);
+
+    bool download = !info_.dataDate.Equals(dataDate_);
+    if (!download && (!database_ || !database_->load())) download = true;
+    std::string saveFault;
+    if (download) {
+        const Status fetched = downloadDatabase(info_.databasePath.data(), info_.size);
+        if (!fetched.ok()) return fallBack(FeedUpdateResult::DownloadFailed, "Database download failed: ", fetched);
+        const Status stored = storeDownloadedImage();
+        if (!stored.ok()) saveFault = stored.reason();
+        downloaded_ = true;
+    }
+
+    if (!finishLoad()) return FeedUpdateResult::Stopped;
+    if (!saveFault.empty() && notice_.empty()) {
+        lastError_ = saveFault;
+        tell(kSaveFailedPrefix + saveFault);
+    }
     return downloaded_ ? FeedUpdateResult::Downloaded : FeedUpdateResult::LoadedLocal;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/http.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -43,6 +45,7 @@ struct Request {
     const HttpBodySink* sink = nullptr;
     HttpResult* result = nullptr;
     bool connected = false;
+    const std::atomic<bool>* abort = nullptr;
 };
 
 std::size_t onWrite(char* bytes, std::size_t size, std::size_t count, void* user) {
@@ -62,6 +65,12 @@ std::size_t onWrite(char* bytes, std::size_t size, std::size_t count, void* user
     return total;
 }
 
+// Asked about once a second and at every piece; a non-zero answer ends the transfer.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* request = static_cast<Request*>(user);
+    return request->abort && request->abort->load() ? 1 : 0;
+}
+
 int onConnected(void* user, char*, char*, int, int) {
     static_cast<Request*>(user)->connected = true;
     return CURL_PREREQFUNC_OK;
@@ -77,7 +86,29 @@ struct HttpConnection::State {
     long stallSeconds = 30;
     CURL* curl = nullptr;
     Request request;
+    std::atomic<bool> abort{false};
+    // The open socket, so that abort can wake a transfer waiting on a silent server at once.
+    std::mutex socketMutex;
+    curl_socket_t socket = CURL_SOCKET_BAD;
 };
+
+namespace {
+
+int onSocketOpened(void* user, curl_socket_t socket, curlsocktype) {
+    auto* state = static_cast<HttpConnection::State*>(user);
+    std::lock_guard<std::mutex> lock(state->socketMutex);
+    state->socket = socket;
+    return CURL_SOCKOPT_OK;
+}
+
+int onSocketClosing(void* user, curl_socket_t socket) {
+    auto* state = static_cast<HttpConnection::State*>(user);
+    std::lock_guard<std::mutex> lock(state->socketMutex);
+    if (state->socket == socket) state->socket = CURL_SOCKET_BAD;
+    return ::close(socket);
+}
+
+}  // namespace
 
 HttpConnection::HttpConnection(std::string host, int port) : state_(std::make_unique<State>()) {
     initialiseCurl();
@@ -130,7 +161,7 @@ HttpResult HttpConnection::get(std::string_view path, const HttpBodySink& onBody
     const std::string url = "http://" + host + ":" + std::to_string(state_->port) + requestTarget(path);
 
     Request& request = state_->request;
-    request = Request{curl, &onBody, &result, false};
+    request = Request{curl, &onBody, &result, false, &state_->abort};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -148,21 +179,41 @@ HttpResult HttpConnection::get(std::string_view path, const HttpBodySink& onBody
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &request);
     curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onConnected);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &request);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, onSocketOpened);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, state_.get());
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, onSocketClosing);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, state_.get());
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request);
 
     const CURLcode code = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     const bool connected = request.connected;
     request = Request{};
+    // A shut-down socket ends the transfer with a receive error rather than the callback's code.
+    result.aborted = code != CURLE_OK && state_->abort.load();
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced >= 0)
+        result.contentLength = static_cast<long long>(announced);
 
     if (status > 0) {
         result.status = static_cast<int>(status);
-        result.bodyCut = status == 200 && code != CURLE_OK && !result.stopped;
+        result.bodyCut = status == 200 && code != CURLE_OK && !result.stopped && !result.aborted;
     } else {
         result.failure = connected ? HttpFailure::NoResponse : HttpFailure::CouldNotConnect;
         result.bodyBytes = 0;
     }
     return result;
 }
+
+void HttpConnection::abort() noexcept {
+    state_->abort.store(true);
+    std::lock_guard<std::mutex> lock(state_->socketMutex);
+    if (state_->socket != CURL_SOCKET_BAD) ::shutdown(state_->socket, SHUT_RDWR);
+}
+
+void HttpConnection::clearAbort() noexcept { state_->abort.store(false); }
 
 }  // namespace vt::platform

@@ -4,6 +4,7 @@
 // open between requests when the server allows it. Proxies come from the environment
 // (http_proxy, no_proxy), as libcurl reads them. Redirects are not followed: their status
 // is reported like any other.
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -25,6 +26,8 @@ struct HttpResult {
     bool stopped = false;        // the body callback asked to stop
     bool bodyCut = false;        // the body broke off (closed or stalled) before its end
     std::size_t bodyBytes = 0;   // bytes handed to the callback
+    bool aborted = false;        // abort() ended the request
+    long long contentLength = -1;  // the announced Content-Length; -1 when none came
 };
 
 // Receives the next piece of a 200 response's body; returns false to stop the transfer.
@@ -52,11 +55,17 @@ public:
     // percent-encoded, so no text can add a header or end the request line.
     HttpResult get(std::string_view path, const HttpBodySink& onBody);
 
+    // From any thread: the request under way (or the next one) ends soon, with aborted set.
+    // Stays in force until clearAbort.
+    void abort() noexcept;
+    void clearAbort() noexcept;
+
     // The request target that get sends for a path; empty when it cannot be sent.
     static std::string requestTarget(std::string_view path);
 
-private:
     struct State;
+
+private:
     std::unique_ptr<State> state_;
 };
 

@@ -23,6 +23,11 @@ StockScores scoreSeries(const ScoringModel& model, PriceSeries& daily) {
 }
 
 void computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink* progress) {
+    (void)computeAllScores(db, model, progress, {});
+}
+
+Status computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink* progress,
+                        const std::function<bool()>& keepGoing) {
     ObjectList& entries = *db.entries();
     const int32_t stockCount = entries.count();
     if (progress) {
@@ -32,6 +37,13 @@ void computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink
         progress->SetProgressMode(true);
     }
     for (int32_t i = 0; i < stockCount; ++i) {
+        if (keepGoing && !keepGoing()) {
+            if (progress) {
+                progress->SetProgressMode(false);
+                progress->SetMessage("Scoring stopped.");
+            }
+            return Status::Error("the scoring was stopped");
+        }
         StockEntry* entry = entries.AtAs<StockEntry>(i);
         // One look-up serves both the series and the score fields.
         const history::IndexRecord record = db.findIndexEntry(entry->symbol);
@@ -51,6 +63,7 @@ void computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink
         progress->SetProgressMode(false);
         progress->SetMessage("Ready.");
     }
+    return Status::Ok();
 }
 
 bool acceptWeights(StockDatabase& db, ScoringModel& model, SettingsStore* settings, ProgressSink* progress,

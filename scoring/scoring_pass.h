@@ -1,6 +1,9 @@
 #pragma once
 // The scoring pass over the listed stocks, and adopting weights found by the search.
 #include <cstdint>
+#include <functional>
+
+#include "core/status.h"
 
 #include "scoring/time_horizon.h"
 
@@ -33,6 +36,11 @@ StockScores scoreSeries(const ScoringModel& model, PriceSeries& daily);
 // scores..." with progress over the list, then "Ready."; progress may be null. The image
 // is changed in memory only; callers save it.
 void computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink* progress);
+// The same, asking keepGoing (when given) before each stock; false stops the pass with the
+// stocks so far rescored in memory, the status "Scoring stopped." and a failed result: the
+// caller must not save such an image.
+Status computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink* progress,
+                        const std::function<bool()>& keepGoing);
 
 // Copies weight[horizon] of every search-list indicator into the scoring list, writes
 // both weights of every indicator to the settings and flushes them, rescores, saves

@@ -105,7 +105,8 @@ TEST_F(MainWindowTest, TheStartSequenceWithoutADataServer) {
     EXPECT_EQ(GetWindowText(main->handle()), "Veltrasco");
     EXPECT_FALSE(bar->sizeGrip());
     EXPECT_TRUE(bar->IsBarVisible());
-    EXPECT_STREQ(bar->displayedText(), "Ready.");
+    // The reason stays in the message part instead of a bare "Ready.".
+    EXPECT_EQ(std::string(bar->displayedText()).rfind("No data from the data server: ", 0), 0u) << bar->displayedText();
     ASSERT_EQ(bar->partCount(), 2);  // no data date without data
     EXPECT_EQ(main->versionPart(), 1);
     EXPECT_STREQ(bar->partText(1), "Version 1.4");
@@ -250,12 +251,13 @@ TEST_F(MainWindowTest, DroppedFilesChangeNothing) {
     ASSERT_TRUE(main);
     main->Start();
     settle();
+    const std::string shown = main->statusBar()->displayedText();
     DroppedFiles dropped;
     dropped.paths = {dir_ / "History.bin"};
     SendMessage(main->handle(), msg::DropFiles, reinterpret_cast<WParam>(&dropped), 0);
     settle();
     EXPECT_EQ(main->application()->selectedIndex(), 0);
-    EXPECT_STREQ(main->statusBar()->displayedText(), "Ready.");
+    EXPECT_EQ(main->statusBar()->displayedText(), shown);
     EXPECT_FALSE(AppContext::Get().quitRequested());
     Release(main);
 }

@@ -332,7 +332,7 @@ TEST_F(ProgramTest, AnUnreachableServerLeavesAnEmptyListingAndNoNotice) {
     ASSERT_TRUE(seen.started);
     EXPECT_EQ(seen.result, FeedUpdateResult::InfoUnavailable);
     EXPECT_EQ(seen.listed, 0);
-    EXPECT_EQ(seen.message, "Ready.");
+    EXPECT_EQ(seen.message.rfind("No data from the data server: ", 0), 0u) << seen.message;
     EXPECT_EQ(seen.parts, std::vector<std::string>{"Version 1.4"});
     EXPECT_EQ(notices, 0);
     EXPECT_FALSE(seen.quitting);
