@@ -5,6 +5,7 @@
 
 #include "app/interrupt.h"
 #include "app/program.h"
+#include "app/version.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -20,14 +21,18 @@ int main(int argc, char** argv) {
     vt::ProgramOptions options;
     std::string error;
     if (!vt::parseProgramOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "veltrasco: %s\n(veltrasco --help for usage)\n", error.c_str());
+        std::fprintf(stderr, "veltrasco: %s\n\n%s", error.c_str(), vt::kProgramUsage);
         return 2;
     }
-    for (const std::string& arg : options.ignored) std::fprintf(stderr, "veltrasco: ignoring %s\n", arg.c_str());
     if (options.help) {
         std::fputs(vt::kProgramUsage, stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("veltrasco %s\n", vt::kProgramVersion);
+        return 0;
+    }
+    for (const std::string& arg : options.ignored) std::fprintf(stderr, "veltrasco: ignoring %s\n", arg.c_str());
     // Ctrl-C and a polite kill close the program as its close box would, open dialogs included.
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);

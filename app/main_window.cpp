@@ -73,10 +73,8 @@ void MainWindow::OnCreateChildren(WindowDescription&) {
     settings_ = store;
     Release(store);
     firstRun_ = !settings_->existed();
-    if (firstRun_) {
-        storeDefaults(*settings_);
-        createDataFolder(*settings_);
-    }
+    // A first run cut short leaves values missing: every start fills them in.
+    fillFirstRunSettings(*settings_);
 
     Layout* layout = new MainLayout();
     SetLayout(layout);
@@ -119,7 +117,10 @@ void MainWindow::Start() {
     app.PumpPaint();
     feedResult_ = application_->updateDataFeed();
     app.PumpPaint();
-    statusBar_->SetMessage(application_->startNotice().c_str());
+    // Settings reset for damage come first: the user must learn where the old file went once, while
+    // the update's notice (a failure, the offline start) is there again at the next start.
+    const std::string damage = settings_ ? settings_->damageNotice() : std::string();
+    statusBar_->SetMessage(damage.empty() ? application_->startNotice().c_str() : damage.c_str());
     checkVersion();
 }
 

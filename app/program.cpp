@@ -60,8 +60,14 @@ bool writeScreenshot(MainWindow& window, const std::string& path) {
 bool parseProgramOptions(int argc, char** argv, ProgramOptions& out, std::string& error) {
     out = ProgramOptions{};
     out.commandLine = joinCommandLine(argc, argv);
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i] ? argv[i] : "";
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            // A running copy still gets the whole line.
+            out.ignored.push_back(arg);
+            continue;
+        }
         std::string* value = nullptr;
         if (arg == "--backend") value = &out.backend;
         else if (arg == "--feed") value = &out.feedUrl;
@@ -69,10 +75,12 @@ bool parseProgramOptions(int argc, char** argv, ProgramOptions& out, std::string
         else if (arg == "--tab") value = &out.tab;
         else if (arg == "--exit-after-start") out.exitAfterStart = true;
         else if (arg == "--help" || arg == "-h") out.help = true;
+        else if (arg == "--version") out.version = true;
+        else if (arg == "--") optionsEnded = true;
         else {
-            // The program starts whatever else it is given; a running copy still gets the whole line.
-            out.ignored.push_back(arg);
-            continue;
+            // Taken as a plain word it would start a program nobody asked for (headless, for ever).
+            error = "unknown option " + arg;
+            return false;
         }
         if (!value) continue;
         if (i + 1 >= argc || !argv[i + 1]) {

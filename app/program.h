@@ -20,8 +20,9 @@ struct ProgramOptions {
     std::string tab;           // the page shown after start-up: its number (0 to 4) or tab text
     bool exitAfterStart = false;
     bool help = false;
+    bool version = false;
     std::string commandLine;   // the arguments as one line, for a running copy
-    std::vector<std::string> ignored;  // arguments that are not options (a document, a stray word)
+    std::vector<std::string> ignored;  // plain arguments (a document, a stray word), handed over as given
 };
 
 inline constexpr const char* kProgramUsage =
@@ -32,8 +33,9 @@ inline constexpr const char* kProgramUsage =
     "indicators combined into short- and long-term scores, a sortable listing with charts, a\n"
     "screener, a back-tester and a genetic weight search.\n"
     "\n"
-    "  --feed URL           the data server for this run (http://HOST[:PORT][/BASE/]); otherwise\n"
-    "                       the setting DataServer, default http://localhost/\n"
+    "  --feed URL           the data server for this run (http://HOST[:PORT][/BASE/], or a feed\n"
+    "                       folder: file:///PATH/ or /PATH); otherwise the setting DataServer,\n"
+    "                       default http://localhost/\n"
     "  --backend NAME       sdl (a real window) or headless (in memory); otherwise\n"
     "                       $VELTRASCO_BACKEND, else sdl when DISPLAY or WAYLAND_DISPLAY is set\n"
     "  --screenshot FILE    write a PNG of the main window once it has started\n"
@@ -41,13 +43,15 @@ inline constexpr const char* kProgramUsage =
     "                       (Stocks, Screening, Back-testing, \"Veltrasco Analysis\", Support)\n"
     "  --exit-after-start   quit once started (with --screenshot: after writing it)\n"
     "  --help               this text\n"
+    "  --version            the program's version\n"
     "\n"
-    "Other arguments are ignored. Only one copy runs per user: starting another hands its\n"
+    "Any other option is refused; plain arguments are ignored. Only one copy runs per user: starting another hands its\n"
     "command line to the running one and ends. Settings live in\n"
     "$XDG_CONFIG_HOME/veltrasco/registry (~/.config), the stock data and the user guide in\n"
     "$XDG_DATA_HOME/KVR/Stock Data (~/.local/share).\n";
 
-// False with a reason for an unknown option or a missing value.
+// False with a reason for an unknown option or a missing value. A plain argument (one that does
+// not begin with "-", or anything after "--") is no option.
 bool parseProgramOptions(int argc, char** argv, ProgramOptions& out, std::string& error);
 
 // The backend to use: the option, else the environment's choice, else sdl with a display and

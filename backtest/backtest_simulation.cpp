@@ -247,6 +247,7 @@ void BacktestSimulation::run(const BacktestSettings& settings, const StockDataba
             progress_->SetProgress(settings.days - elapsed, false);
         }
         pass.simulateDay(k, offers);
+        if (dayEnd_) dayEnd_(k);
     }
     Release(status);
 

@@ -26,6 +26,8 @@ class StockDatabase;
 class BacktestSimulation {
 public:
     using Repaint = std::function<void(const BacktestResults&)>;
+    // Called once the candidates of a simulated position are processed, with the position.
+    using DayEnd = std::function<void(int32_t position)>;
 
     BacktestSimulation();
     ~BacktestSimulation();
@@ -40,6 +42,8 @@ public:
     // Threads that score ahead; 0 (the default) means one per hardware thread. The result
     // never depends on it.
     void setThreadCount(int32_t threads) { threads_ = threads; }
+    // May be empty; watching the days changes nothing of the run.
+    void setDayEnd(DayEnd dayEnd) { dayEnd_ = std::move(dayEnd); }
 
     // The whole simulation with these settings over every stock of db, scored with model's
     // list and _SPX series (without _SPX the market score is 0). Empties the trades first.
@@ -69,6 +73,7 @@ private:
     int32_t maxPortfolio_ = 10;
     ProgressSink* progress_ = nullptr;
     Repaint repaint_;
+    DayEnd dayEnd_;
     int32_t threads_ = 0;
 };
 

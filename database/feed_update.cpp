@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "core/progress_sink.h"
 #include "database/stock_database.h"
@@ -29,9 +30,83 @@ bool addressChar(char c) {
 std::string requestFault(const HttpSession& session, int32_t result, const std::string& path) {
     if (result == 0) return std::string();
     if (!session.hasConnection()) return "no connection to the data server";
-    if (session.bodyCut()) return path + " broke off before its end";
-    if (session.lastStatus() != 200) return path + ": HTTP status " + std::to_string(session.lastStatus());
+    const std::string& why = session.failureReason();
+    if (!session.answered()) return why.empty() ? "no answer to the request for " + path : path + ": " + why;
+    if (session.bodyCut()) return path + " broke off before its end" + (why.empty() ? "" : ": " + why);
+    if (session.lastStatus() != 200)
+        return path + ": HTTP status " + std::to_string(session.lastStatus()) + (why.empty() ? "" : " (" + why + ")");
     return "no answer to the request for " + path;
+}
+
+// Saving the download would write into the folder it is read from.
+bool isDataFolder(const std::string& feedFolder, const std::string& historyPath) {
+    if (historyPath.empty()) return false;
+    namespace fs = std::filesystem;
+    const fs::path data = fs::path(historyPath).parent_path();
+    const fs::path feed(feedFolder);
+    for (const fs::path& candidate : {feed, feed / "Tarnwell"}) {
+        std::error_code ignored;
+        if (fs::equivalent(candidate, data, ignored)) return true;
+        if ((candidate / "").lexically_normal() == (data / "").lexically_normal()) return true;
+    }
+    return false;
+}
+
+int hexValue(char c) {
+    if (isDigit(c)) return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool drivePath(const std::string& path) {
+    return path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
+           (path[2] == '/' || path[2] == '\\');
+}
+
+// A feed folder: "file:///path", "file://localhost/path" or an absolute path (also "C:/..."
+// for a Windows build). False with an empty error when the text is no folder at all.
+bool parseFeedFolder(const std::string& url, std::string& folder, std::string& error) {
+    std::string path;
+    if (url.size() >= 7 && std::equal(url.begin(), url.begin() + 7, "file://", [](char a, char b) {
+            return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+        })) {
+        std::string rest = url.substr(7);
+        if (rest.compare(0, 10, "localhost/") == 0) rest.erase(0, 9);
+        if (rest.size() >= 2 && rest[0] == '/' && drivePath(rest.substr(1))) rest.erase(0, 1);
+        if (rest.empty() || (rest.front() != '/' && !drivePath(rest))) {
+            error = "the feed folder " + url + " names a host or no absolute path";
+            return false;
+        }
+        for (size_t i = 0; i < rest.size(); ++i) {
+            if (rest[i] != '%') {
+                path += rest[i];
+                continue;
+            }
+            const int high = i + 2 < rest.size() ? hexValue(rest[i + 1]) : -1;
+            const int low = high >= 0 ? hexValue(rest[i + 2]) : -1;
+            if (low < 0) {
+                error = "the feed folder " + url + " has a bad % escape";
+                return false;
+            }
+            path += static_cast<char>(high * 16 + low);
+            i += 2;
+        }
+    } else if (url.front() == '/' || drivePath(url)) {
+        path = url;
+    } else {
+        return false;
+    }
+    for (char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) {
+            error = "the feed folder " + url + " holds control characters";
+            return false;
+        }
+    }
+    if (path.back() != '/') path += '/';
+    folder = path;
+    return true;
 }
 
 } // namespace
@@ -43,6 +118,9 @@ bool parseDataServerUrl(const char* text, DataServerUrl& out, std::string& error
         error = "no data server is set";
         return false;
     }
+    error.clear();
+    if (parseFeedFolder(url, out.folder, error)) return true;
+    if (!error.empty()) return false;
     for (char c : url) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 32 || byte >= 127) {
@@ -167,8 +245,14 @@ Status DataFeed::openFeedSession() {
         return Status::Error(error);
     }
     basePath_ = url.basePath;
-    // Only the location's host and port count; the path is a placeholder.
-    const std::string text = "http://" + url.host + ":" + std::to_string(url.port) + "/dummy.xxx";
+    if (!url.folder.empty() && database_ && isDataFolder(url.folder, database_->historyPath())) {
+        lastError_ = "the feed folder " + url.folder + " is the data folder; the feed must be another folder";
+        return Status::Error(lastError_);
+    }
+    // Only the location's host and port (or folder) count; the file name is a placeholder.
+    const std::string text = url.folder.empty()
+                                 ? "http://" + url.host + ":" + std::to_string(url.port) + "/dummy.xxx"
+                                 : "file://" + url.folder + "dummy.xxx";
     FileLocation* location = new FileLocation(text.c_str());
     location->setUserAgent(kFeedUserAgent);
     feedSession_ = new HttpSession(*location);

@@ -44,10 +44,15 @@ struct DataServerUrl {
     std::string host;     // a name or an address; an IPv6 address in brackets
     int port = 80;
     std::string basePath; // "" or "a/b/": no leading "/", a trailing one
+    // A feed folder read in place of a server: an absolute path ending in "/"; then host,
+    // port and base path are unused.
+    std::string folder;
 };
 
-// An http URL: "http://" host [":" port] ["/" base path]. False, with a reason, for any other
-// scheme, a user name, a query or fragment, a bad host or port, blanks or control bytes.
+// An http URL: "http://" host [":" port] ["/" base path], or a feed folder: "file:///path/"
+// (%XX escapes decoded) or an absolute path. False, with a reason, for any other scheme, a
+// user name, a query or fragment, a bad host or port, blanks or control bytes (a folder may
+// hold blanks, not control bytes).
 bool parseDataServerUrl(const char* text, DataServerUrl& out, std::string& error);
 
 // What the owner does at the points of the update that lie above the database. Each may be

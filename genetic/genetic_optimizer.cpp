@@ -48,7 +48,7 @@ bool GeneticOptimizer::runSearch(const StockDatabase& db, const PriceSeries* ref
     result_.best = WeightSet::filled(1.0);
     result_.seedPath = seedPath(horizon);
 
-    const std::vector<SampleTable> tables = buildSampleTables(db, reference, searchList, horizon, progress_, threads_);
+    const std::vector<SampleTable> tables = buildSampleTables(db, reference, searchList, horizon, progress_, threads_, offsetShift_);
     for (const SampleTable& table : tables) result_.tableRows.push_back(table.rowCount);
     if (tables.empty()) return false;
 

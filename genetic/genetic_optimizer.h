@@ -63,6 +63,8 @@ public:
     // same for every count.
     void setThreadCount(int32_t threads) { threads_ = threads; }
     int32_t threadCount() const { return threads_; }
+    // Moves every table that many bars into the past; 0 (the default) is the plain search.
+    void setOffsetShift(int32_t shift) { offsetShift_ = shift; }
 
     // Runs the search for horizon over generations (below 0 counts as 0). True when the
     // best weights were written into weight[horizon] of the search list's indicators;
@@ -83,6 +85,7 @@ private:
     const SettingsStore* settings_ = nullptr;
     WeightsComputed weightsComputed_;
     int32_t threads_ = 0;
+    int32_t offsetShift_ = 0;
     GeneticRandom random_;
     SearchResult result_;
 };

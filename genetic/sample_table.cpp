@@ -177,7 +177,7 @@ double sampleGain(const PriceSeries& series, int32_t offset) {
 
 std::vector<SampleTable> buildSampleTables(const StockDatabase& db, const PriceSeries* reference,
                                            ObjectList& searchList, TimeHorizon horizon, ProgressSink* progress,
-                                           int32_t threads) {
+                                           int32_t threads, int32_t offsetShift) {
     const int32_t n = sampleTableCount(horizon);
     std::unique_ptr<EvaluationPool> pool;
     if (threads != 1) pool = std::make_unique<EvaluationPool>(threads);
@@ -197,7 +197,7 @@ std::vector<SampleTable> buildSampleTables(const StockDatabase& db, const PriceS
             indicator->setWeight(horizon, 1.0);
         }
         SampleTable table;
-        table.offset = sampleTableOffset(horizon, i);
+        table.offset = sampleTableOffset(horizon, i) + offsetShift;
         addTableRows(db, searchList, horizon, pool.get(), threadIndicators, table);
         if (table.rowCount > 0) tables.push_back(std::move(table));
         if (progress) progress->SetProgress(i + 1, false);

@@ -66,8 +66,10 @@ double sampleGain(const PriceSeries& series, int32_t offset);
 // thread (0: one per hardware thread) the records are shared out among threads that
 // compute with indicators of the same classes, and the rows are joined in database order:
 // the tables are the same for every thread count.
+// With offsetShift every table moves that many bars into the past (offset a + shift, the
+// qualification and the gain taken there too).
 std::vector<SampleTable> buildSampleTables(const StockDatabase& db, const PriceSeries* reference,
                                            ObjectList& searchList, TimeHorizon horizon, ProgressSink* progress,
-                                           int32_t threads = 1);
+                                           int32_t threads = 1, int32_t offsetShift = 0);
 
 } // namespace vt

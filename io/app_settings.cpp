@@ -23,20 +23,56 @@ TextString* folderText(const SettingsStore& store, const char* settingName) {
     return text;
 }
 
+std::string defaultDataFolder() {
+    FileLocation* appData = specialFolderLocation(2);
+    std::string folder(appData->path().data(), static_cast<size_t>(appData->path().length()));
+    Release(appData);
+    return folder + kDataFolderBelowAppData;
+}
+
+// The first-run values in their order; onlyMissing leaves every value that is there alone.
+// True when anything was set.
+bool setFirstRunValues(SettingsStore& store, bool onlyMissing) {
+    bool any = false;
+    auto text = [&](const char* name, const std::string& value) {
+        if (onlyMissing) {
+            if (store.getText(name, nullptr)) return;
+            store.setDefaultText(name, value.c_str());
+        } else {
+            store.setText(name, value.c_str());
+        }
+        any = true;
+    };
+    auto integer = [&](const char* name, int32_t value) {
+        if (onlyMissing) return text(name, std::to_string(value));
+        store.setInteger(name, value);
+        any = true;
+    };
+    text(kDatabaseFolderSetting, defaultDataFolder());
+    text(kLastGoodDateSetting, kFirstRunLastGoodDate);
+    for (const FirstRunWeight& weight : kFirstRunWeights) {
+        integer(weight.name, weight.shortTerm);
+        integer(longTermName(weight.name).c_str(), weight.longTerm);
+    }
+    return any;
+}
+
 } // namespace
 
 void storeDefaults(SettingsStore& store) {
-    FileLocation* appData = specialFolderLocation(2);
-    TextString folder(appData->path().data(), appData->path().length());
-    Release(appData);
-    folder.Append(kDataFolderBelowAppData);
-    store.setText(kDatabaseFolderSetting, folder.data());
-    store.setText(kLastGoodDateSetting, kFirstRunLastGoodDate);
-    for (const FirstRunWeight& weight : kFirstRunWeights) {
-        store.setInteger(weight.name, weight.shortTerm);
-        store.setInteger(longTermName(weight.name).c_str(), weight.longTerm);
-    }
+    setFirstRunValues(store, false);
     store.flush();
+}
+
+bool fillFirstRunSettings(SettingsStore& store) {
+    const bool folderMissing = !store.getText(kDatabaseFolderSetting, nullptr);
+    const bool filled = setFirstRunValues(store, true);
+    // The folder before the settings that name it: a kill in between leaves a folder, never
+    // a setting naming a folder that was not made.
+    if (folderMissing) createDataFolder(store);
+    // Nothing missing, nothing written: a start leaves a whole profile as it was.
+    if (filled) store.flush();
+    return filled;
 }
 
 void readWeightPair(const SettingsStore& store, const char* name, double* shortTerm, double* longTerm) {

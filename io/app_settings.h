@@ -42,6 +42,12 @@ inline constexpr FirstRunWeight kFirstRunWeights[10] = {
 // shipped data and the twenty weights; then flush.
 void storeDefaults(SettingsStore& store);
 
+// At every start: each first-run value that is absent is set to its default (one that is
+// there never changes), the data folder is made when its setting was absent, and then all of
+// them are written in one step, so a start cut short leaves every default or none. True when
+// anything was missing.
+bool fillFirstRunSettings(SettingsStore& store);
+
 // Either output may be null.
 void readWeightPair(const SettingsStore& store, const char* name, double* shortTerm, double* longTerm);
 // Does not flush.

@@ -12,6 +12,7 @@
 
 #include "core/command_target.h"
 #include "io/file_location.h"
+#include "platform/folder_connection.h"
 #include "platform/http.h"
 
 namespace vt {
@@ -126,6 +127,13 @@ platform::HttpResult transferAside(platform::HttpConnection& connection, const s
 } // namespace
 
 HttpSession::HttpSession(const FileLocation& location) {
+    const TextString* scheme = location.scheme();
+    if (scheme && scheme->EqualsNoCase("file")) {
+        const std::string path(location.path().data(), static_cast<size_t>(location.path().length()));
+        const size_t slash = path.rfind('/');
+        if (slash != std::string::npos) folder_ = std::make_unique<platform::FolderConnection>(path.substr(0, slash + 1));
+        return;
+    }
     const TextString* hostText = location.host();
     std::string host;
     int port = kDefaultPort;
@@ -148,8 +156,10 @@ void HttpSession::setTimeouts(int connectMs, int stallMs) {
 }
 
 int32_t HttpSession::get(const char* path, CommandTarget* listener) {
+    failureReason_.clear();
+    answered_ = false;
     aborted_ = false;
-    if (!connection_) return -1;
+    if (!connection_ && !folder_) return -1;
     stopRequested_ = false;
 
     // The transport's pieces vary in size from run to run; the listener always sees full
@@ -187,14 +197,20 @@ int32_t HttpSession::get(const char* path, CommandTarget* listener) {
         return true;
     };
 
+    // A local folder answers at once; only the network waits aside.
     bool waiterStopped = false;
-    const platform::HttpResult result = waiter_ ? transferAside(*connection_, path ? path : "", sink, waiter_, waiterStopped)
-                                                : connection_->get(path ? path : "", sink);
+    const std::string target = path ? path : "";
+    const platform::HttpResult result = folder_    ? folder_->get(target, sink)
+                                        : waiter_ ? transferAside(*connection_, target, sink, waiter_, waiterStopped)
+                                                  : connection_->get(target, sink);
     if (waiterStopped) {
         aborted_ = true;
+        failureReason_ = "stopped";
         return -1;
     }
+    failureReason_ = result.reason;
     if (result.failure != platform::HttpFailure::None) return -1;
+    answered_ = true;
     contentLength_ = result.contentLength;
 
     responseText_.Clear();
@@ -202,6 +218,7 @@ int32_t HttpSession::get(const char* path, CommandTarget* listener) {
     bodyCut_ = false;
     if (lastStatus_ != 200) return -1;
     if (result.bodyCut || textTooLong) {
+        if (textTooLong) failureReason_ = "the text is larger than " + std::to_string(kMaxResponseText) + " bytes";
         bodyCut_ = true;
         return -1;
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/base_object.h"
 #include "core/text_string.h"
@@ -17,6 +18,7 @@
 namespace vt {
 
 namespace platform {
+class FolderConnection;
 class HttpConnection;
 }
 
@@ -39,6 +41,8 @@ public:
     // address in brackets), and its user agent (none when it has none). Without a usable
     // host or port the session has no connection and every get fails at once. The location
     // is not kept.
+    // A "file" location is a feed folder instead (the folder of its path), read with the same
+    // results: a missing file is a 404.
     explicit HttpSession(const FileLocation& location);
     ~HttpSession() override;
 
@@ -72,7 +76,11 @@ public:
     bool stopRequested() const { return stopRequested_; }
     // The last answered body ended before its end.
     bool bodyCut() const { return bodyCut_; }
-    bool hasConnection() const { return connection_ != nullptr; }
+    bool hasConnection() const { return connection_ != nullptr || folder_ != nullptr; }
+    // Why the last get failed, in words; empty when it did not or the transport gave none.
+    const std::string& failureReason() const { return failureReason_; }
+    // The last get had a response (a status), whatever it was.
+    bool answered() const { return answered_; }
     int port() const { return port_; }
 
 private:
@@ -81,6 +89,9 @@ private:
     Waiter waiter_;
     bool aborted_ = false;
     int64_t contentLength_ = -1;
+    std::unique_ptr<platform::FolderConnection> folder_;
+    std::string failureReason_;
+    bool answered_ = false;
     bool stopRequested_ = false;
     bool bodyCut_ = false;
     int32_t lastStatus_ = 200;

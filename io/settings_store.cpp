@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/parse_number.h"
 #include "platform/registry.h"
@@ -14,9 +15,11 @@ namespace {
 // A stored text with the mark flush looks for.
 class SettingValue final : public TextString {
 public:
-    SettingValue(const char* text, int32_t length, bool modified)
-        : TextString(text, length), modified(modified) {}
+    SettingValue(const char* text, int32_t length, bool modified, bool onlyIfAbsent)
+        : TextString(text, length), modified(modified), onlyIfAbsent(onlyIfAbsent) {}
     bool modified;
+    bool onlyIfAbsent; // a default: never written over a value the file holds
+
 };
 
 using ValueSink = std::function<void(const std::string& name, const char* data, int32_t length)>;
@@ -74,18 +77,26 @@ void SettingsStore::load() {
     existed_ = false;
     platform::RegistryKey key;
     const std::string_view path(keyPath_->data(), static_cast<size_t>(keyPath_->length()));
-    if (platform::RegistryKey::open(platform::RegistryRoot::CurrentUser, path, key) != platform::RegistryStatus::Ok)
+    if (platform::RegistryKey::open(platform::RegistryRoot::CurrentUser, path, key) != platform::RegistryStatus::Ok) {
+        noteSetAside();
         return;
+    }
     existed_ = true;
     loadKey(key, std::string(), [this](const std::string& name, const char* data, int32_t length) {
         put(name.c_str(), data, length, false);
     });
     key.close();
+    noteSetAside();
     setText(kVersionValueName, versionText_->data());
 }
 
-void SettingsStore::put(const char* name, const char* text, int32_t length, bool modified) {
-    SettingValue* value = new SettingValue(text, length, modified);
+void SettingsStore::noteSetAside() {
+    const std::string aside = platform::takeRegistrySetAsidePath();
+    if (!aside.empty()) damageNotice_ = kDamagedSettingsText + aside;
+}
+
+void SettingsStore::put(const char* name, const char* text, int32_t length, bool modified, bool onlyIfAbsent) {
+    SettingValue* value = new SettingValue(text, length, modified, onlyIfAbsent);
     values_->Set(name, value);
     Release(value);
 }
@@ -116,6 +127,13 @@ void SettingsStore::setText(const char* name, const char* text) {
     dirty_ = true;
 }
 
+void SettingsStore::setDefaultText(const char* name, const char* text) {
+    if (!name || getText(name, nullptr)) return;
+    if (!text) text = "";
+    put(name, text, static_cast<int32_t>(std::strlen(text)), true, true);
+    dirty_ = true;
+}
+
 void SettingsStore::setInteger(const char* name, int32_t value) {
     if (!name) return;
     const char* stored = getText(name, nullptr);
@@ -138,34 +156,41 @@ const char* SettingsStore::textAt(int32_t index) const {
     return value ? static_cast<const TextString*>(value)->data() : "";
 }
 
+// Every modified value in one replacement of the registry file, so that a kill never leaves
+// some of them written and others not.
 void SettingsStore::flush() {
     if (!dirty_) return;
-    writeValue(kVersionValueName, versionText_->data());
+    std::vector<platform::RegistryValueWrite> writes;
+    writes.push_back(valueWrite(kVersionValueName, versionText_->data()));
     for (int32_t i = 0; i < values_->count(); ++i) {
         SettingValue* value = static_cast<SettingValue*>(values_->At(i));
         if (!value || !value->modified) continue;
-        writeValue(values_->NameAt(i), value->data());
+        writes.push_back(valueWrite(values_->NameAt(i), value->data()));
+        writes.back().onlyIfAbsent = value->onlyIfAbsent;
         value->modified = false;
+        value->onlyIfAbsent = false;
     }
+    const bool written = platform::setRegistryValues(platform::RegistryRoot::CurrentUser, writes) ==
+                         platform::RegistryStatus::Ok;
+    if (!written) flushFailures_++;
     dirty_ = false;
 }
 
 // The name's backslash-separated components but the last name subkeys below the store's
-// key; the last is the value. A key that cannot be created is skipped.
-void SettingsStore::writeValue(const char* name, const char* text) const {
-    std::string path(keyPath_->data(), static_cast<size_t>(keyPath_->length()));
+// key; the last is the value.
+platform::RegistryValueWrite SettingsStore::valueWrite(const char* name, const char* text) const {
+    platform::RegistryValueWrite write;
+    write.keyPath.assign(keyPath_->data(), static_cast<size_t>(keyPath_->length()));
     const char* valueName = name;
     for (const char* p = name; *p; ++p) {
         if (*p != '\\') continue;
-        path += '\\';
-        path.append(valueName, static_cast<size_t>(p - valueName));
+        write.keyPath += '\\';
+        write.keyPath.append(valueName, static_cast<size_t>(p - valueName));
         valueName = p + 1;
     }
-    platform::RegistryKey key;
-    if (platform::RegistryKey::create(platform::RegistryRoot::CurrentUser, path, key) != platform::RegistryStatus::Ok)
-        return;
-    key.setValue(valueName, text);
-    key.close();
+    write.name = valueName;
+    write.data = text;
+    return write;
 }
 
 } // namespace vt

@@ -3,10 +3,15 @@
 // HKEY_CURRENT_USER (and of its subkeys, named "subkey\value"), loaded at construction,
 // answered from memory, and written back value by value on flush, only where changed.
 #include <cstdint>
+#include <string>
 
 #include "core/base_object.h"
 #include "core/object_map.h"
 #include "core/text_string.h"
+
+namespace vt::platform {
+struct RegistryValueWrite;
+}
 
 namespace vt {
 
@@ -15,6 +20,8 @@ public:
     // Names and values are read through buffers of this many bytes: 259 characters at most.
     static constexpr uint32_t kRegistryBufferSize = 260;
     static constexpr const char* kVersionValueName = "__MinimumVersion";
+    static constexpr const char* kDamagedSettingsText =
+        "Some settings could not be read and were reset: the old file is at ";
 
     // A trailing backslash of keyPath is dropped. Loads at once.
     SettingsStore(const char* keyPath, const char* versionText);
@@ -28,10 +35,18 @@ public:
     double getNumber(const char* name, double fallback) const;
     // No change (and nothing marked) when the stored text is exactly the same.
     void setText(const char* name, const char* text);
+    // Sets the text only when the name is absent, and writes it only where the registry
+    // holds no value of that name either (one the store could not read stays as it is).
+    void setDefaultText(const char* name, const char* text);
     // No change when the stored text's numeric value is the integer already.
     void setInteger(const char* name, int32_t value);
-    // Writes the version and every modified value; nothing when no value changed.
+    // Writes the version and every modified value in one step; nothing when no value changed.
     void flush();
+    // Flushes that could not write the registry file.
+    int32_t flushFailures() const { return flushFailures_; }
+    // For the status line when the settings file was damaged as this store loaded it: the
+    // message naming where the old file was set aside; empty otherwise.
+    const std::string& damageNotice() const { return damageNotice_; }
     // Whether the key existed at load time (false on the first run).
     bool existed() const { return existed_; }
 
@@ -46,14 +61,17 @@ public:
 
 private:
     void load();
-    void put(const char* name, const char* text, int32_t length, bool modified);
-    void writeValue(const char* name, const char* text) const;
+    void put(const char* name, const char* text, int32_t length, bool modified, bool onlyIfAbsent = false);
+    platform::RegistryValueWrite valueWrite(const char* name, const char* text) const;
+    void noteSetAside();
 
     TextString* keyPath_ = nullptr;
     TextString* versionText_ = nullptr;
     ObjectMap* values_ = nullptr;
     bool dirty_ = false;
     bool existed_ = false;
+    int32_t flushFailures_ = 0;
+    std::string damageNotice_;
 };
 
 } // namespace vt

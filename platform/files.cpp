@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -204,7 +205,49 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
     return true;
 }
 
-bool removeFile(const std::string& path) { return usablePath(path) && ::unlink(path.c_str()) == 0; }
+namespace {
+
+std::atomic<DiskStepHook> diskStepHook{nullptr};
+
+void diskStep(const char* step) {
+    if (DiskStepHook hook = diskStepHook.load()) hook(step);
+}
+
+const char kTemporaryMark[] = ".tmp-";
+
+std::string temporaryPrefix(const std::string& leaf) { return "." + leaf.substr(0, 64) + kTemporaryMark; }
+
+}  // namespace
+
+void setDiskStepHook(DiskStepHook hook) { diskStepHook.store(hook); }
+
+bool removeFile(const std::string& path) {
+    if (!usablePath(path) || ::unlink(path.c_str()) != 0) return false;
+    diskStep("removed");
+    return true;
+}
+
+int removeStaleTemporaryFiles(const std::string& folder, const std::string& leafName) {
+    std::vector<FolderEntry> entries;
+    if (leafName.empty() || !listFolder(folder, entries)) return 0;
+    const std::string prefix = temporaryPrefix(leafName);
+    const std::string base = folder.back() == '/' ? folder : folder + "/";
+    int removed = 0;
+    for (const FolderEntry& entry : entries) {
+        if (entry.isFolder || entry.name.compare(0, prefix.size(), prefix) != 0) continue;
+        // The name goes on with the process id of the writer, a "-" and a counter.
+        const std::string rest = entry.name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || dash > 9 ||
+            rest.find_first_not_of("0123456789") != dash)
+            continue;
+        const long pid = std::stol(rest.substr(0, dash));
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (::unlink((base + entry.name).c_str()) == 0) ++removed;
+    }
+    return removed;
+}
 
 bool removeFolder(const std::string& path) { return usablePath(path) && ::rmdir(path.c_str()) == 0; }
 
@@ -256,29 +299,32 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, unsign
     static std::atomic<unsigned> counter{0};
     // A hidden name beside the target, short enough for any leaf name.
     const std::string folder = folderOfPath(target);
-    const std::string leaf = target.substr(target.rfind('/') + 1).substr(0, 64);
+    const std::string prefix = temporaryPrefix(target.substr(target.rfind('/') + 1));
     // A save killed between creating its file and renaming it leaves the name behind, and
     // process ids come round again: a name taken is no reason to fail, the next one is tried.
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = (folder == "/" ? "" : folder) + "/." + leaf + ".tmp-" + std::to_string(::getpid()) + "-" +
+        temp = (folder == "/" ? "" : folder) + "/" + prefix + std::to_string(::getpid()) + "-" +
                std::to_string(counter++);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
+    diskStep("temporary file made");
     // The replacement keeps the permissions the old file had.
     bool ok = !replacing || ::fchmod(fd, st.st_mode & 07777) == 0;
     ok = ok && writeFully(fd, bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size());
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
+    if (ok) diskStep("temporary file written");
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
     syncFolder(folder);
+    diskStep("renamed");
     return true;
 }
 

@@ -90,4 +90,15 @@ bool readWholeFile(const std::string& path, std::string& content, std::size_t li
 // regular file (a folder, device, pipe or socket) or a link to nothing is refused.
 bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode = 0666);
 
+// Where a kill can fall: tests that kill a process between any two changes to the disk set a
+// hook that is called after each step of writeFileAtomically (temporary file made, written
+// and synced, renamed) and after removeFile. Null, the default, does nothing.
+using DiskStepHook = void (*)(const char* step);
+void setDiskStepHook(DiskStepHook hook);
+
+// Removes the temporary files writeFileAtomically left beside leafName in folder when the
+// process that made them no longer runs (a killed save); those of running processes stay.
+// Returns how many were removed.
+int removeStaleTemporaryFiles(const std::string& folder, const std::string& leafName);
+
 }  // namespace vt::platform

@@ -28,6 +28,7 @@ struct HttpResult {
     std::size_t bodyBytes = 0;   // bytes handed to the callback
     bool aborted = false;        // abort() ended the request
     long long contentLength = -1;  // the announced Content-Length; -1 when none came
+    std::string reason;          // what went wrong, for a person; empty when nothing did
 };
 
 // Receives the next piece of a 200 response's body; returns false to stop the transfer.

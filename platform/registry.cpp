@@ -4,6 +4,7 @@
 #include "platform/registry_file.h"
 #include "platform/special_folders.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -24,6 +25,8 @@ struct Store {
     std::string cachedText;
     RegistryTree cachedTree;
     bool cacheValid = false;
+    // Where the last damaged file was set aside, until someone asks.
+    std::string setAsidePath;
 };
 
 Store& store() {
@@ -77,7 +80,8 @@ int openLock(const std::string& path) {
 }
 
 // With the lock held: keeps the damaged file for a person to look at, out of the way.
-void setAsideLocked(const std::string& path) {
+// Returns where it went; empty when it could not be kept.
+std::string setAsideLocked(const std::string& path) {
     std::time_t now = std::time(nullptr);
     std::tm parts{};
     ::localtime_r(&now, &parts);
@@ -86,7 +90,9 @@ void setAsideLocked(const std::string& path) {
     std::string target = path + ".damaged-" + stamp;
     for (int n = 2; n < 1000 && ::access(target.c_str(), F_OK) == 0; ++n)
         target = path + ".damaged-" + stamp + "-" + std::to_string(n);
-    if (::rename(path.c_str(), target.c_str()) != 0) ::unlink(path.c_str());
+    if (::rename(path.c_str(), target.c_str()) == 0) return target;
+    ::unlink(path.c_str());
+    return std::string();
 }
 
 enum class Read { Missing, Text, Failed };
@@ -111,6 +117,43 @@ bool parseCached(Store& s, const std::string& path, const std::string& text, con
     return true;
 }
 
+bool isEmpty(const RegistryTree& tree) {
+    for (const RegistryNode& root : tree.roots)
+        if (!root.values.empty() || !root.children.empty()) return false;
+    return true;
+}
+
+bool writeTreeLocked(Store& s, const std::string& path, RegistryTree& tree) {
+    std::string out = formatRegistryText(tree);
+    if (out.size() > kMaxRegistryFileSize || !writeFileAtomically(path, out, 0600)) return false;
+    s.cachedPath = path;
+    s.cachedText = std::move(out);
+    s.cachedTree = tree;
+    s.cacheValid = true;
+    return true;
+}
+
+// With the file lock held: the registry as the file holds it. A damaged file is set aside
+// for a person to look at and what could be read from it is written back in its place.
+bool loadLocked(Store& s, const std::string& path, RegistryTree& tree) {
+    tree = emptyRegistryTree();
+    std::string text;
+    switch (readText(path, text)) {
+        case Read::Failed: return false;
+        case Read::Missing: return true;
+        case Read::Text: break;
+    }
+    const RegistryTree* current = nullptr;
+    if (parseCached(s, path, text, current)) {
+        tree = *current;
+        return true;
+    }
+    salvageRegistryText(text, tree);
+    s.setAsidePath = setAsideLocked(path);
+    if (!isEmpty(tree)) writeTreeLocked(s, path, tree);
+    return true;
+}
+
 // Runs fn on the registry as the file holds it now.
 RegistryStatus withTree(const std::function<RegistryStatus(const RegistryTree&)>& fn) {
     Store& s = store();
@@ -125,13 +168,15 @@ RegistryStatus withTree(const std::function<RegistryStatus(const RegistryTree&)>
     }
     const RegistryTree* tree = nullptr;
     if (parseCached(s, path, text, tree)) return fn(*tree);
+    RegistryTree salvaged = emptyRegistryTree();
     int lock = openLock(path);
-    if (lock >= 0) {
-        std::string again;
-        if (readText(path, again) == Read::Text && again == text) setAsideLocked(path);
-        ::close(lock);
+    if (lock < 0) {
+        salvageRegistryText(text, salvaged);
+        return fn(salvaged);
     }
-    return fn(emptyRegistryTree());
+    const bool read = loadLocked(s, path, salvaged);
+    ::close(lock);
+    return read ? fn(salvaged) : RegistryStatus::Failed;
 }
 
 // Applies one change to the registry as the file holds it under the lock, and writes the
@@ -145,30 +190,11 @@ RegistryStatus change(const std::function<RegistryStatus(RegistryTree&, bool& ch
     if (lock < 0) return RegistryStatus::Failed;
 
     RegistryStatus status = RegistryStatus::Failed;
-    RegistryTree tree = emptyRegistryTree();
-    std::string text;
-    Read read = readText(path, text);
-    if (read != Read::Failed) {
-        const RegistryTree* current = nullptr;
-        if (read == Read::Text) {
-            if (parseCached(s, path, text, current))
-                tree = *current;
-            else
-                setAsideLocked(path);
-        }
+    RegistryTree tree;
+    if (loadLocked(s, path, tree)) {
         bool changed = false;
         status = fn(tree, changed);
-        if (status == RegistryStatus::Ok && changed) {
-            std::string out = formatRegistryText(tree);
-            if (out.size() > kMaxRegistryFileSize || !writeFileAtomically(path, out, 0600)) {
-                status = RegistryStatus::Failed;
-            } else {
-                s.cachedPath = path;
-                s.cachedText = std::move(out);
-                s.cachedTree = std::move(tree);
-                s.cacheValid = true;
-            }
-        }
+        if (status == RegistryStatus::Ok && changed && !writeTreeLocked(s, path, tree)) status = RegistryStatus::Failed;
     }
     ::close(lock);
     return status;
@@ -192,6 +218,41 @@ void setRegistryFilePath(std::string path) {
     std::lock_guard<std::mutex> guard(s.mutex);
     s.explicitPath = std::move(path);
     s.cacheValid = false;
+}
+
+std::string takeRegistrySetAsidePath() {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    std::string path;
+    path.swap(s.setAsidePath);
+    return path;
+}
+
+RegistryStatus setRegistryValues(RegistryRoot root, const std::vector<RegistryValueWrite>& writes) {
+    std::vector<std::vector<std::string>> paths;
+    paths.reserve(writes.size());
+    for (const RegistryValueWrite& write : writes) {
+        paths.push_back(splitPath(write.keyPath));
+        if (paths.back().size() > kMaxRegistryDepth) return RegistryStatus::Failed;
+    }
+    return change([&](RegistryTree& tree, bool& changed) {
+        for (std::size_t i = 0; i < writes.size(); ++i) {
+            RegistryNode* node = &tree.roots[rootIndex(root)];
+            for (const std::string& part : paths[i]) {
+                bool made = false;
+                node = &obtainRegistryChild(*node, part, made);
+                if (made) changed = true;
+            }
+            if (writes[i].onlyIfAbsent) {
+                const auto& values = node->values;
+                if (std::any_of(values.begin(), values.end(),
+                                [&](const auto& value) { return registryNamesEqual(value.first, writes[i].name); }))
+                    continue;
+            }
+            if (setRegistryValue(*node, writes[i].name, writes[i].data)) changed = true;
+        }
+        return RegistryStatus::Ok;
+    });
 }
 
 std::string registryFilePath() {

@@ -9,7 +9,8 @@
 // Every change re-reads the file under a lock (flock on "<file>.lock"), applies just that
 // change and replaces the file atomically, so running copies never lose each other's values.
 // Reads see the file as it is at that moment. A damaged file is renamed to
-// "<file>.damaged-<yyyymmdd-hhmmss>" and read as empty.
+// "<file>.damaged-<yyyymmdd-hhmmss>" and every line of it that can still be read is written
+// back in its place (registry_file.h says what a hand-edited file may hold).
 //
 // Safe to use from several threads; each call is one complete operation.
 #include <cstdint>
@@ -80,6 +81,22 @@ private:
     std::vector<std::string> path_;
     bool open_ = false;
 };
+
+// One value to set, its key named by a path below the root.
+struct RegistryValueWrite {
+    std::string keyPath;
+    std::string name;
+    std::string data;
+    bool onlyIfAbsent = false;  // a value already in the file is left as it is
+};
+
+// Creates the keys and sets every value in one replacement of the file: a kill leaves all
+// of them or none.
+RegistryStatus setRegistryValues(RegistryRoot root, const std::vector<RegistryValueWrite>& writes);
+
+// Where the last damaged file was set aside (empty when none was since the last call);
+// the call forgets it.
+std::string takeRegistrySetAsidePath();
 
 // The file the registry lives in. An explicit path set here wins (tests point it at a
 // folder of their own); an empty text goes back to the default, which is worked out afresh

@@ -45,7 +45,7 @@ bool unescape(std::string_view text, std::string& out) {
             if (hi < 0 || lo < 0) return false;
             out += static_cast<char>(hi * 16 + lo);
             i += 2;
-        } else if (!plainByte(c)) {
+        } else if (c < 0x20 || c == 0x7f) {
             return false;
         } else {
             out += static_cast<char>(c);
@@ -81,47 +81,63 @@ RegistryNode* keyForLine(std::string_view content, RegistryTree& tree) {
     for (int r = 0; r < 2; ++r)
         if (rootName == kRootNames[r]) node = &tree.roots[r];
     if (!node) return nullptr;
-    std::size_t depth = 0;
+    // Every component is read before any key is made: a bad line leaves no keys behind.
+    std::vector<std::string> names;
     std::string name;
     while (pos != std::string_view::npos) {
         std::size_t start = pos + 1;
         pos = content.find('\\', start);
         std::string_view part = content.substr(start, pos == std::string_view::npos ? pos : pos - start);
-        if (part.empty() || ++depth > kMaxRegistryDepth || !unescape(part, name)) return nullptr;
+        if (part.empty() || names.size() >= kMaxRegistryDepth || !unescape(part, name)) return nullptr;
+        names.push_back(name);
+    }
+    for (const std::string& component : names) {
         bool added = false;
-        node = &obtainRegistryChild(*node, name, added);
+        node = &obtainRegistryChild(*node, component, added);
     }
     return node;
 }
 
+// Every line that can be read goes into the tree; false when anything was not read.
 bool parseLines(std::string_view text, RegistryTree& tree) {
-    if (text.empty() || text.back() != '\n') return false;  // cut short
+    bool whole = !text.empty() && text.back() == '\n';  // else cut short
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
+        // A last line without its line break may be cut anywhere: it is not read.
+        if (end == std::string_view::npos) break;
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
         start = end + 1;
     }
-    if (lines.size() < 2 || lines.front() != kHeader || lines.back() != kTrailer) return false;
+    if (lines.empty() || lines.front() != kHeader) whole = false;
+    std::size_t last = lines.size();
+    if (last < 2 || lines.back() != kTrailer) whole = false;
+    else --last;
 
     RegistryNode* current = nullptr;
     std::string name, data;
-    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+    for (std::size_t i = 0; i < last; ++i) {
         std::string_view line = lines[i];
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
-            if (line.size() < 2 || line.back() != ']') return false;
-            current = keyForLine(line.substr(1, line.size() - 2), tree);
-            if (!current) return false;
+            // Values under a key line that cannot be read would land in the wrong key.
+            current = nullptr;
+            if (line.size() >= 2 && line.back() == ']') current = keyForLine(line.substr(1, line.size() - 2), tree);
+            if (!current) whole = false;
             continue;
         }
         std::size_t eq = line.find('=');
-        if (!current || eq == std::string_view::npos) return false;
-        if (!unescape(line.substr(0, eq), name) || !unescape(line.substr(eq + 1), data)) return false;
+        if (!current || eq == std::string_view::npos || !unescape(line.substr(0, eq), name) ||
+            !unescape(line.substr(eq + 1), data)) {
+            whole = false;
+            continue;
+        }
         setRegistryValue(*current, name, data);
     }
-    return true;
+    return whole;
 }
 
 }  // namespace
@@ -171,12 +187,17 @@ RegistryTree emptyRegistryTree() {
 }
 
 bool parseRegistryText(std::string_view text, RegistryTree& tree) {
-    tree = emptyRegistryTree();
-    if (text.size() > kMaxRegistryFileSize || !parseLines(text, tree)) {
+    if (!salvageRegistryText(text, tree)) {
         tree = emptyRegistryTree();
         return false;
     }
     return true;
+}
+
+bool salvageRegistryText(std::string_view text, RegistryTree& tree) {
+    tree = emptyRegistryTree();
+    if (text.size() > kMaxRegistryFileSize) return false;
+    return parseLines(text, tree);
 }
 
 std::string formatRegistryText(const RegistryTree& tree) {

@@ -15,6 +15,10 @@
 // leading or trailing blank, and the characters that would break the line's shape ("\", "[",
 // "]" in key names; "=", "[", "]", "#" in value names). Anything else is literal, so any byte
 // string survives. The closing "# end" line tells a whole file from a cut one.
+//
+// Reading forgives a hand-edited file: CR LF reads as LF, and raw bytes 0x80-0xFF are kept as
+// they are. A line that still cannot be read (a control byte, a bad escape, a cut last line)
+// is skipped by the salvaging reader, which keeps every other value.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -54,6 +58,9 @@ RegistryTree emptyRegistryTree();
 
 // False when the text is not a whole, well-formed registry file; the tree is then empty.
 bool parseRegistryText(std::string_view text, RegistryTree& tree);
+// Reads every line that can be read into the tree, whatever the rest holds; false when
+// anything was skipped (a bad line, a missing header or trailer, a cut last line).
+bool salvageRegistryText(std::string_view text, RegistryTree& tree);
 std::string formatRegistryText(const RegistryTree& tree);
 
 }  // namespace vt::platform

@@ -9,6 +9,7 @@
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
+#include "database/history_format.h"
 #include "io/file_location.h"
 #include "platform/files.h"
 #include "scoring/scoring_model.h"
@@ -133,6 +134,10 @@ void StocksPanel::open() {
     Release(screenSummary_);
     static const ScreenCriteria kNoScreen{};
     screenSummary_ = vt::screenSummary(services_.screen ? *services_.screen : kNoScreen);
+    screenCount_.clear();
+    if (services_.screen && services_.screen->active && database_->loaded())
+        // How much of the market the screen lets through.
+        screenCount_ = std::to_string(rowCount()) + " of " + std::to_string(unscreenedCount()) + " stocks";
     layOutColumnTitles();
     fillHorizonCombo();
     attachRows();
@@ -170,7 +175,21 @@ void StocksPanel::attachRows() {
     InvalidateControl(kStockList);
 }
 
+int32_t StocksPanel::unscreenedCount() const {
+    int32_t count = 0;
+    for (int32_t k = 0; k < database_->symbolCount(); ++k) {
+        const history::IndexRecord record = database_->indexRecordAt(k);
+        if (record && !record.isIndex()) ++count;
+    }
+    return count;
+}
+
 void StocksPanel::showSelectionInChart(bool force) {
+    // A screen that leaves nothing has nothing to chart: no stock of the old list stays there.
+    if (force && rowCount() == 0 && database_->loaded() && chart_->series()) {
+        chart_->setSeries(nullptr);
+        InvalidateControl(kChartArea);
+    }
     int32_t row = ListSelection(kStockList);
     if (row < 0) {
         if (!force) return;
@@ -191,8 +210,22 @@ void StocksPanel::showRowInChart(int32_t row) {
 }
 
 void StocksPanel::sortByColumn(int32_t column, bool descending) {
+    const int32_t selected = ListSelection(kStockList);
+    const StockEntry* entry = selected >= 0 && selected < rowCount() ? rows_->AtAs<StockEntry>(selected) : nullptr;
     if (rows_) sortListing(*rows_, column, descending);
+    sortColumn_ = column;
+    sortDescending_ = descending;
+    // The stock stays selected wherever it went; the list starts at the new first row.
+    if (entry) {
+        for (int32_t i = 0; i < rowCount(); ++i)
+            if (rows_->AtAs<StockEntry>(i) == entry) {
+                if (i != selected) ListSelect(kStockList, i, false);
+                break;
+            }
+    }
+    ListSetTop(kStockList, 0);
     InvalidateControl(kStockList);
+    for (int32_t c = 0; c < kColumnCount; ++c) InvalidateControl(kFirstColumnTitle + c);
 }
 
 void StocksPanel::titleClicked(int32_t column) {
@@ -352,7 +385,10 @@ void StocksPanel::paintCell(Canvas& canvas, double x, double y, double width, do
 
 void StocksPanel::paintRow(Canvas& canvas, const DrawItemRecord& item) {
     const int32_t row = item.itemId;
-    const Colour rowColour = (row & 1) == 0 ? kListingEvenRowColour : kListingOddRowColour;
+    const bool selected = (item.flags & DrawItemRecord::kSelected) != 0 && row >= 0 && row < rowCount();
+    const Colour rowColour = selected                ? platform::sysColor(platform::SysColor::Highlight)
+                             : (row & 1) == 0       ? kListingEvenRowColour
+                                                    : kListingOddRowColour;
     canvas.setBackgroundPicture(nullptr);
     canvas.setBackColour(rowColour);
     canvas.fillRect(item.x, item.y, item.width, item.height);
@@ -366,7 +402,11 @@ void StocksPanel::paintRow(Canvas& canvas, const DrawItemRecord& item) {
         const ListingColumn& column = kListingColumns[c];
         Colour text = kListingTextColour;
         if (column.colouredBySign) text = entry->cellIsNegative(c) ? kListingFallingColour : kListingRisingColour;
-        const Colour back = column.scoreColumn ? kListingScoreCellColour : rowColour;
+        Colour back = column.scoreColumn ? kListingScoreCellColour : rowColour;
+        if (selected) {
+            text = platform::sysColor(platform::SysColor::HighlightText);
+            back = rowColour;
+        }
         paintCell(canvas, x, item.y, columnWidths_[c], item.height, entry->formatCell(c).data(),
                   column.cellAlign == ColumnAlign::Centre, back, text);
         x += columnWidths_[c];
@@ -380,6 +420,23 @@ void StocksPanel::paintColumnTitle(Canvas& canvas, const DrawItemRecord& item, i
     canvas.setFont(tableFont_);
     paintCell(canvas, item.x, item.y, item.width, item.height, c.title, c.titleAlign == ColumnAlign::Centre,
               c.scoreColumn ? kListingScoreTitleColour : kListingTitleColour, kListingTextColour);
+    if (column != sortColumn_) return;
+    const double textWidth = canvas.textWidth(c.title);
+    const double textLeft =
+        c.titleAlign == ColumnAlign::Centre ? item.x + std::trunc((item.width - textWidth) / 2) : item.x + 3;
+    paintSortArrow(canvas, item, textLeft + textWidth);
+}
+
+void StocksPanel::paintSortArrow(Canvas& canvas, const DrawItemRecord& item, double textEnd) {
+    // A small solid triangle after the title, inside its cell: down for descending, up for ascending.
+    constexpr int32_t kWidth = 7;
+    const int32_t left = std::min(static_cast<int32_t>(textEnd) + 5, static_cast<int32_t>(item.x + item.width) - kWidth - 1);
+    const int32_t top = static_cast<int32_t>(item.y + (item.height - 4) / 2);
+    canvas.setBackColour(kListingTextColour);
+    for (int32_t step = 0; step < 4; ++step) {
+        const int32_t y = sortDescending_ ? top + step : top + 3 - step;
+        canvas.fillRect(left + step, y, kWidth - 2 * step, 1);
+    }
 }
 
 void StocksPanel::paintIndexBox(Canvas& canvas, const DrawItemRecord& item, const PriceSeries* series) {
@@ -413,7 +470,11 @@ void StocksPanel::paintGroupTitle(Canvas& canvas, const DrawItemRecord& item, co
     const double end = canvas.drawText(text, item.x, baseline);
     if (item.controlId == kScreenTitle && screenSummary_) {
         canvas.setTextColour(kScreenSummaryColour);
-        canvas.drawText(screenSummary_->data(), end, baseline);
+        const double after = canvas.drawText(screenSummary_->data(), end, baseline);
+        if (!screenCount_.empty()) {
+            canvas.setTextColour(kColourBlack);
+            canvas.drawText(("   " + screenCount_).c_str(), after, baseline);
+        }
     }
 }
 

@@ -76,7 +76,8 @@ public:
     // After a data load; downloaded: the database's image was replaced. Nothing happens while
     // the database is not loaded.
     void refreshAfterDataLoad(bool downloaded);
-    // Reorders the rows by a column (ties by symbol in the same direction) and repaints.
+    // Reorders the rows by a column (ties by symbol in the same direction), keeps the selected
+    // stock selected, shows the first row and repaints.
     void sortByColumn(int32_t column, bool descending);
     // Asks for a file and writes the listing as CSV; false when nothing was written (the
     // user cancelled, or the file could not be written, which the status line then says).
@@ -87,8 +88,16 @@ public:
     ObjectList* rows() const { return rows_; }
     int32_t rowCount() const;
     int32_t sortChoice() const { return sortChoice_; }
+    // The column the rows were last sorted by (-1: none yet) and its direction; the title of
+    // that column carries an arrow.
+    int32_t sortColumn() const { return sortColumn_; }
+    bool sortDescending() const { return sortDescending_; }
+    // The stocks the database lists without a screen (indices left out).
+    int32_t unscreenedCount() const;
     bool directionToggle() const { return directionToggle_; }
     const TextString& screenSummary() const { return *screenSummary_; }
+    // "N of M stocks" while a screen is on, else empty; shown after the summary.
+    const std::string& screenCount() const { return screenCount_; }
     // The daily series of _DJI, _SPX and _IXIC; null until found.
     PriceSeries* dowSeries() const { return dow_; }
     PriceSeries* spxSeries() const { return spx_; }
@@ -114,6 +123,7 @@ private:
                    bool centred, Colour back, Colour textColour);
     void paintIndexBox(Canvas& canvas, const DrawItemRecord& item, const PriceSeries* series);
     void paintGroupTitle(Canvas& canvas, const DrawItemRecord& item, const char* text);
+    void paintSortArrow(Canvas& canvas, const DrawItemRecord& item, double textEnd);
 
     PanelHost& services_;
     CriteriaScreen screen_;
@@ -126,6 +136,7 @@ private:
     PriceSeries* dow_ = nullptr;
     PriceSeries* nasdaq_ = nullptr;
     TextString* screenSummary_ = nullptr;
+    std::string screenCount_;
     Font* tableFont_ = nullptr;
     Font* rowFont_ = nullptr;
     Font* titleFont_ = nullptr;
@@ -134,6 +145,8 @@ private:
     int32_t placeholders_ = 0;
     bool directionToggle_ = false;
     int32_t sortChoice_ = kSortNone;
+    int32_t sortColumn_ = -1;
+    bool sortDescending_ = false;
     int16_t screenResolution_ = 96;
 };
 

@@ -71,19 +71,19 @@ void ButtonControl::click() {
     notifyParent(notify::ButtonClicked);
 }
 
-LResult ButtonControl::onMessage(Message m, WParam w, LParam l) {
-    const WindowHandle self = handle();
+unsigned ButtonControl::dialogCode(const MessageRecord*) {
+    switch (type()) {
+        case button_style::PushButton: return dialog_code::Button | dialog_code::UndefaultPushButton;
+        case button_style::DefaultPushButton: return dialog_code::Button | dialog_code::DefaultPushButton;
+        case button_style::RadioButton:
+        case button_style::AutoRadioButton: return dialog_code::Button | dialog_code::RadioButton;
+        default: return dialog_code::Button;
+    }
+}
+
+LResult ButtonControl::onOperation(Message m, WParam w, LParam l) {
     switch (m) {
-        case msg::GetDialogCode:
-            switch (type()) {
-                case button_style::PushButton: return dialog_code::Button | dialog_code::UndefaultPushButton;
-                case button_style::DefaultPushButton: return dialog_code::Button | dialog_code::DefaultPushButton;
-                case button_style::RadioButton:
-                case button_style::AutoRadioButton: return dialog_code::Button | dialog_code::RadioButton;
-                default: return dialog_code::Button;
-            }
-        case msg::ButtonGetCheck:
-            return (isCheck() || isRadio()) ? check_ : Unchecked;
+        case msg::ButtonGetCheck: return (isCheck() || isRadio()) ? check_ : Unchecked;
         case msg::ButtonSetCheck: {
             if (!isCheck() && !isRadio()) return 0;
             int state = static_cast<int>(w);
@@ -107,96 +107,96 @@ LResult ButtonControl::onMessage(Message m, WParam w, LParam l) {
         case msg::ButtonSetState:
             setPushed(w != 0);
             return 0;
-        case msg::ButtonSetStyle: {
-            const Style s = (style() & ~button_style::TypeMask) | (static_cast<Style>(w) & button_style::TypeMask);
-            SetWindowStyle(self, s);
+        case msg::ButtonSetStyle:
+            SetWindowStyle(handle(), (style() & ~button_style::TypeMask) | (static_cast<Style>(w) & button_style::TypeMask));
             if (l) invalidate();
             return 0;
-        }
         case msg::ButtonClick:
             if (isEnabled()) click();
             return 0;
-        case msg::LeftButtonDown:
-        case msg::LeftButtonDoubleClick:
-            if (m == msg::LeftButtonDoubleClick && (style() & button_style::Notify)) {
-                notifyParent(notify::ButtonDoubleClicked);
-                return 0;
-            }
-            if (!isEnabled()) return 0;
-            SetFocus(self);
-            if (!IsWindow(self)) return 0;
-            SetCapture(self);
-            tracking_ = true;
-            setPushed(true);
-            return 0;
-        case msg::MouseMove: {
-            if (!hot_) {
-                hot_ = true;
-                pendingAction_ |= item_action::DrawEntire;
-                invalidate();
-            }
-            if (tracking_) setPushed(clientRect().contains(pointFromParam(l)));
-            return 0;
-        }
-        case msg::MouseLeave:
-            if (hot_) {
-                hot_ = false;
-                invalidate();
-            }
-            return 0;
-        case msg::LeftButtonUp: {
-            if (!tracking_) return 0;
-            const bool inside = pushed_;
-            tracking_ = false;
-            ReleaseCapture();
-            if (!IsWindow(self)) return 0;
-            setPushed(false);
-            if (inside) click();
-            return 0;
-        }
-        case msg::CaptureChanged:
-            if (tracking_) {
-                tracking_ = false;
-                setPushed(false);
-            }
-            return 0;
-        case msg::KeyDown:
-            if (w == key::Space && !(highWord(static_cast<std::uintptr_t>(l)) & key_flags::WasDown) && isEnabled()) {
-                spaceDown_ = true;
-                setPushed(true);
-            }
-            return 0;
-        case msg::KeyUp:
-            if (w == key::Space && spaceDown_) {
-                spaceDown_ = false;
-                setPushed(false);
-                click();
-            }
-            return 0;
-        case msg::Char:
-            return 0;
-        case msg::SetFocus:
-            pendingAction_ |= item_action::Focus;
-            invalidate();
-            if (style() & button_style::Notify) notifyParent(notify::ButtonSetFocus);
-            return 0;
-        case msg::KillFocus:
-            spaceDown_ = false;
-            if (!tracking_) setPushed(false);
-            pendingAction_ |= item_action::Focus;
-            invalidate();
-            if (style() & button_style::Notify) notifyParent(notify::ButtonKillFocus);
-            return 0;
-        case msg::Enable:
-            if (w == 0) {
-                tracking_ = false;
-                spaceDown_ = false;
-                pushed_ = false;
-            }
-            return Control::onMessage(m, w, l);
-        default:
-            return Control::onMessage(m, w, l);
+        default: return Control::onOperation(m, w, l);
     }
+}
+
+void ButtonControl::onDoubleClick(const MouseEvent& e) {
+    if (style() & button_style::Notify) notifyParent(notify::ButtonDoubleClicked);
+    else onMouseDown(e);
+}
+
+void ButtonControl::onMouseDown(const MouseEvent&) {
+    const WindowHandle self = handle();
+    if (!isEnabled()) return;
+    SetFocus(self);
+    if (!IsWindow(self)) return;
+    SetCapture(self);
+    tracking_ = true;
+    setPushed(true);
+}
+
+void ButtonControl::onMouseMove(const MouseEvent& e) {
+    if (!hot_) {
+        hot_ = true;
+        pendingAction_ |= item_action::DrawEntire;
+        invalidate();
+    }
+    if (tracking_) setPushed(clientRect().contains(e.point));
+}
+
+void ButtonControl::onMouseLeave() {
+    if (!hot_) return;
+    hot_ = false;
+    invalidate();
+}
+
+void ButtonControl::onMouseUp(const MouseEvent&) {
+    if (!tracking_) return;
+    const bool inside = pushed_;
+    tracking_ = false;
+    ReleaseCapture();
+    if (!IsWindow(handle())) return;
+    setPushed(false);
+    if (inside) click();
+}
+
+void ButtonControl::onCaptureLost(WindowHandle) {
+    if (!tracking_) return;
+    tracking_ = false;
+    setPushed(false);
+}
+
+void ButtonControl::onKeyDown(const KeyEvent& e) {
+    if (e.key == key::Space && !e.repeat && isEnabled()) {
+        spaceDown_ = true;
+        setPushed(true);
+    }
+}
+
+void ButtonControl::onKeyUp(const KeyEvent& e) {
+    if (e.key != key::Space || !spaceDown_) return;
+    spaceDown_ = false;
+    setPushed(false);
+    click();
+}
+
+void ButtonControl::onFocusIn() {
+    pendingAction_ |= item_action::Focus;
+    invalidate();
+    if (style() & button_style::Notify) notifyParent(notify::ButtonSetFocus);
+}
+
+void ButtonControl::onFocusOut() {
+    spaceDown_ = false;
+    if (!tracking_) setPushed(false);
+    pendingAction_ |= item_action::Focus;
+    invalidate();
+    if (style() & button_style::Notify) notifyParent(notify::ButtonKillFocus);
+}
+
+void ButtonControl::onEnable(bool enabled) {
+    if (enabled) return;
+    tracking_ = false;
+    spaceDown_ = false;
+    pushed_ = false;
 }
 
 void ButtonControl::onPaint(DeviceContext& dc) {

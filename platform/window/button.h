@@ -8,10 +8,22 @@ namespace vt::platform {
 class ButtonControl : public Control {
 public:
     ButtonControl(WindowHandle self, const CreateInfo& info);
-    LResult onMessage(Message m, WParam w, LParam l) override;
 
 protected:
     void onPaint(DeviceContext& dc) override;
+    void onMouseDown(const MouseEvent& e) override;
+    void onDoubleClick(const MouseEvent& e) override;
+    void onMouseMove(const MouseEvent& e) override;
+    void onMouseLeave() override;
+    void onMouseUp(const MouseEvent& e) override;
+    void onCaptureLost(WindowHandle next) override;
+    void onKeyDown(const KeyEvent& e) override;
+    void onKeyUp(const KeyEvent& e) override;
+    void onFocusIn() override;
+    void onFocusOut() override;
+    void onEnable(bool enabled) override;
+    unsigned dialogCode(const MessageRecord* message) override;
+    LResult onOperation(Message m, WParam w, LParam l) override;
 
 private:
     Style type() const { return style() & button_style::TypeMask; }

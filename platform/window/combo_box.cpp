@@ -179,24 +179,22 @@ void ComboBoxControl::moveSelection(unsigned k, bool dropped) {
     }
 }
 
-LResult ComboBoxControl::onMessage(Message m, WParam w, LParam l) {
-    const WindowHandle self = handle();
-    const int count = static_cast<int>(items_.size());
-    const int index = static_cast<int>(static_cast<std::intptr_t>(w));
+unsigned ComboBoxControl::dialogCode(const MessageRecord*) {
+    unsigned code = dialog_code::WantArrows | dialog_code::WantChars;
+    if (dropped_) code |= dialog_code::WantAllKeys;
+    return code;
+}
+
+LResult ComboBoxControl::onOperation(Message m, WParam w, LParam l) {
+    if (const std::optional<LResult> r = textOperation(m, w, l)) return *r;
+    if (const std::optional<LResult> r = itemOperation(m, w, l)) return *r;
+    if (const std::optional<LResult> r = listOperation(m, w, l)) return *r;
+    return Control::onOperation(m, w, l);
+}
+
+// The window text is the selected item's.
+std::optional<LResult> ComboBoxControl::textOperation(Message m, WParam w, LParam l) {
     switch (m) {
-        case msg::Create:
-            fitHeight();
-            return 0;
-        case msg::SetFont: {
-            const LResult r = DefWindowProc(self, m, w, l);
-            fitHeight();
-            return r;
-        }
-        case msg::GetDialogCode: {
-            unsigned code = dialog_code::WantArrows | dialog_code::WantChars;
-            if (dropped_) code |= dialog_code::WantAllKeys;
-            return code;
-        }
         case msg::GetText: {
             if (w == 0 || l == 0) return 0;
             const std::string t = sel_ >= 0 ? items_[static_cast<std::size_t>(sel_)].text : std::string();
@@ -210,7 +208,7 @@ LResult ComboBoxControl::onMessage(Message m, WParam w, LParam l) {
         case msg::SetText: {
             // A drop-down list can only show one of its items.
             const char* t = reinterpret_cast<const char*>(l);
-            for (int i = 0; t && i < count; ++i) {
+            for (int i = 0; t && i < static_cast<int>(items_.size()); ++i) {
                 if (compareNoCase(items_[static_cast<std::size_t>(i)].text, t) == 0) {
                     select(i, false);
                     return 1;
@@ -218,11 +216,20 @@ LResult ComboBoxControl::onMessage(Message m, WParam w, LParam l) {
             }
             return ComboError;
         }
+        default: return std::nullopt;
+    }
+}
 
+// Adding, removing and reading items.
+std::optional<LResult> ComboBoxControl::itemOperation(Message m, WParam w, LParam l) {
+    const int count = static_cast<int>(items_.size());
+    const int index = static_cast<int>(static_cast<std::intptr_t>(w));
+    const bool valid = index >= 0 && index < count;
+    switch (m) {
         case msg::ComboAddString: return insert(-1, l);
         case msg::ComboInsertString: return insert(index, l);
         case msg::ComboDeleteString:
-            if (index < 0 || index >= count) return ComboError;
+            if (!valid) return ComboError;
             items_.erase(items_.begin() + index);
             if (sel_ == index) sel_ = -1;
             else if (sel_ > index) --sel_;
@@ -236,30 +243,40 @@ LResult ComboBoxControl::onMessage(Message m, WParam w, LParam l) {
             invalidate();
             return 0;
         case msg::ComboGetCount: return count;
+        case msg::ComboGetItemText: {
+            if (!valid || l == 0) return ComboError;
+            const std::string& t = items_[static_cast<std::size_t>(index)].text;
+            std::memcpy(reinterpret_cast<char*>(l), t.c_str(), t.size() + 1);
+            return static_cast<LResult>(t.size());
+        }
+        case msg::ComboGetItemTextLength:
+            return valid ? static_cast<LResult>(items_[static_cast<std::size_t>(index)].text.size()) : ComboError;
+        case msg::ComboSetItemData:
+            if (!valid) return ComboError;
+            items_[static_cast<std::size_t>(index)].data = l;
+            return 0;
+        case msg::ComboGetItemData: return valid ? items_[static_cast<std::size_t>(index)].data : ComboError;
+        case msg::ComboFindString: {
+            if (count == 0 || l == 0) return ComboError;
+            const int found = findListPrefix(items_, index, reinterpret_cast<const char*>(l));
+            return found >= 0 ? found : ComboError;
+        }
+        default: return std::nullopt;
+    }
+}
+
+// The selection, the pop-up list and the item heights.
+std::optional<LResult> ComboBoxControl::listOperation(Message m, WParam w, LParam l) {
+    const int index = static_cast<int>(static_cast<std::intptr_t>(w));
+    switch (m) {
         case msg::ComboSetCurSel:
             select(index, false);
             if (dropped_) {
                 dropSel_ = sel_;
                 SendMessage(popup_, msg::ListSetCurSel, static_cast<WParam>(sel_));
             }
-            return (index >= 0 && index < count) ? index : ComboError;
+            return (index >= 0 && index < static_cast<int>(items_.size())) ? index : ComboError;
         case msg::ComboGetCurSel: return sel_;
-        case msg::ComboGetItemText: {
-            if (index < 0 || index >= count || l == 0) return ComboError;
-            const std::string& t = items_[static_cast<std::size_t>(index)].text;
-            std::memcpy(reinterpret_cast<char*>(l), t.c_str(), t.size() + 1);
-            return static_cast<LResult>(t.size());
-        }
-        case msg::ComboGetItemTextLength:
-            if (index < 0 || index >= count) return ComboError;
-            return static_cast<LResult>(items_[static_cast<std::size_t>(index)].text.size());
-        case msg::ComboSetItemData:
-            if (index < 0 || index >= count) return ComboError;
-            items_[static_cast<std::size_t>(index)].data = l;
-            return 0;
-        case msg::ComboGetItemData:
-            if (index < 0 || index >= count) return ComboError;
-            return items_[static_cast<std::size_t>(index)].data;
         case msg::ComboShowDropDown:
             if (w) open();
             else close(-1);
@@ -278,84 +295,72 @@ LResult ComboBoxControl::onMessage(Message m, WParam w, LParam l) {
             invalidate();
             return 0;
         case msg::ComboGetItemHeight: return index == -1 ? fieldItemHeight() : listItemHeight();
-        case msg::ComboFindString: {
-            if (count == 0 || l == 0) return ComboError;
-            const int found = findListPrefix(items_, index, reinterpret_cast<const char*>(l));
-            return found >= 0 ? found : ComboError;
-        }
-
-        case combo_popup::Chose:
-            close(index);
-            return 0;
-        case combo_popup::Cancel:
-            close(-1);
-            return 0;
-
-        case msg::LeftButtonDown:
-        case msg::LeftButtonDoubleClick:
-            if (!isEnabled()) return 0;
-            SetFocus(self);
-            if (!IsWindow(self)) return 0;
-            if (dropped_) close(-1);
-            else open();
-            return 0;
-        case msg::KeyDown: {
-            const unsigned k = static_cast<unsigned>(w);
-            if (k == key::F1 + 3) {  // F4
-                if (dropped_) close(droppedChoice());
-                else open();
-                return 0;
-            }
-            if (dropped_) {
-                if (k == key::Return) close(droppedChoice());
-                else if (k == key::Escape) close(-1);
-                else moveSelection(k, true);
-                return 0;
-            }
-            moveSelection(k, false);
-            return 0;
-        }
-        case msg::SysKeyDown:
-            if (w == key::Down || w == key::Up) {
-                if (dropped_) close(droppedChoice());
-                else open();
-                return 0;
-            }
-            return DefWindowProc(self, m, w, l);
-        case msg::Char: {
-            if (!storesText() || w < 0x20 || count == 0) return 0;
-            const char prefix = static_cast<char>(w);
-            const int i = findListPrefix(items_, dropped_ ? droppedChoice() : sel_, std::string_view(&prefix, 1));
-            if (i < 0) return 0;
-            if (dropped_) {
-                dropSel_ = i;
-                SendMessage(popup_, msg::ListSetCurSel, static_cast<WParam>(i));
-            } else {
-                select(i, true);
-            }
-            return 0;
-        }
-        case msg::SetFocus:
-            invalidate();
-            return 0;
-        case msg::KillFocus:
-            close(-1);
-            invalidate();
-            return 0;
-        case msg::Enable:
-            if (!w) close(-1);
-            return Control::onMessage(m, w, l);
-        case msg::Destroy:
-            if (popup_) {
-                const WindowHandle p = popup_;
-                popup_ = {};
-                dropped_ = false;
-                DestroyWindow(p);
-            }
-            return 0;
-        default:
-            return Control::onMessage(m, w, l);
+        case combo_popup::Chose: close(index); return 0;
+        case combo_popup::Cancel: close(-1); return 0;
+        default: return std::nullopt;
     }
+}
+
+void ComboBoxControl::onMouseDown(const MouseEvent&) {
+    const WindowHandle self = handle();
+    if (!isEnabled()) return;
+    SetFocus(self);
+    if (!IsWindow(self)) return;
+    if (dropped_) close(-1);
+    else open();
+}
+
+void ComboBoxControl::onKeyDown(const KeyEvent& e) {
+    const unsigned k = e.key;
+    if (k == key::F1 + 3) {  // F4
+        if (dropped_) close(droppedChoice());
+        else open();
+        return;
+    }
+    if (!dropped_) {
+        moveSelection(k, false);
+        return;
+    }
+    if (k == key::Return) close(droppedChoice());
+    else if (k == key::Escape) close(-1);
+    else moveSelection(k, true);
+}
+
+bool ComboBoxControl::onSysKeyDown(const KeyEvent& e) {
+    if (e.key != key::Down && e.key != key::Up) return false;
+    if (dropped_) close(droppedChoice());
+    else open();
+    return true;
+}
+
+void ComboBoxControl::onChar(unsigned c) {
+    if (!storesText() || c < 0x20 || items_.empty()) return;
+    const char prefix = static_cast<char>(c);
+    const int i = findListPrefix(items_, dropped_ ? droppedChoice() : sel_, std::string_view(&prefix, 1));
+    if (i < 0) return;
+    if (dropped_) {
+        dropSel_ = i;
+        SendMessage(popup_, msg::ListSetCurSel, static_cast<WParam>(i));
+    } else {
+        select(i, true);
+    }
+}
+
+void ComboBoxControl::onFocusOut() {
+    close(-1);
+    invalidate();
+}
+
+void ComboBoxControl::onEnable(bool enabled) {
+    if (!enabled) close(-1);
+}
+
+void ComboBoxControl::onDestroy() {
+    if (!popup_) return;
+    const WindowHandle p = popup_;
+    popup_ = {};
+    dropped_ = false;
+    DestroyWindow(p);
 }
 
 void ComboBoxControl::onPaint(DeviceContext& dc) {

@@ -5,6 +5,7 @@
 // the field's height. Keyboard: arrows, Page Up/Down, Home, End and first letters change the
 // selection while closed; F4 or Alt+Down opens, Enter chooses, Escape closes. User changes notify
 // ComboSelectionChange; opening and closing notify ComboDropDown and ComboCloseUp.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,29 @@ namespace vt::platform {
 class ComboBoxControl : public Control {
 public:
     ComboBoxControl(WindowHandle self, const CreateInfo& info);
-    LResult onMessage(Message m, WParam w, LParam l) override;
 
     WindowHandle popup() const { return popup_; }
 
 protected:
     void onPaint(DeviceContext& dc) override;
+    void onCreate() override { fitHeight(); }
+    void onFontChanged() override { fitHeight(); }
+    void onMouseDown(const MouseEvent& e) override;
+    void onDoubleClick(const MouseEvent& e) override { onMouseDown(e); }
+    void onKeyDown(const KeyEvent& e) override;
+    bool onSysKeyDown(const KeyEvent& e) override;
+    void onChar(unsigned c) override;
+    void onFocusIn() override { invalidate(); }
+    void onFocusOut() override;
+    void onEnable(bool enabled) override;
+    void onDestroy() override;
+    unsigned dialogCode(const MessageRecord* message) override;
+    LResult onOperation(Message m, WParam w, LParam l) override;
 
 private:
+    std::optional<LResult> textOperation(Message m, WParam w, LParam l);
+    std::optional<LResult> itemOperation(Message m, WParam w, LParam l);
+    std::optional<LResult> listOperation(Message m, WParam w, LParam l);
     bool ownerDraw() const;
     bool storesText() const;
     int fieldItemHeight();

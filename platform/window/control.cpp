@@ -18,33 +18,61 @@ LResult Control::notifyParent(unsigned code) {
     return SendMessage(target, msg::Command, commandParam(GetDlgCtrlID(self_), code), toParam(self_));
 }
 
+void Control::paint() {
+    PaintInfo pi;
+    DeviceContext* dc = BeginPaint(self_, pi);
+    if (dc) {
+        const int depth = dc->save();
+        dc->setFont(font());
+        onPaint(*dc);
+        if (IsWindow(self_)) dc->restore(depth);
+    }
+    if (IsWindow(self_)) EndPaint(self_, pi);
+}
+
 LResult Control::onMessage(Message m, WParam w, LParam l) {
+    const MouseEvent mouse{pointFromParam(l), static_cast<unsigned>(w)};
+    const KeyEvent key{static_cast<unsigned>(w),
+                       (highWord(static_cast<std::uintptr_t>(l)) & key_flags::WasDown) != 0};
     switch (m) {
-        case msg::Paint: {
-            PaintInfo pi;
-            DeviceContext* dc = BeginPaint(self_, pi);
-            if (dc) {
-                const int depth = dc->save();
-                dc->setFont(font());
-                onPaint(*dc);
-                if (IsWindow(self_)) dc->restore(depth);
-            }
-            if (IsWindow(self_)) EndPaint(self_, pi);
-            return 0;
-        }
-        case msg::EraseBackground:
-            return 1;  // controls paint every pixel of themselves in Paint
-        case msg::Enable:
-            invalidate();
-            return 0;
-        case msg::SetText: {
+        case msg::Paint: paint(); return 0;
+        case msg::EraseBackground: return 1;  // controls paint every pixel of themselves in Paint
+        case msg::LeftButtonDown: onMouseDown(mouse); return 0;
+        case msg::LeftButtonUp: onMouseUp(mouse); return 0;
+        case msg::LeftButtonDoubleClick: onDoubleClick(mouse); return 0;
+        case msg::MouseMove: onMouseMove(mouse); return 0;
+        case msg::MouseLeave: onMouseLeave(); return 0;
+        case msg::CaptureChanged: onCaptureLost(handleFromParam(l)); return 0;
+        case msg::MouseWheel: return onWheel(signedHighWord(w)) ? 0 : DefWindowProc(self_, m, w, l);
+        case msg::KeyDown: onKeyDown(key); return 0;
+        case msg::KeyUp: onKeyUp(key); return 0;
+        case msg::SysKeyDown: return onSysKeyDown(key) ? 0 : DefWindowProc(self_, m, w, l);
+        case msg::Char: onChar(static_cast<unsigned>(w)); return 0;
+        case msg::SetFocus: onFocusIn(); return 0;
+        case msg::KillFocus: onFocusOut(); return 0;
+        case msg::Timer: onTimer(static_cast<std::uintptr_t>(w)); return 0;
+        case msg::Create: onCreate(); return 0;
+        case msg::Destroy: onDestroy(); return 0;
+        case msg::Size: onSize(); return 0;
+        case msg::GetDialogCode: return dialogCode(reinterpret_cast<const MessageRecord*>(l));
+        case msg::SetFont: {
             const LResult r = DefWindowProc(self_, m, w, l);
-            invalidate();
+            onFontChanged();
             return r;
         }
-        default:
-            return DefWindowProc(self_, m, w, l);
+        case msg::Enable:
+            onEnable(w != 0);
+            invalidate();
+            return 0;
+        default: return onOperation(m, w, l);
     }
+}
+
+LResult Control::onOperation(Message m, WParam w, LParam l) {
+    if (m != msg::SetText) return DefWindowProc(self_, m, w, l);
+    const LResult r = DefWindowProc(self_, m, w, l);
+    invalidate();
+    return r;
 }
 
 bool RegisterControlClass(std::string_view name, ControlFactory factory, std::uint32_t classStyle,

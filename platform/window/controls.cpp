@@ -4,6 +4,7 @@
 #include "platform/window/edit.h"
 #include "platform/window/group_box.h"
 #include "platform/window/list_box.h"
+#include "platform/window/multi_line_edit.h"
 #include "platform/window/scroll_bar.h"
 #include "platform/window/static_control.h"
 #include "platform/window/status_bar.h"
@@ -23,6 +24,7 @@ void registerBuiltinClasses() {
     RegisterControlClass(
         "EDIT",
         [](WindowHandle h, const CreateInfo& info) -> std::unique_ptr<Control> {
+            if (info.style & edit_style::Multiline) return std::make_unique<MultiLineEditControl>(h, info);
             return std::make_unique<EditControl>(h, info);
         },
         class_style::DoubleClicks, CursorShape::IBeam);

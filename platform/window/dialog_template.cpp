@@ -314,17 +314,157 @@ bool ControlFlagBits(std::string_view className, std::string_view flag, Style& b
     return true;
 }
 
+namespace {
+
+// One template being read, a statement at a time; each statement's parser reports its first error.
+class TemplateReader {
+public:
+    TemplateReader() { result_.style = style::Popup | style::Caption | style::SysMenu | dialog_style::ModalFrame; }
+
+    bool statement(LineParser& p, int lineNo, const std::vector<Token>& tokens) {
+        const std::string& keyword = tokens[0].text;
+        if (equalsNoCase(keyword, "dialog")) return dialog(p, tokens);
+        if (!haveDialog_) return p.fail("the template must start with 'dialog <width> <height>'");
+        if (equalsNoCase(keyword, "caption")) return caption(p, tokens);
+        if (equalsNoCase(keyword, "style")) return dialogStyle(p, tokens);
+        if (equalsNoCase(keyword, "font")) return font(p, tokens);
+        if (equalsNoCase(keyword, "position")) return position(p, tokens);
+        if (equalsNoCase(keyword, "control")) return control(p, lineNo, tokens);
+        return p.fail("unknown statement '" + keyword + "'");
+    }
+
+    bool haveDialog() const { return haveDialog_; }
+    DialogTemplate& result() { return result_; }
+
+private:
+    static std::size_t argc(const std::vector<Token>& tokens) { return tokens.size() - 1; }
+
+    bool dialog(LineParser& p, const std::vector<Token>& tokens) {
+        if (haveDialog_) return p.fail("second 'dialog' statement");
+        if (argc(tokens) != 2) return p.fail("'dialog' takes a width and a height");
+        if (!p.number(tokens[1], "dialog width", 1, kMaxDialogUnits, result_.width)) return false;
+        if (!p.number(tokens[2], "dialog height", 1, kMaxDialogUnits, result_.height)) return false;
+        haveDialog_ = true;
+        return true;
+    }
+
+    bool caption(LineParser& p, const std::vector<Token>& tokens) {
+        if (haveCaption_) return p.fail("second 'caption' statement");
+        if (argc(tokens) != 1 || !tokens[1].quoted) return p.fail("'caption' takes one text in double quotes");
+        result_.caption = tokens[1].text;
+        haveCaption_ = true;
+        return true;
+    }
+
+    bool dialogStyle(LineParser& p, const std::vector<Token>& tokens) {
+        if (haveStyle_) return p.fail("second 'style' statement");
+        if (argc(tokens) == 0) return p.fail("'style' needs at least one flag");
+        Style s = 0, ex = 0;
+        for (std::size_t i = 1; i < tokens.size(); ++i) {
+            if (tokens[i].quoted) return p.fail("style flags are words, not texts");
+            if (const FlagEntry* e = findFlag(kDialogFlags, tokens[i].text)) {
+                (e->extended ? ex : s) |= e->bits;
+                continue;
+            }
+            const std::optional<long long> v = parseNumber(tokens[i].text);
+            if (!v || *v < 0) return p.fail("unknown dialog style '" + tokens[i].text + "'");
+            s |= static_cast<Style>(*v);
+        }
+        if ((s & style::Child) && (s & style::Popup)) return p.fail("a dialog cannot be both child and popup");
+        result_.style = s;
+        result_.exStyle = ex;
+        haveStyle_ = true;
+        return true;
+    }
+
+    bool font(LineParser& p, const std::vector<Token>& tokens) {
+        if (haveFont_) return p.fail("second 'font' statement");
+        if (argc(tokens) != 2 || !tokens[1].quoted) return p.fail("'font' takes a face in double quotes and a point size");
+        if (tokens[1].text.empty() || tokens[1].text.size() > 63) return p.fail("font face must have 1 to 63 characters");
+        if (!p.number(tokens[2], "font size", 1, 72, result_.fontPoints)) return false;
+        result_.fontFace = tokens[1].text;
+        haveFont_ = true;
+        return true;
+    }
+
+    bool position(LineParser& p, const std::vector<Token>& tokens) {
+        if (havePosition_) return p.fail("second 'position' statement");
+        if (argc(tokens) != 2) return p.fail("'position' takes x and y");
+        if (!p.number(tokens[1], "x", -kMaxDialogUnits, kMaxDialogUnits, result_.x)) return false;
+        if (!p.number(tokens[2], "y", -kMaxDialogUnits, kMaxDialogUnits, result_.y)) return false;
+        result_.hasPosition = true;
+        havePosition_ = true;
+        return true;
+    }
+
+    bool control(LineParser& p, int lineNo, const std::vector<Token>& tokens) {
+        if (static_cast<int>(result_.items.size()) >= kMaxTemplateItems)
+            return p.fail("more than " + std::to_string(kMaxTemplateItems) + " controls");
+        if (argc(tokens) < 7)
+            return p.fail("'control' takes a class, an id, x, y, width, height and a text in double quotes");
+        DialogItemTemplate item;
+        item.line = lineNo;
+        if (tokens[1].quoted || !validClassName(tokens[1].text))
+            return p.fail("bad control class '" + tokens[1].text + "'");
+        item.className = tokens[1].text;
+        if (!p.number(tokens[2], "control id", -1, 65535, item.id)) return false;
+        if (!p.number(tokens[3], "x", -kMaxDialogUnits, kMaxDialogUnits, item.x)) return false;
+        if (!p.number(tokens[4], "y", -kMaxDialogUnits, kMaxDialogUnits, item.y)) return false;
+        if (!p.number(tokens[5], "width", 0, kMaxDialogUnits, item.width)) return false;
+        if (!p.number(tokens[6], "height", 0, kMaxDialogUnits, item.height)) return false;
+        if (!tokens[7].quoted) return p.fail("the control text must be in double quotes (\"\" for none)");
+        item.text = tokens[7].text;
+        if (!controlFlags(p, tokens, item)) return false;
+        result_.items.push_back(std::move(item));
+        return true;
+    }
+
+    // The words after a control's text.
+    static bool controlFlags(LineParser& p, const std::vector<Token>& tokens, DialogItemTemplate& item) {
+        const ControlClass cls = classOf(item.className);
+        Style s = style::Child | style::Visible, ex = 0;
+        Style typeSet = 0;  // type fields already given, to catch two types on one control
+        for (std::size_t i = 8; i < tokens.size(); ++i) {
+            const Token& t = tokens[i];
+            if (t.quoted) return p.fail("control flags are words, not texts: \"" + t.text + "\"");
+            if (equalsNoCase(t.text, "hidden")) {
+                s &= ~style::Visible;
+                continue;
+            }
+            const FlagEntry* e = findClassFlag(cls, t.text);
+            if (!e) e = findFlag(kCommonFlags, t.text);
+            if (e) {
+                if (e->typeMask) {
+                    if (typeSet & e->typeMask) return p.fail("two control types given ('" + t.text + "')");
+                    typeSet |= e->typeMask;
+                    s = (s & ~e->typeMask) | e->bits;
+                } else {
+                    (e->extended ? ex : s) |= e->bits;
+                }
+                continue;
+            }
+            const std::optional<long long> v = parseNumber(t.text);
+            if (!v || *v < 0) return p.fail("unknown flag '" + t.text + "' for class " + item.className);
+            s |= static_cast<Style>(*v);
+        }
+        item.style = s;
+        item.exStyle = ex;
+        return true;
+    }
+
+    DialogTemplate result_;
+    bool haveDialog_ = false, haveCaption_ = false, haveStyle_ = false, haveFont_ = false, havePosition_ = false;
+};
+
+}  // namespace
+
 bool ParseDialogTemplate(std::string_view text, DialogTemplate& out, TemplateError& error) {
     out = DialogTemplate{};
     error = TemplateError{};
-    DialogTemplate result;
-    result.style = style::Popup | style::Caption | style::SysMenu | dialog_style::ModalFrame;
-
-    bool haveDialog = false, haveCaption = false, haveStyle = false, haveFont = false, havePosition = false;
+    TemplateReader reader;
     int lineNo = 0;
     std::size_t pos = 0;
-    while (pos <= text.size()) {
-        if (pos == text.size()) break;
+    while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
         const std::string_view line = text.substr(pos, end - pos);
@@ -332,129 +472,22 @@ bool ParseDialogTemplate(std::string_view text, DialogTemplate& out, TemplateErr
         ++lineNo;
         LineParser p(lineNo, error);
 
-        if (line.size() > static_cast<std::size_t>(kMaxTemplateLineLength)) {
-            p.fail("line longer than " + std::to_string(kMaxTemplateLineLength) + " characters");
-            return false;
-        }
-        if (line.find('\0') != std::string_view::npos) {
-            p.fail("zero byte in the template");
-            return false;
-        }
+        if (line.size() > static_cast<std::size_t>(kMaxTemplateLineLength))
+            return p.fail("line longer than " + std::to_string(kMaxTemplateLineLength) + " characters");
+        if (line.find('\0') != std::string_view::npos) return p.fail("zero byte in the template");
         std::vector<Token> tokens;
         if (!p.tokenize(line, tokens)) return false;
         if (tokens.empty()) continue;
         if (!tokens[0].quoted && !tokens[0].text.empty() && tokens[0].text[0] == ';') continue;
-        if (tokens[0].quoted) {
-            p.fail("a line must start with a statement, not a text");
-            return false;
-        }
-        const std::string& keyword = tokens[0].text;
-        const std::size_t argc = tokens.size() - 1;
-
-        if (equalsNoCase(keyword, "dialog")) {
-            if (haveDialog) return p.fail("second 'dialog' statement");
-            if (argc != 2) return p.fail("'dialog' takes a width and a height");
-            if (!p.number(tokens[1], "dialog width", 1, kMaxDialogUnits, result.width)) return false;
-            if (!p.number(tokens[2], "dialog height", 1, kMaxDialogUnits, result.height)) return false;
-            haveDialog = true;
-            continue;
-        }
-        if (!haveDialog) return p.fail("the template must start with 'dialog <width> <height>'");
-
-        if (equalsNoCase(keyword, "caption")) {
-            if (haveCaption) return p.fail("second 'caption' statement");
-            if (argc != 1 || !tokens[1].quoted) return p.fail("'caption' takes one text in double quotes");
-            result.caption = tokens[1].text;
-            haveCaption = true;
-        } else if (equalsNoCase(keyword, "style")) {
-            if (haveStyle) return p.fail("second 'style' statement");
-            if (argc == 0) return p.fail("'style' needs at least one flag");
-            Style s = 0, ex = 0;
-            for (std::size_t i = 1; i < tokens.size(); ++i) {
-                if (tokens[i].quoted) return p.fail("style flags are words, not texts");
-                if (const FlagEntry* e = findFlag(kDialogFlags, tokens[i].text)) {
-                    (e->extended ? ex : s) |= e->bits;
-                    continue;
-                }
-                const std::optional<long long> v = parseNumber(tokens[i].text);
-                if (!v || *v < 0) return p.fail("unknown dialog style '" + tokens[i].text + "'");
-                s |= static_cast<Style>(*v);
-            }
-            if ((s & style::Child) && (s & style::Popup)) return p.fail("a dialog cannot be both child and popup");
-            result.style = s;
-            result.exStyle = ex;
-            haveStyle = true;
-        } else if (equalsNoCase(keyword, "font")) {
-            if (haveFont) return p.fail("second 'font' statement");
-            if (argc != 2 || !tokens[1].quoted) return p.fail("'font' takes a face in double quotes and a point size");
-            if (tokens[1].text.empty() || tokens[1].text.size() > 63) return p.fail("font face must have 1 to 63 characters");
-            if (!p.number(tokens[2], "font size", 1, 72, result.fontPoints)) return false;
-            result.fontFace = tokens[1].text;
-            haveFont = true;
-        } else if (equalsNoCase(keyword, "position")) {
-            if (havePosition) return p.fail("second 'position' statement");
-            if (argc != 2) return p.fail("'position' takes x and y");
-            if (!p.number(tokens[1], "x", -kMaxDialogUnits, kMaxDialogUnits, result.x)) return false;
-            if (!p.number(tokens[2], "y", -kMaxDialogUnits, kMaxDialogUnits, result.y)) return false;
-            result.hasPosition = true;
-            havePosition = true;
-        } else if (equalsNoCase(keyword, "control")) {
-            if (static_cast<int>(result.items.size()) >= kMaxTemplateItems)
-                return p.fail("more than " + std::to_string(kMaxTemplateItems) + " controls");
-            if (argc < 7)
-                return p.fail("'control' takes a class, an id, x, y, width, height and a text in double quotes");
-            DialogItemTemplate item;
-            item.line = lineNo;
-            if (tokens[1].quoted || !validClassName(tokens[1].text))
-                return p.fail("bad control class '" + tokens[1].text + "'");
-            item.className = tokens[1].text;
-            if (!p.number(tokens[2], "control id", -1, 65535, item.id)) return false;
-            if (!p.number(tokens[3], "x", -kMaxDialogUnits, kMaxDialogUnits, item.x)) return false;
-            if (!p.number(tokens[4], "y", -kMaxDialogUnits, kMaxDialogUnits, item.y)) return false;
-            if (!p.number(tokens[5], "width", 0, kMaxDialogUnits, item.width)) return false;
-            if (!p.number(tokens[6], "height", 0, kMaxDialogUnits, item.height)) return false;
-            if (!tokens[7].quoted) return p.fail("the control text must be in double quotes (\"\" for none)");
-            item.text = tokens[7].text;
-            const ControlClass cls = classOf(item.className);
-            Style s = style::Child | style::Visible, ex = 0;
-            Style typeSet = 0;  // type fields already given, to catch two types on one control
-            for (std::size_t i = 8; i < tokens.size(); ++i) {
-                const Token& t = tokens[i];
-                if (t.quoted) return p.fail("control flags are words, not texts: \"" + t.text + "\"");
-                if (equalsNoCase(t.text, "hidden")) {
-                    s &= ~style::Visible;
-                    continue;
-                }
-                const FlagEntry* e = findClassFlag(cls, t.text);
-                if (!e) e = findFlag(kCommonFlags, t.text);
-                if (e) {
-                    if (e->typeMask) {
-                        if (typeSet & e->typeMask) return p.fail("two control types given ('" + t.text + "')");
-                        typeSet |= e->typeMask;
-                        s = (s & ~e->typeMask) | e->bits;
-                    } else {
-                        (e->extended ? ex : s) |= e->bits;
-                    }
-                    continue;
-                }
-                const std::optional<long long> v = parseNumber(t.text);
-                if (!v || *v < 0)
-                    return p.fail("unknown flag '" + t.text + "' for class " + item.className);
-                s |= static_cast<Style>(*v);
-            }
-            item.style = s;
-            item.exStyle = ex;
-            result.items.push_back(std::move(item));
-        } else {
-            return p.fail("unknown statement '" + keyword + "'");
-        }
+        if (tokens[0].quoted) return p.fail("a line must start with a statement, not a text");
+        if (!reader.statement(p, lineNo, tokens)) return false;
     }
-    if (!haveDialog) {
+    if (!reader.haveDialog()) {
         error.line = lineNo > 0 ? lineNo : 0;
         error.message = "empty template: 'dialog <width> <height>' missing";
         return false;
     }
-    out = std::move(result);
+    out = std::move(reader.result());
     return true;
 }
 

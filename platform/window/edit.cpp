@@ -10,8 +10,6 @@ namespace vt::platform {
 
 namespace {
 constexpr std::uintptr_t kCaretTimer = 0x5C03;
-constexpr std::uintptr_t kRepeatTimer = 0x5C04;
-constexpr int kWheelLines = 3;
 
 bool isWordChar(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -29,11 +27,6 @@ EditControl::EditControl(WindowHandle self, const CreateInfo& info) : Control(se
     buf_.setSelection(0, 0);
     buf_.setModified(false);
     notified_ = buf_.text();
-    bar_.setVertical(true);
-}
-
-bool EditControl::wraps() const {
-    return multiline() && !(style() & edit_style::AutoHScroll) && !(style() & style::HScroll);
 }
 
 Rect EditControl::innerRect() const {
@@ -44,18 +37,10 @@ Rect EditControl::innerRect() const {
     return r;
 }
 
-Rect EditControl::barRect() const {
-    if (!multiline() || !(style() & style::VScroll)) return {};
-    const Rect in = innerRect();
-    const int w = GetSystemMetric(SystemMetric::ScrollBarWidth);
-    return Rect{std::max(in.left, in.right - w), in.top, in.right, in.bottom};
-}
+Rect EditControl::viewRect() const { return innerRect(); }
 
 Rect EditControl::textRect() const {
-    Rect in = innerRect();
-    const Rect b = barRect();
-    if (!b.isEmpty()) in.right = b.left;
-    if (multiline()) return Rect{in.left + 2, in.top + 1, std::max(in.left + 2, in.right - 2), in.bottom - 1};
+    const Rect in = viewRect();
     return Rect{in.left + 2, in.top, std::max(in.left + 2, in.right - 2), in.bottom};
 }
 
@@ -63,8 +48,6 @@ int EditControl::lineHeight() const {
     const FontRef f = font();
     return std::max(1, f ? f->height() : 13);
 }
-
-int EditControl::visibleLines() const { return std::max(1, textRect().height() / lineHeight()); }
 
 std::string EditControl::shown(std::size_t from, std::size_t to) const {
     const std::string& t = buf_.text();
@@ -74,58 +57,18 @@ std::string EditControl::shown(std::size_t from, std::size_t to) const {
     return t.substr(from, to - from);
 }
 
+void EditControl::layOut(std::vector<Line>& out, int width) {
+    (void)width;
+    out.push_back({0, buf_.text().size()});
+}
+
 const std::vector<EditControl::Line>& EditControl::lines() {
     const int width = textRect().width();
     if (linesValid_ && layoutWidth_ == width) return lines_;
     lines_.clear();
     layoutWidth_ = width;
     linesValid_ = true;
-    const std::string& t = buf_.text();
-    const std::size_t n = t.size();
-    if (!multiline()) {
-        lines_.push_back({0, n});
-        return lines_;
-    }
-    const FontRef f = font();
-    std::size_t pos = 0;
-    for (;;) {
-        std::size_t pe = pos;
-        while (pe < n && t[pe] != '\r' && t[pe] != '\n') ++pe;
-        if (!wraps() || !f || pe == pos) {
-            lines_.push_back({pos, pe});
-        } else {
-            std::size_t s = pos;
-            while (s < pe) {
-                const std::string piece = shown(s, pe);
-                std::size_t fit = static_cast<std::size_t>(std::max(0, f->fitCount(piece, width)));
-                if (fit >= piece.size()) {
-                    lines_.push_back({s, pe});
-                    break;
-                }
-                if (fit == 0) fit = 1;
-                std::size_t b = s + fit;
-                std::size_t k = b;
-                if (t[b] != ' ')
-                    while (k > s && t[k - 1] != ' ') --k;
-                std::size_t next;
-                if (k > s) {
-                    next = k;
-                    while (next < pe && t[next] == ' ') ++next;  // spaces stay at the end of the line
-                } else {
-                    k = b;
-                    next = b;
-                }
-                lines_.push_back({s, next});
-                s = next;
-            }
-        }
-        if (pe >= n) break;
-        pos = (t[pe] == '\r' && pe + 1 < n && t[pe + 1] == '\n') ? pe + 2 : pe + 1;
-        if (pos >= n) {
-            lines_.push_back({n, n});
-            break;
-        }
-    }
+    layOut(lines_, width);
     if (lines_.empty()) lines_.push_back({0, 0});
     return lines_;
 }
@@ -149,27 +92,9 @@ int EditControl::xOf(std::size_t pos) {
     return f->textWidth(shown(line.start, end));
 }
 
-std::size_t EditControl::positionAt(Point p) {
-    const Rect tr = textRect();
-    const auto& ls = lines();
-    std::size_t li = 0;
-    if (multiline()) {
-        const int row = (p.y - tr.top) / lineHeight() + (p.y < tr.top ? -1 : 0);
-        li = static_cast<std::size_t>(std::clamp(firstLine_ + row, 0, static_cast<int>(ls.size()) - 1));
-    }
-    const Line line = ls[li];
+std::size_t EditControl::nearest(const Line& line, int x) {
     const FontRef f = font();
     if (!f) return line.start;
-    int offset = 0;
-    if (!multiline()) {
-        const int w = f->textWidth(shown(0, buf_.text().size()));
-        const Style align = style() & (edit_style::Center | edit_style::Right);
-        if (w < tr.width()) {
-            if (align == edit_style::Center) offset = (tr.width() - w) / 2;
-            else if (align == edit_style::Right) offset = tr.width() - w;
-        }
-    }
-    const int x = p.x - tr.left + scrollX_ - offset;
     const std::vector<int> ext = f->charExtents(shown(line.start, line.end));
     std::size_t best = 0;
     for (std::size_t k = 0; k + 1 < ext.size(); ++k) {
@@ -179,45 +104,48 @@ std::size_t EditControl::positionAt(Point p) {
     return line.start + best;
 }
 
-void EditControl::setFirstLine(int line) {
-    const int maxFirst = std::max(0, static_cast<int>(lines().size()) - visibleLines());
-    line = std::clamp(line, 0, maxFirst);
-    if (line == firstLine_) return;
-    firstLine_ = line;
-    syncBar();
-    invalidate();
+std::size_t EditControl::lineAt(Point p) {
+    (void)p;
+    return 0;
 }
 
-void EditControl::syncBar() {
-    if (barRect().isEmpty()) return;
-    bar_.setRect(barRect());
-    bar_.setRange(0, std::max(0, static_cast<int>(lines().size()) - 1), visibleLines());
-    bar_.setPosition(firstLine_);
+int EditControl::lineOffset() {
+    const FontRef f = font();
+    if (!f) return 0;
+    const Rect tr = textRect();
+    const int w = f->textWidth(shown(0, buf_.text().size()));
+    const Style align = style() & (edit_style::Center | edit_style::Right);
+    if (w >= tr.width()) return 0;
+    if (align == edit_style::Center) return (tr.width() - w) / 2;
+    if (align == edit_style::Right) return tr.width() - w;
+    return 0;
+}
+
+std::size_t EditControl::positionAt(Point p) {
+    const Rect tr = textRect();
+    const Line line = lines()[lineAt(p)];
+    if (!font()) return line.start;
+    return nearest(line, p.x - tr.left + scrollX_ - lineOffset());
+}
+
+bool EditControl::scrollToCaretColumn() {
+    const int width = textRect().width();
+    if (width <= 0) return false;
+    const int x = xOf(buf_.caret());
+    if (x - scrollX_ < 0) scrollX_ = std::max(0, x - width / 4);
+    else if (x - scrollX_ > width - 1) scrollX_ = x - width + 1 + width / 4;
+    return true;
 }
 
 void EditControl::ensureCaretVisible() {
-    const std::size_t caret = buf_.caret();
-    if (multiline()) {
-        const int line = static_cast<int>(lineOf(caret));
-        if (line < firstLine_) setFirstLine(line);
-        else if (line >= firstLine_ + visibleLines()) setFirstLine(line - visibleLines() + 1);
-    }
-    if (wraps()) {
-        scrollX_ = 0;
-        return;
-    }
+    if (!scrollToCaretColumn()) return;
+    // No empty space left at the end while text is hidden at the start.
     const int width = textRect().width();
-    if (width <= 0) return;
-    const int x = xOf(caret);
-    if (x - scrollX_ < 0) scrollX_ = std::max(0, x - width / 4);
-    else if (x - scrollX_ > width - 1) scrollX_ = x - width + 1 + width / 4;
-    if (!multiline()) {
-        // No empty space left at the end while text is hidden at the start.
-        const FontRef f = font();
-        const int total = f ? f->textWidth(shown(0, buf_.text().size())) : 0;
-        scrollX_ = std::clamp(scrollX_, 0, std::max(0, total - width + 1));
-        if (x - scrollX_ < 0) scrollX_ = x;
-    }
+    const int x = xOf(buf_.caret());
+    const FontRef f = font();
+    const int total = f ? f->textWidth(shown(0, buf_.text().size())) : 0;
+    scrollX_ = std::clamp(scrollX_, 0, std::max(0, total - width + 1));
+    if (x - scrollX_ < 0) scrollX_ = x;
 }
 
 void EditControl::touched() {
@@ -225,7 +153,7 @@ void EditControl::touched() {
     caretOn_ = true;
     if (hasFocus() && GetCaretBlinkTime() > 0) SetTimer(handle(), kCaretTimer, GetCaretBlinkTime());
     ensureCaretVisible();
-    syncBar();
+    syncScrollBar();
     invalidate();
 }
 
@@ -259,6 +187,12 @@ bool EditControl::paste() {
     return true;
 }
 
+void EditControl::cut() {
+    if (readOnly()) return;
+    copy();
+    if (buf_.deleteSelection()) changed(true);
+}
+
 void EditControl::selectWordAt(std::size_t pos) {
     const std::string& t = buf_.text();
     std::size_t a = std::min(pos, t.size()), b = a;
@@ -271,55 +205,30 @@ void EditControl::selectWordAt(std::size_t pos) {
     buf_.setSelection(a, b);
 }
 
-void EditControl::moveVertically(int delta, bool extend) {
-    const auto& ls = lines();
-    const int line = static_cast<int>(lineOf(buf_.caret()));
-    if (preferredX_ < 0) preferredX_ = xOf(buf_.caret());
-    const int target = std::clamp(line + delta, 0, static_cast<int>(ls.size()) - 1);
-    const Line l = ls[static_cast<std::size_t>(target)];
-    const FontRef f = font();
-    std::size_t pos = l.start;
-    if (f) {
-        const std::vector<int> ext = f->charExtents(shown(l.start, l.end));
-        std::size_t best = 0;
-        for (std::size_t k = 0; k + 1 < ext.size(); ++k) {
-            if (preferredX_ >= (ext[k] + ext[k + 1] + 1) / 2) best = k + 1;
-            else break;
-        }
-        pos = l.start + best;
-    }
-    const int keep = preferredX_;
-    buf_.moveTo(pos, extend);
+unsigned EditControl::dialogCode(const MessageRecord*) {
+    return dialog_code::WantChars | dialog_code::HasSetSelection | dialog_code::WantArrows;
+}
+
+void EditControl::onSize() {
+    linesValid_ = false;
+    ensureCaretVisible();
+    syncScrollBar();
+}
+
+void EditControl::onFontChanged() {
+    linesValid_ = false;
     touched();
-    preferredX_ = keep;
 }
 
-void EditControl::scrollBy(unsigned code, int pos) {
-    const int visible = visibleLines();
-    switch (code) {
-        case scroll_code::LineUp: setFirstLine(firstLine_ - 1); break;
-        case scroll_code::LineDown: setFirstLine(firstLine_ + 1); break;
-        case scroll_code::PageUp: setFirstLine(firstLine_ - visible); break;
-        case scroll_code::PageDown: setFirstLine(firstLine_ + visible); break;
-        case scroll_code::ThumbTrack:
-        case scroll_code::ThumbPosition: setFirstLine(pos); break;
-        case scroll_code::Top: setFirstLine(0); break;
-        case scroll_code::Bottom: setFirstLine(static_cast<int>(lines().size())); break;
-        default: break;
-    }
+LResult EditControl::onOperation(Message m, WParam w, LParam l) {
+    if (const std::optional<LResult> r = textOperation(m, w, l)) return *r;
+    if (const std::optional<LResult> r = selectionOperation(m, w, l)) return *r;
+    return Control::onOperation(m, w, l);
 }
 
-LResult EditControl::onMessage(Message m, WParam w, LParam l) {
-    const WindowHandle self = handle();
+// The text, its limit and its undo.
+std::optional<LResult> EditControl::textOperation(Message m, WParam w, LParam l) {
     switch (m) {
-        case msg::GetDialogCode: {
-            unsigned code = dialog_code::WantChars | dialog_code::HasSetSelection | dialog_code::WantArrows;
-            const MessageRecord* rec = reinterpret_cast<const MessageRecord*>(l);
-            if (multiline() && (style() & edit_style::WantReturn) && rec && rec->message == msg::KeyDown &&
-                rec->wparam == key::Return)
-                code |= dialog_code::WantAllKeys;
-            return code;
-        }
         case msg::SetText: {
             const char* t = reinterpret_cast<const char*>(l);
             const std::size_t limit = buf_.limit();
@@ -329,11 +238,10 @@ LResult EditControl::onMessage(Message m, WParam w, LParam l) {
             buf_.setLimit(limit);
             buf_.setSelection(0, 0);
             buf_.setModified(false);
-            scrollX_ = 0;
-            firstLine_ = 0;
+            resetScroll();
             touched();
             notified_ = buf_.text();
-            if (!multiline()) notifyParent(notify::EditChange);
+            notifyTextSet();
             return 1;
         }
         case msg::GetText: {
@@ -345,19 +253,29 @@ LResult EditControl::onMessage(Message m, WParam w, LParam l) {
             return static_cast<LResult>(n);
         }
         case msg::GetTextLength: return static_cast<LResult>(buf_.text().size());
-        case msg::Size:
-            linesValid_ = false;
-            ensureCaretVisible();
-            syncBar();
-            return Control::onMessage(m, w, l);
-        case msg::SetFont: {
-            const LResult r = DefWindowProc(self, m, w, l);
-            linesValid_ = false;
-            touched();
-            return r;
+        case msg::EditReplaceSelection: {
+            const char* t = reinterpret_cast<const char*>(l);
+            changed(buf_.insert(t ? std::string_view(t) : std::string_view()));
+            return 0;
         }
+        case msg::EditLimitText: buf_.setLimit(static_cast<std::size_t>(w)); return 0;
+        case msg::EditGetLimit: return static_cast<LResult>(buf_.limit());
+        case msg::EditGetModify: return buf_.modified() ? 1 : 0;
+        case msg::EditSetModify: buf_.setModified(w != 0); return 0;
+        case msg::EditGetLineCount: return static_cast<LResult>(lines().size());
+        case msg::EditGetFirstVisibleLine: return 0;
+        case msg::EditLineScroll: return 1;
+        case msg::Undo:
+            if (readOnly() || !buf_.undo()) return 0;
+            changed(true);
+            return 1;
+        default: return std::nullopt;
+    }
+}
 
-        // ---- edit messages ----
+// The selection, the clipboard and the read-only state.
+std::optional<LResult> EditControl::selectionOperation(Message m, WParam w, LParam l) {
+    switch (m) {
         case msg::EditGetSelection:
             return static_cast<LResult>(makeParam(static_cast<unsigned>(buf_.selectionStart()),
                                                   static_cast<unsigned>(buf_.selectionEnd())));
@@ -369,230 +287,172 @@ LResult EditControl::onMessage(Message m, WParam w, LParam l) {
             touched();
             return 0;
         }
-        case msg::EditReplaceSelection: {
-            const char* t = reinterpret_cast<const char*>(l);
-            const bool ok = buf_.insert(t ? std::string_view(t) : std::string_view());
-            changed(ok);
-            return 0;
-        }
-        case msg::EditLimitText:
-            buf_.setLimit(static_cast<std::size_t>(w));
-            return 0;
-        case msg::EditGetLimit: return static_cast<LResult>(buf_.limit());
         case msg::EditSetReadOnly:
-            SetWindowStyle(self, w ? (style() | edit_style::ReadOnly) : (style() & ~edit_style::ReadOnly));
+            SetWindowStyle(handle(), w ? (style() | edit_style::ReadOnly) : (style() & ~edit_style::ReadOnly));
             invalidate();
             return 1;
-        case msg::EditGetLineCount: return static_cast<LResult>(lines().size());
-        case msg::EditGetFirstVisibleLine: return firstLine_;
-        case msg::EditLineScroll:
-            if (multiline()) setFirstLine(firstLine_ + static_cast<int>(l));
-            return 1;
-        case msg::EditGetModify: return buf_.modified() ? 1 : 0;
-        case msg::EditSetModify:
-            buf_.setModified(w != 0);
-            return 0;
         case msg::EditScrollCaret:
             ensureCaretVisible();
             invalidate();
             return 1;
-        case msg::Copy:
-            copy();
-            return 0;
-        case msg::Cut:
-            if (readOnly()) return 0;
-            copy();
-            if (buf_.deleteSelection()) changed(true);
-            return 0;
+        case msg::Copy: copy(); return 0;
+        case msg::Cut: cut(); return 0;
         case msg::Paste:
             if (!readOnly()) paste();
             return 0;
         case msg::Clear:
             if (!readOnly() && buf_.deleteSelection()) changed(true);
             return 0;
-        case msg::Undo:
-            if (readOnly() || !buf_.undo()) return 0;
-            changed(true);
-            return 1;
-
-        // ---- keyboard ----
-        case msg::KeyDown: {
-            const unsigned k = static_cast<unsigned>(w);
-            const bool shift = IsKeyDown(key::Shift);
-            const bool ctrl = IsKeyDown(key::Control);
-            if (k != key::Up && k != key::Down && k != key::PageUp && k != key::PageDown) preferredX_ = -1;
-            switch (k) {
-                case key::Left: buf_.moveLeft(shift, ctrl); touched(); break;
-                case key::Right: buf_.moveRight(shift, ctrl); touched(); break;
-                case key::Home:
-                    if (ctrl) buf_.moveTo(0, shift);
-                    else buf_.moveHome(shift);
-                    touched();
-                    break;
-                case key::End:
-                    if (ctrl) buf_.moveTo(buf_.text().size(), shift);
-                    else buf_.moveEnd(shift);
-                    touched();
-                    break;
-                case key::Up: if (multiline()) moveVertically(-1, shift); break;
-                case key::Down: if (multiline()) moveVertically(1, shift); break;
-                case key::PageUp: if (multiline()) moveVertically(-visibleLines(), shift); break;
-                case key::PageDown: if (multiline()) moveVertically(visibleLines(), shift); break;
-                case key::Delete:
-                    if (readOnly()) break;
-                    if (shift) {
-                        copy();
-                        if (buf_.deleteSelection()) changed(true);
-                    } else if (buf_.deleteForward()) {
-                        changed(true);
-                    }
-                    break;
-                case key::Insert:
-                    if (ctrl) copy();
-                    else if (shift && !readOnly()) paste();
-                    break;
-                default: break;
-            }
-            return 0;
-        }
-        case msg::Char: {
-            const unsigned c = static_cast<unsigned>(w) & 0xFF;
-            switch (c) {
-                case 1: buf_.selectAll(); touched(); return 0;          // Ctrl+A
-                case 3: copy(); return 0;                                // Ctrl+C
-                case 22: if (!readOnly()) paste(); return 0;             // Ctrl+V
-                case 24:                                                 // Ctrl+X
-                    if (readOnly()) return 0;
-                    copy();
-                    if (buf_.deleteSelection()) changed(true);
-                    return 0;
-                case 26:                                                 // Ctrl+Z
-                    if (!readOnly() && buf_.undo()) changed(true);
-                    return 0;
-                case 8:
-                    if (!readOnly() && buf_.backspace()) changed(true);
-                    return 0;
-                case 13:
-                    if (multiline() && !readOnly() && (style() & edit_style::WantReturn)) changed(buf_.insert("\r\n"));
-                    return 0;
-                default: break;
-            }
-            if (c < 0x20 || c == 0x7F || readOnly()) return 0;
-            if ((style() & edit_style::Number) && (c < '0' || c > '9')) return 0;
-            const char ch = static_cast<char>(c);
-            changed(buf_.insert(std::string_view(&ch, 1)));
-            return 0;
-        }
-
-        // ---- focus ----
-        case msg::SetFocus:
-            caretOn_ = true;
-            if (GetCaretBlinkTime() > 0) SetTimer(self, kCaretTimer, GetCaretBlinkTime());
-            invalidate();
-            notifyParent(notify::EditSetFocus);
-            return 0;
-        case msg::KillFocus:
-            KillTimer(self, kCaretTimer);
-            selecting_ = false;
-            invalidate();
-            notifyParent(notify::EditKillFocus);
-            return 0;
-        case msg::Timer:
-            if (w == kCaretTimer) {
-                caretOn_ = !caretOn_;
-                invalidate();
-            } else if (w == kRepeatTimer) {
-                SetTimer(self, kRepeatTimer, 50);
-                const int code = bar_.repeatCode(ScreenToClient(self, GetCursorPos()));
-                if (code >= 0) scrollBy(static_cast<unsigned>(code), 0);
-            }
-            return 0;
-
-        // ---- mouse ----
-        case msg::LeftButtonDown:
-        case msg::LeftButtonDoubleClick: {
-            if (!isEnabled()) return 0;
-            const Point p = pointFromParam(l);
-            if (!hasFocus()) {
-                SetFocus(self);
-                if (!IsWindow(self)) return 0;
-            }
-            syncBar();
-            if (!barRect().isEmpty() && barRect().contains(p)) {
-                const int code = bar_.press(p);
-                if (bar_.pressed() != ScrollBarModel::Part::None) {
-                    SetCapture(self);
-                    if (code >= 0) {
-                        scrollBy(static_cast<unsigned>(code), 0);
-                        SetTimer(self, kRepeatTimer, 400);
-                    }
-                    invalidate();
-                }
-                return 0;
-            }
-            preferredX_ = -1;
-            const std::size_t pos = positionAt(p);
-            if (m == msg::LeftButtonDoubleClick) {
-                selectWordAt(pos);
-                touched();
-                return 0;
-            }
-            buf_.moveTo(pos, (w & mouse_keys::Shift) != 0);
-            selecting_ = true;
-            SetCapture(self);
-            touched();
-            return 0;
-        }
-        case msg::MouseMove: {
-            const Point p = pointFromParam(l);
-            if (bar_.pressed() != ScrollBarModel::Part::None) {
-                if (bar_.dragging()) scrollBy(scroll_code::ThumbTrack, bar_.drag(p));
-                else bar_.drag(p);
-                invalidate();
-                return 0;
-            }
-            if (!selecting_) return 0;
-            buf_.moveTo(positionAt(p), true);
-            touched();
-            return 0;
-        }
-        case msg::LeftButtonUp:
-            if (bar_.pressed() != ScrollBarModel::Part::None) {
-                const bool dragged = bar_.release();
-                KillTimer(self, kRepeatTimer);
-                if (dragged) scrollBy(scroll_code::ThumbPosition, bar_.trackPosition());
-                ReleaseCapture();
-                invalidate();
-                return 0;
-            }
-            if (selecting_) {
-                selecting_ = false;
-                ReleaseCapture();
-            }
-            return 0;
-        case msg::CaptureChanged:
-            selecting_ = false;
-            if (bar_.pressed() != ScrollBarModel::Part::None) {
-                bar_.release();
-                KillTimer(self, kRepeatTimer);
-                invalidate();
-            }
-            return 0;
-        case msg::MouseWheel: {
-            if (!multiline()) return DefWindowProc(self, m, w, l);
-            wheel_ += signedHighWord(w);
-            const int notches = wheel_ / 120;
-            wheel_ -= notches * 120;
-            if (notches) setFirstLine(firstLine_ - notches * kWheelLines);
-            return 0;
-        }
-        case msg::Destroy:
-            KillTimer(self, kCaretTimer);
-            KillTimer(self, kRepeatTimer);
-            return 0;
-        default:
-            return Control::onMessage(m, w, l);
+        default: return std::nullopt;
     }
+}
+
+void EditControl::onKeyDown(const KeyEvent& e) {
+    const unsigned k = e.key;
+    const bool shift = IsKeyDown(key::Shift);
+    const bool ctrl = IsKeyDown(key::Control);
+    if (k != key::Up && k != key::Down && k != key::PageUp && k != key::PageDown) preferredX_ = -1;
+    switch (k) {
+        case key::Left: buf_.moveLeft(shift, ctrl); touched(); break;
+        case key::Right: buf_.moveRight(shift, ctrl); touched(); break;
+        case key::Home:
+            if (ctrl) buf_.moveTo(0, shift);
+            else buf_.moveHome(shift);
+            touched();
+            break;
+        case key::End:
+            if (ctrl) buf_.moveTo(buf_.text().size(), shift);
+            else buf_.moveEnd(shift);
+            touched();
+            break;
+        case key::Delete:
+            if (readOnly()) break;
+            if (shift) cut();
+            else if (buf_.deleteForward()) changed(true);
+            break;
+        case key::Insert:
+            if (ctrl) copy();
+            else if (shift && !readOnly()) paste();
+            break;
+        default: break;
+    }
+}
+
+void EditControl::onChar(unsigned w) {
+    const unsigned c = w & 0xFF;
+    switch (c) {
+        case 1: buf_.selectAll(); touched(); return;  // Ctrl+A
+        case 3: copy(); return;                       // Ctrl+C
+        case 22: if (!readOnly()) paste(); return;    // Ctrl+V
+        case 24: cut(); return;                       // Ctrl+X
+        case 26:                                      // Ctrl+Z
+            if (!readOnly() && buf_.undo()) changed(true);
+            return;
+        case 8:
+            if (!readOnly() && buf_.backspace()) changed(true);
+            return;
+        case 13: return;  // a single line has no line breaks
+        default: break;
+    }
+    if (c < 0x20 || c == 0x7F || readOnly()) return;
+    if ((style() & edit_style::Number) && (c < '0' || c > '9')) return;
+    const char ch = static_cast<char>(c);
+    changed(buf_.insert(std::string_view(&ch, 1)));
+}
+
+void EditControl::onFocusIn() {
+    caretOn_ = true;
+    if (GetCaretBlinkTime() > 0) SetTimer(handle(), kCaretTimer, GetCaretBlinkTime());
+    invalidate();
+    notifyParent(notify::EditSetFocus);
+}
+
+void EditControl::onFocusOut() {
+    KillTimer(handle(), kCaretTimer);
+    selecting_ = false;
+    invalidate();
+    notifyParent(notify::EditKillFocus);
+}
+
+void EditControl::onTimer(std::uintptr_t id) {
+    if (id != kCaretTimer) return;
+    caretOn_ = !caretOn_;
+    invalidate();
+}
+
+void EditControl::press(const MouseEvent& e, bool doubleClick) {
+    const WindowHandle self = handle();
+    if (!isEnabled()) return;
+    if (!hasFocus()) {
+        SetFocus(self);
+        if (!IsWindow(self)) return;
+    }
+    if (pressScrollBar(e.point)) return;
+    preferredX_ = -1;
+    const std::size_t pos = positionAt(e.point);
+    if (doubleClick) {
+        selectWordAt(pos);
+        touched();
+        return;
+    }
+    buf_.moveTo(pos, (e.keys & mouse_keys::Shift) != 0);
+    selecting_ = true;
+    SetCapture(self);
+    touched();
+}
+
+void EditControl::onMouseMove(const MouseEvent& e) {
+    if (!selecting_) return;
+    buf_.moveTo(positionAt(e.point), true);
+    touched();
+}
+
+void EditControl::onMouseUp(const MouseEvent&) {
+    if (!selecting_) return;
+    selecting_ = false;
+    ReleaseCapture();
+}
+
+void EditControl::onCaptureLost(WindowHandle) { selecting_ = false; }
+
+void EditControl::onDestroy() { KillTimer(handle(), kCaretTimer); }
+
+void EditControl::drawLine(DeviceContext& dc, const Line& line, int x0, int y, bool showSelection) {
+    const FontRef f = dc.font();
+    const int fh = f->height();
+    const std::size_t s0 = buf_.selectionStart(), s1 = buf_.selectionEnd();
+    const Color textColor = isEnabled() ? sysColor(SysColor::WindowText) : sysColor(SysColor::GrayText);
+    // Three runs: before, inside and after the selection.
+    std::size_t cuts[4] = {line.start, line.end, line.end, line.end};
+    if (showSelection) {
+        cuts[1] = std::clamp(s0, line.start, line.end);
+        cuts[2] = std::clamp(s1, line.start, line.end);
+    }
+    int x = x0;
+    for (int run = 0; run < 3; ++run) {
+        if (cuts[run + 1] <= cuts[run]) continue;
+        const std::string piece = shown(cuts[run], cuts[run + 1]);
+        const int w = f->textWidth(piece);
+        if (run == 1) {
+            dc.fillRect(Rect{x, y, x + w, y + fh}, sysColor(SysColor::Highlight));
+            dc.setTextColor(sysColor(SysColor::HighlightText));
+        } else {
+            dc.setTextColor(textColor);
+        }
+        dc.textOut(x, y, piece);
+        x += w;
+    }
+    // A selected line break shows as a little highlighted space.
+    if (showSelection && s0 <= line.end && s1 > line.end && line.end < buf_.text().size())
+        dc.fillRect(Rect{x, y, x + f->charWidth(' '), y + fh}, sysColor(SysColor::Highlight));
+}
+
+Point EditControl::paintLines(DeviceContext& dc, bool showSelection) {
+    const Rect tr = textRect();
+    const int x = tr.left - scrollX_ + lineOffset();
+    const int y = tr.top + (tr.height() - dc.font()->height()) / 2;
+    drawLine(dc, lines()[0], x, y, showSelection);
+    return {x + xOf(buf_.caret()), y};
 }
 
 void EditControl::onPaint(DeviceContext& dc) {
@@ -602,81 +462,19 @@ void EditControl::onPaint(DeviceContext& dc) {
     const Style ex = GetWindowExStyle(handle());
     if ((style() & style::Border) || (ex & ex_style::ClientEdge)) drawEdge(dc, r, Edge::Sunken);
     else if (ex & ex_style::StaticEdge) drawEdge(dc, r, Edge::SunkenThin);
-    const Rect in = innerRect();
-    dc.fillRect(in, back);
-    syncBar();
-    if (!barRect().isEmpty()) bar_.paint(dc, enabled);
-
-    const Rect tr = textRect();
-    Rect clip = in;
-    if (!barRect().isEmpty()) clip.right = barRect().left;
+    dc.fillRect(innerRect(), back);
     const FontRef f = dc.font();
     if (!f) return;
-    const int fh = f->height();
     const bool focused = hasFocus();
     const bool showSelection = buf_.hasSelection() && (focused || (style() & edit_style::NoHideSelection));
-    const std::size_t s0 = buf_.selectionStart(), s1 = buf_.selectionEnd();
-    const Color textColor = enabled ? sysColor(SysColor::WindowText) : sysColor(SysColor::GrayText);
 
     dc.save();
-    dc.intersectClipRect(clip);
+    dc.intersectClipRect(viewRect());
     dc.setBackgroundMode(BackgroundMode::Transparent);
     dc.setTextAlign(kAlignLeft | kAlignTop);
-
-    auto drawLine = [&](const Line& line, int x0, int y) {
-        // Three runs: before, inside and after the selection.
-        std::size_t cuts[4] = {line.start, line.end, line.end, line.end};
-        if (showSelection) {
-            cuts[1] = std::clamp(s0, line.start, line.end);
-            cuts[2] = std::clamp(s1, line.start, line.end);
-        }
-        int x = x0;
-        for (int run = 0; run < 3; ++run) {
-            if (cuts[run + 1] <= cuts[run]) continue;
-            const std::string piece = shown(cuts[run], cuts[run + 1]);
-            const int w = f->textWidth(piece);
-            if (run == 1) {
-                dc.fillRect(Rect{x, y, x + w, y + fh}, sysColor(SysColor::Highlight));
-                dc.setTextColor(sysColor(SysColor::HighlightText));
-            } else {
-                dc.setTextColor(textColor);
-            }
-            dc.textOut(x, y, piece);
-            x += w;
-        }
-        // A selected line break shows as a little highlighted space.
-        if (showSelection && multiline() && s0 <= line.end && s1 > line.end && line.end < buf_.text().size())
-            dc.fillRect(Rect{x, y, x + f->charWidth(' '), y + fh}, sysColor(SysColor::Highlight));
-    };
-
-    const auto& ls = lines();
-    int caretX = -1, caretY = -1;
-    if (!multiline()) {
-        int offset = 0;
-        const int w = f->textWidth(shown(0, buf_.text().size()));
-        const Style align = style() & (edit_style::Center | edit_style::Right);
-        if (w < tr.width()) {
-            if (align == edit_style::Center) offset = (tr.width() - w) / 2;
-            else if (align == edit_style::Right) offset = tr.width() - w;
-        }
-        const int y = tr.top + (tr.height() - fh) / 2;
-        drawLine(ls[0], tr.left - scrollX_ + offset, y);
-        caretX = tr.left - scrollX_ + offset + xOf(buf_.caret());
-        caretY = y;
-    } else {
-        const int lh = lineHeight();
-        const std::size_t caretLine = lineOf(buf_.caret());
-        int y = tr.top;
-        for (std::size_t i = static_cast<std::size_t>(firstLine_); i < ls.size() && y < clip.bottom; ++i, y += lh) {
-            drawLine(ls[i], tr.left - scrollX_, y);
-            if (i == caretLine) {
-                caretX = tr.left - scrollX_ + xOf(buf_.caret());
-                caretY = y;
-            }
-        }
-    }
-    if (focused && caretOn_ && caretX >= 0 && caretY >= 0 && enabled)
-        dc.fillRect(Rect{caretX, caretY, caretX + 1, caretY + fh}, sysColor(SysColor::WindowText));
+    const Point caret = paintLines(dc, showSelection);
+    if (focused && caretOn_ && caret.x >= 0 && caret.y >= 0 && enabled)
+        dc.fillRect(Rect{caret.x, caret.y, caret.x + 1, caret.y + f->height()}, sysColor(SysColor::WindowText));
     dc.restore();
 }
 

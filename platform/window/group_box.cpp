@@ -6,16 +6,17 @@
 
 namespace vt::platform {
 
-LResult GroupBoxControl::onMessage(Message m, WParam w, LParam l) {
+unsigned GroupBoxControl::dialogCode(const MessageRecord*) { return dialog_code::Static; }
+
+LResult GroupBoxControl::onOperation(Message m, WParam w, LParam l) {
     switch (m) {
-        case msg::GetDialogCode: return dialog_code::Static;
         case msg::HitTest: return hit_test::Transparent;
         case msg::ButtonGetCheck: return 0;
         case msg::ButtonSetCheck:
         case msg::ButtonSetState:
         case msg::ButtonClick: return 0;
         case msg::ButtonSetStyle: return 0;  // a group box stays one
-        default: return Control::onMessage(m, w, l);
+        default: return Control::onOperation(m, w, l);
     }
 }
 

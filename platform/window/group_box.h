@@ -8,10 +8,11 @@ namespace vt::platform {
 class GroupBoxControl : public Control {
 public:
     using Control::Control;
-    LResult onMessage(Message m, WParam w, LParam l) override;
 
 protected:
     void onPaint(DeviceContext& dc) override;
+    unsigned dialogCode(const MessageRecord* message) override;
+    LResult onOperation(Message m, WParam w, LParam l) override;
 };
 
 }  // namespace vt::platform

@@ -10,14 +10,12 @@ namespace vt::platform {
 
 namespace {
 constexpr std::uintptr_t kRepeatTimer = 0x5C02;
-constexpr int kFirstRepeatMs = 400;
-constexpr int kRepeatMs = 50;
 constexpr int kWheelLines = 3;
 }  // namespace
 
-ListBoxControl::ListBoxControl(WindowHandle self, const CreateInfo& info) : Control(self) {
+ListBoxControl::ListBoxControl(WindowHandle self, const CreateInfo& info)
+    : Control(self), bar_(self, kRepeatTimer, [this](unsigned code, int pos) { scrollBy(code, pos); }) {
     (void)info;
-    bar_.setVertical(true);
 }
 
 bool ListBoxControl::ownerDraw() const {
@@ -112,9 +110,9 @@ void ListBoxControl::invalidateItem(int index, bool selectionChange) {
 void ListBoxControl::syncBar() {
     const int count = static_cast<int>(items_.size());
     const int visible = visibleCount();
-    bar_.setRange(0, std::max(0, count - 1), visible);
-    bar_.setPosition(top_);
-    bar_.setRect(barRect());
+    bar_.model().setRange(0, std::max(0, count - 1), visible);
+    bar_.model().setPosition(top_);
+    bar_.model().setRect(barRect());
 }
 
 void ListBoxControl::setTop(int top) {
@@ -172,18 +170,8 @@ void ListBoxControl::deleteItem(int index) {
 }
 
 void ListBoxControl::scrollBy(unsigned code, int pos) {
-    const int visible = visibleCount();
-    switch (code) {
-        case scroll_code::LineUp: setTop(top_ - 1); break;
-        case scroll_code::LineDown: setTop(top_ + 1); break;
-        case scroll_code::PageUp: setTop(top_ - visible); break;
-        case scroll_code::PageDown: setTop(top_ + visible); break;
-        case scroll_code::ThumbTrack:
-        case scroll_code::ThumbPosition: setTop(pos); break;
-        case scroll_code::Top: setTop(0); break;
-        case scroll_code::Bottom: setTop(static_cast<int>(items_.size())); break;
-        default: break;
-    }
+    const std::optional<int> top = ScrollTarget(code, pos, top_, visibleCount(), static_cast<int>(items_.size()));
+    if (top) setTop(*top);
 }
 
 void ListBoxControl::moveByKey(unsigned k) {
@@ -205,18 +193,25 @@ void ListBoxControl::moveByKey(unsigned k) {
     setSelection(to, to != sel_, true);
 }
 
-LResult ListBoxControl::onMessage(Message m, WParam w, LParam l) {
-    const WindowHandle self = handle();
+unsigned ListBoxControl::dialogCode(const MessageRecord*) { return dialog_code::WantArrows | dialog_code::WantChars; }
+
+void ListBoxControl::onSize() {
+    syncBar();
+    setTop(top_);
+}
+
+LResult ListBoxControl::onOperation(Message m, WParam w, LParam l) {
+    if (const std::optional<LResult> r = itemOperation(m, w, l)) return *r;
+    if (const std::optional<LResult> r = viewOperation(m, w, l)) return *r;
+    return Control::onOperation(m, w, l);
+}
+
+// Adding, removing and reading items.
+std::optional<LResult> ListBoxControl::itemOperation(Message m, WParam w, LParam l) {
     const int count = static_cast<int>(items_.size());
     const int index = static_cast<int>(static_cast<std::intptr_t>(w));
+    const bool valid = index >= 0 && index < count;
     switch (m) {
-        case msg::GetDialogCode: return dialog_code::WantArrows | dialog_code::WantChars;
-        case msg::Size:
-            syncBar();
-            setTop(top_);
-            return Control::onMessage(m, w, l);
-
-        // ---- items ----
         case msg::ListAddString: return insert(-1, l);
         case msg::ListAddItemData: {
             const LResult r = insert(-1, storesText() ? 0 : l);
@@ -225,7 +220,7 @@ LResult ListBoxControl::onMessage(Message m, WParam w, LParam l) {
         }
         case msg::ListInsertString: return insert(index, l);
         case msg::ListDeleteString:
-            if (index < 0 || index >= count) return ListError;
+            if (!valid) return ListError;
             deleteItem(index);
             return static_cast<LResult>(items_.size());
         case msg::ListResetContent:
@@ -237,28 +232,38 @@ LResult ListBoxControl::onMessage(Message m, WParam w, LParam l) {
             invalidate();
             return 0;
         case msg::ListGetCount: return count;
-        case msg::ListSetCurSel:
-            setSelection(index, false, true);
-            return (index >= 0 && index < count) ? index : ListError;
-        case msg::ListGetCurSel: return sel_;
-        case msg::ListSetSel:
-            return (style() & list_style::MultipleSelection) ? 0 : ListError;
         case msg::ListGetText: {
-            if (index < 0 || index >= count || l == 0) return ListError;
+            if (!valid || l == 0) return ListError;
             const std::string& t = items_[static_cast<std::size_t>(index)].text;
             std::memcpy(reinterpret_cast<char*>(l), t.c_str(), t.size() + 1);
             return static_cast<LResult>(t.size());
         }
         case msg::ListGetTextLength:
-            if (index < 0 || index >= count) return ListError;
-            return static_cast<LResult>(items_[static_cast<std::size_t>(index)].text.size());
+            return valid ? static_cast<LResult>(items_[static_cast<std::size_t>(index)].text.size()) : ListError;
         case msg::ListSetItemData:
-            if (index < 0 || index >= count) return ListError;
+            if (!valid) return ListError;
             items_[static_cast<std::size_t>(index)].data = l;
             return 0;
-        case msg::ListGetItemData:
-            if (index < 0 || index >= count) return ListError;
-            return items_[static_cast<std::size_t>(index)].data;
+        case msg::ListGetItemData: return valid ? items_[static_cast<std::size_t>(index)].data : ListError;
+        case msg::ListFindString: {
+            if (count == 0 || l == 0) return ListError;
+            const int found = findListPrefix(items_, index, reinterpret_cast<const char*>(l));
+            return found >= 0 ? found : ListError;
+        }
+        default: return std::nullopt;
+    }
+}
+
+// Selection, scrolling and geometry.
+std::optional<LResult> ListBoxControl::viewOperation(Message m, WParam w, LParam l) {
+    const int count = static_cast<int>(items_.size());
+    const int index = static_cast<int>(static_cast<std::intptr_t>(w));
+    switch (m) {
+        case msg::ListSetCurSel:
+            setSelection(index, false, true);
+            return (index >= 0 && index < count) ? index : ListError;
+        case msg::ListGetCurSel: return sel_;
+        case msg::ListSetSel: return (style() & list_style::MultipleSelection) ? 0 : ListError;
         case msg::ListSetTopIndex:
             if (index < 0 || (index >= count && count > 0)) return ListError;
             setTop(index);
@@ -273,164 +278,130 @@ LResult ListBoxControl::onMessage(Message m, WParam w, LParam l) {
             invalidate();
             return 0;
         case msg::ListGetItemHeight: return itemHeight();
-        case msg::ListGetItemRect: {
+        case msg::ListGetItemRect:
             if (index < 0 || index >= count || l == 0) return ListError;
             *reinterpret_cast<Rect*>(l) = itemRect(index);
             return 0;
-        }
         case msg::ListItemFromPoint: return itemAt(pointFromParam(l));
-        case msg::ListFindString: {
-            if (count == 0 || l == 0) return ListError;
-            const int found = findListPrefix(items_, index, reinterpret_cast<const char*>(l));
-            return found >= 0 ? found : ListError;
-        }
-
-        // ---- keyboard ----
-        case msg::KeyDown:
-            if (combo_) return 0;
-            moveByKey(static_cast<unsigned>(w));
-            return 0;
-        case msg::Char: {
-            if (combo_ || !storesText() || w < 0x20) return 0;
-            const char prefix = static_cast<char>(w);
-            const int i = findListPrefix(items_, sel_, std::string_view(&prefix, 1));
-            if (i >= 0) setSelection(i, i != sel_, true);
-            return 0;
-        }
-        case msg::SetFocus:
-        case msg::KillFocus:
-            invalidateItem(sel_ >= 0 ? sel_ : caret_, false);
-            return 0;
-
-        // ---- mouse ----
-        case msg::LeftButtonDown:
-        case msg::LeftButtonDoubleClick: {
-            const Point p = pointFromParam(l);
-            if (combo_) {
-                if (!clientRect().contains(p)) {
-                    SendMessage(combo_, combo_popup::Cancel);
-                    return 0;
-                }
-            } else {
-                if (!isEnabled()) return 0;
-                SetFocus(self);
-                if (!IsWindow(self)) return 0;
-            }
-            syncBar();
-            if (!barRect().isEmpty() && barRect().contains(p)) {
-                const int code = bar_.press(p);
-                if (bar_.pressed() != ScrollBarModel::Part::None) {
-                    if (!combo_) SetCapture(self);
-                    if (code >= 0) {
-                        scrollBy(static_cast<unsigned>(code), 0);
-                        SetTimer(self, kRepeatTimer, kFirstRepeatMs);
-                    }
-                    invalidate();
-                }
-                return 0;
-            }
-            const int hit = itemAt(p);
-            if (combo_) {
-                comboArmed_ = true;
-                if (hit >= 0) setSelection(hit, false, false);
-                return 0;
-            }
-            if (hit >= 0) setSelection(hit, hit != sel_, false);
-            if (m == msg::LeftButtonDoubleClick && hit >= 0) {
-                notify(notify::ListDoubleClick);
-                return 0;
-            }
-            SetCapture(self);
-            tracking_ = true;
-            return 0;
-        }
-        case msg::MouseMove: {
-            const Point p = pointFromParam(l);
-            if (bar_.pressed() != ScrollBarModel::Part::None) {
-                if (bar_.dragging()) scrollBy(scroll_code::ThumbTrack, bar_.drag(p));
-                else bar_.drag(p);
-                invalidate();
-                return 0;
-            }
-            if (combo_) {
-                const int hit = itemAt(p);
-                if (hit >= 0) {
-                    comboArmed_ = true;
-                    setSelection(hit, false, false);
-                }
-                return 0;
-            }
-            if (!tracking_) return 0;
-            const Rect lr = listRect();
-            int hit;
-            if (p.y < lr.top) {
-                setTop(top_ - 1);
-                hit = top_;
-            } else if (p.y >= lr.bottom) {
-                setTop(top_ + 1);
-                hit = std::min(count - 1, top_ + visibleCount() - 1);
-            } else {
-                hit = itemAt({std::clamp(p.x, lr.left, lr.right - 1), p.y});
-            }
-            if (hit >= 0 && hit != sel_) setSelection(hit, true, false);
-            return 0;
-        }
-        case msg::LeftButtonUp: {
-            const Point p = pointFromParam(l);
-            if (bar_.pressed() != ScrollBarModel::Part::None) {
-                const bool dragged = bar_.release();
-                KillTimer(self, kRepeatTimer);
-                if (dragged) scrollBy(scroll_code::ThumbPosition, bar_.trackPosition());
-                if (!combo_) ReleaseCapture();
-                invalidate();
-                return 0;
-            }
-            if (combo_) {
-                const int hit = itemAt(p);
-                if (comboArmed_ && hit >= 0) SendMessage(combo_, combo_popup::Chose, static_cast<WParam>(hit));
-                return 0;
-            }
-            if (tracking_) {
-                tracking_ = false;
-                ReleaseCapture();
-            }
-            return 0;
-        }
-        case msg::CaptureChanged:
-            if (combo_) {
-                if (handleFromParam(l) != self && IsWindow(combo_)) SendMessage(combo_, combo_popup::Cancel);
-                return 0;
-            }
-            tracking_ = false;
-            if (bar_.pressed() != ScrollBarModel::Part::None) {
-                bar_.release();
-                KillTimer(self, kRepeatTimer);
-                invalidate();
-            }
-            return 0;
-        case msg::Timer:
-            if (w == kRepeatTimer) {
-                SetTimer(self, kRepeatTimer, kRepeatMs);
-                const int code = bar_.repeatCode(ScreenToClient(self, GetCursorPos()));
-                if (code >= 0) scrollBy(static_cast<unsigned>(code), 0);
-            }
-            return 0;
-        case msg::MouseWheel: {
-            if (count == 0) return DefWindowProc(self, m, w, l);
-            wheel_ += signedHighWord(w);
-            const int notches = wheel_ / 120;
-            if (notches == 0) return 0;
-            wheel_ -= notches * 120;
-            setTop(top_ - notches * kWheelLines);
-            return 0;
-        }
-        case msg::Destroy:
-            KillTimer(self, kRepeatTimer);
-            return 0;
-        default:
-            return Control::onMessage(m, w, l);
+        default: return std::nullopt;
     }
 }
+
+void ListBoxControl::onKeyDown(const KeyEvent& e) {
+    if (!combo_) moveByKey(e.key);
+}
+
+void ListBoxControl::onChar(unsigned c) {
+    if (combo_ || !storesText() || c < 0x20) return;
+    const char prefix = static_cast<char>(c);
+    const int i = findListPrefix(items_, sel_, std::string_view(&prefix, 1));
+    if (i >= 0) setSelection(i, i != sel_, true);
+}
+
+void ListBoxControl::onFocusIn() { invalidateItem(sel_ >= 0 ? sel_ : caret_, false); }
+
+void ListBoxControl::onFocusOut() { invalidateItem(sel_ >= 0 ? sel_ : caret_, false); }
+
+void ListBoxControl::onMouseDown(const MouseEvent& e) { press(e.point, false); }
+
+void ListBoxControl::onDoubleClick(const MouseEvent& e) { press(e.point, true); }
+
+void ListBoxControl::press(Point p, bool doubleClick) {
+    const WindowHandle self = handle();
+    if (combo_) {
+        if (!clientRect().contains(p)) {
+            SendMessage(combo_, combo_popup::Cancel);
+            return;
+        }
+    } else {
+        if (!isEnabled()) return;
+        SetFocus(self);
+        if (!IsWindow(self)) return;
+    }
+    syncBar();
+    if (!barRect().isEmpty() && barRect().contains(p)) {
+        bar_.press(p, !combo_);
+        return;
+    }
+    const int hit = itemAt(p);
+    if (combo_) {
+        comboArmed_ = true;
+        if (hit >= 0) setSelection(hit, false, false);
+        return;
+    }
+    if (hit >= 0) setSelection(hit, hit != sel_, false);
+    if (doubleClick && hit >= 0) {
+        notify(notify::ListDoubleClick);
+        return;
+    }
+    SetCapture(self);
+    tracking_ = true;
+}
+
+void ListBoxControl::onMouseMove(const MouseEvent& e) {
+    const Point p = e.point;
+    if (bar_.drag(p)) return;
+    if (combo_) {
+        const int hit = itemAt(p);
+        if (hit >= 0) {
+            comboArmed_ = true;
+            setSelection(hit, false, false);
+        }
+        return;
+    }
+    if (!tracking_) return;
+    // Dragging past the ends scrolls a row at a time.
+    const Rect lr = listRect();
+    int hit;
+    if (p.y < lr.top) {
+        setTop(top_ - 1);
+        hit = top_;
+    } else if (p.y >= lr.bottom) {
+        setTop(top_ + 1);
+        hit = std::min(static_cast<int>(items_.size()) - 1, top_ + visibleCount() - 1);
+    } else {
+        hit = itemAt({std::clamp(p.x, lr.left, lr.right - 1), p.y});
+    }
+    if (hit >= 0 && hit != sel_) setSelection(hit, true, false);
+}
+
+void ListBoxControl::onMouseUp(const MouseEvent& e) {
+    if (bar_.release(!combo_)) return;
+    if (combo_) {
+        const int hit = itemAt(e.point);
+        if (comboArmed_ && hit >= 0) SendMessage(combo_, combo_popup::Chose, static_cast<WParam>(hit));
+        return;
+    }
+    if (tracking_) {
+        tracking_ = false;
+        ReleaseCapture();
+    }
+}
+
+void ListBoxControl::onCaptureLost(WindowHandle next) {
+    if (combo_) {
+        if (next != handle() && IsWindow(combo_)) SendMessage(combo_, combo_popup::Cancel);
+        return;
+    }
+    tracking_ = false;
+    bar_.cancel();
+}
+
+void ListBoxControl::onTimer(std::uintptr_t id) {
+    bar_.timer(id);
+}
+
+bool ListBoxControl::onWheel(int delta) {
+    if (items_.empty()) return false;
+    wheel_ += delta;
+    const int notches = wheel_ / 120;
+    if (notches == 0) return true;
+    wheel_ -= notches * 120;
+    setTop(top_ - notches * kWheelLines);
+    return true;
+}
+
+void ListBoxControl::onDestroy() { bar_.stop(); }
 
 void ListBoxControl::drawItem(DeviceContext& dc, int index, const Rect& r, unsigned action) {
     const bool selected = index == sel_;
@@ -472,7 +443,7 @@ void ListBoxControl::onPaint(DeviceContext& dc) {
     else if (GetWindowExStyle(handle()) & ex_style::StaticEdge) drawEdge(dc, r, Edge::SunkenThin);
     else if (hasBorder()) drawEdge(dc, r, Edge::Sunken);
     syncBar();
-    if (!barRect().isEmpty()) bar_.paint(dc, isEnabled());
+    if (!barRect().isEmpty()) bar_.model().paint(dc, isEnabled());
 
     const Rect lr = listRect();
     if (lr.isEmpty()) return;

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
 #include "platform/window/control.h"
+#include "platform/window/control_scroll_bar.h"
 #include "platform/window/list_items.h"
-#include "platform/window/scroll_bar.h"
 
 namespace vt::platform {
 
@@ -29,16 +31,33 @@ inline constexpr Message Cancel = 0x03F1;  // closed without a choice
 class ListBoxControl : public Control {
 public:
     ListBoxControl(WindowHandle self, const CreateInfo& info);
-    LResult onMessage(Message m, WParam w, LParam l) override;
 
     // Pop-up mode for a combo box: owner drawing is asked of the combo box's parent in its name.
     void attachToCombo(WindowHandle combo) { combo_ = combo; }
 
 protected:
     void onPaint(DeviceContext& dc) override;
+    void onMouseDown(const MouseEvent& e) override;
+    void onDoubleClick(const MouseEvent& e) override;
+    void onMouseMove(const MouseEvent& e) override;
+    void onMouseUp(const MouseEvent& e) override;
+    void onCaptureLost(WindowHandle next) override;
+    bool onWheel(int delta) override;
+    void onKeyDown(const KeyEvent& e) override;
+    void onChar(unsigned c) override;
+    void onFocusIn() override;
+    void onFocusOut() override;
+    void onTimer(std::uintptr_t id) override;
+    void onDestroy() override;
+    void onSize() override;
+    unsigned dialogCode(const MessageRecord* message) override;
+    LResult onOperation(Message m, WParam w, LParam l) override;
     WindowHandle notifyTarget() const override;
 
 private:
+    std::optional<LResult> itemOperation(Message m, WParam w, LParam l);
+    std::optional<LResult> viewOperation(Message m, WParam w, LParam l);
+    void press(Point p, bool doubleClick);
     bool ownerDraw() const;
     bool storesText() const;
     bool hasBorder() const;
@@ -69,7 +88,7 @@ private:
     bool measured_ = false;
     bool tracking_ = false;
     int wheel_ = 0;
-    ScrollBarModel bar_;
+    ControlScrollBar bar_;
     WindowHandle combo_;
     bool comboArmed_ = false;
     std::set<int> selectionRedraw_;

@@ -212,8 +212,7 @@ void ScrollBarControl::report(unsigned code, int pos) {
     SendMessage(target, m, makeParam(code, static_cast<unsigned>(pos)), toParam(handle()));
 }
 
-LResult ScrollBarControl::onMessage(Message m, WParam w, LParam l) {
-    const WindowHandle self = handle();
+LResult ScrollBarControl::onOperation(Message m, WParam w, LParam l) {
     model_.setRect(clientRect());
     switch (m) {
         case msg::ScrollSetInfo: {
@@ -243,54 +242,56 @@ LResult ScrollBarControl::onMessage(Message m, WParam w, LParam l) {
             return old;
         }
         case msg::ScrollGetPosition: return model_.position();
-        case msg::LeftButtonDown:
-        case msg::LeftButtonDoubleClick: {
-            if (!isEnabled()) return 0;
-            const int code = model_.press(pointFromParam(l));
-            if (model_.pressed() == ScrollBarModel::Part::None) return 0;
-            SetCapture(self);
-            if (code >= 0) {
-                report(static_cast<unsigned>(code), model_.position());
-                SetTimer(self, kRepeatTimer, kFirstRepeatMs);
-            }
-            invalidate();
-            return 0;
-        }
-        case msg::MouseMove:
-            if (model_.dragging()) {
-                const int pos = model_.drag(pointFromParam(l));
-                report(scroll_code::ThumbTrack, pos);
-                invalidate();
-            } else if (model_.pressed() != ScrollBarModel::Part::None) {
-                model_.drag(pointFromParam(l));  // remembers the pointer for the held look
-                invalidate();
-            }
-            return 0;
-        case msg::Timer:
-            if (w == kRepeatTimer) {
-                SetTimer(self, kRepeatTimer, kRepeatMs);
-                const int code = model_.repeatCode(ScreenToClient(self, GetCursorPos()));
-                if (code >= 0) report(static_cast<unsigned>(code), model_.position());
-            }
-            return 0;
-        case msg::LeftButtonUp:
-        case msg::CaptureChanged: {
-            if (model_.pressed() == ScrollBarModel::Part::None) return 0;
-            const int dragPos = model_.trackPosition();
-            const bool dragged = model_.release();
-            KillTimer(self, kRepeatTimer);
-            if (m == msg::LeftButtonUp) ReleaseCapture();
-            if (dragged) report(scroll_code::ThumbPosition, dragPos);
-            report(scroll_code::EndScroll, model_.position());
-            invalidate();
-            return 0;
-        }
-        case msg::Destroy:
-            KillTimer(self, kRepeatTimer);
-            return 0;
-        default: return Control::onMessage(m, w, l);
+        default: return Control::onOperation(m, w, l);
     }
 }
+
+void ScrollBarControl::onMouseDown(const MouseEvent& e) {
+    model_.setRect(clientRect());
+    if (!isEnabled()) return;
+    const int code = model_.press(e.point);
+    if (model_.pressed() == ScrollBarModel::Part::None) return;
+    SetCapture(handle());
+    if (code >= 0) {
+        report(static_cast<unsigned>(code), model_.position());
+        SetTimer(handle(), kRepeatTimer, kFirstRepeatMs);
+    }
+    invalidate();
+}
+
+void ScrollBarControl::onMouseMove(const MouseEvent& e) {
+    model_.setRect(clientRect());
+    if (model_.dragging()) {
+        const int pos = model_.drag(e.point);
+        report(scroll_code::ThumbTrack, pos);
+        invalidate();
+    } else if (model_.pressed() != ScrollBarModel::Part::None) {
+        model_.drag(e.point);  // remembers the pointer for the held look
+        invalidate();
+    }
+}
+
+void ScrollBarControl::onTimer(std::uintptr_t id) {
+    if (id != kRepeatTimer) return;
+    model_.setRect(clientRect());
+    SetTimer(handle(), kRepeatTimer, kRepeatMs);
+    const int code = model_.repeatCode(ScreenToClient(handle(), GetCursorPos()));
+    if (code >= 0) report(static_cast<unsigned>(code), model_.position());
+}
+
+void ScrollBarControl::endPress(bool buttonUp) {
+    model_.setRect(clientRect());
+    if (model_.pressed() == ScrollBarModel::Part::None) return;
+    const int dragPos = model_.trackPosition();
+    const bool dragged = model_.release();
+    KillTimer(handle(), kRepeatTimer);
+    if (buttonUp) ReleaseCapture();
+    if (dragged) report(scroll_code::ThumbPosition, dragPos);
+    report(scroll_code::EndScroll, model_.position());
+    invalidate();
+}
+
+void ScrollBarControl::onDestroy() { KillTimer(handle(), kRepeatTimer); }
 
 void ScrollBarControl::onPaint(DeviceContext& dc) {
     model_.setRect(clientRect());

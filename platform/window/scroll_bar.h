@@ -1,6 +1,6 @@
 #pragma once
 // Scroll bars: the geometry, drawing and mouse logic every scroll bar shares (ScrollBarModel, used
-// inside list boxes and multi-line edits), and the stand-alone control of class "SCROLLBAR", which
+// inside list boxes and multi-line edits through ControlScrollBar), and the stand-alone control of class "SCROLLBAR", which
 // reports to its parent with HScroll/VScroll (lparam: the scroll bar).
 #include "platform/gdi/device_context.h"
 #include "platform/window/control.h"
@@ -79,12 +79,20 @@ private:
 class ScrollBarControl : public Control {
 public:
     ScrollBarControl(WindowHandle self, const CreateInfo& info);
-    LResult onMessage(Message m, WParam w, LParam l) override;
 
 protected:
     void onPaint(DeviceContext& dc) override;
+    void onMouseDown(const MouseEvent& e) override;
+    void onDoubleClick(const MouseEvent& e) override { onMouseDown(e); }
+    void onMouseMove(const MouseEvent& e) override;
+    void onMouseUp(const MouseEvent&) override { endPress(true); }
+    void onCaptureLost(WindowHandle) override { endPress(false); }
+    void onTimer(std::uintptr_t id) override;
+    void onDestroy() override;
+    LResult onOperation(Message m, WParam w, LParam l) override;
 
 private:
+    void endPress(bool buttonUp);
     void report(unsigned code, int pos);
     ScrollBarModel model_;
 };

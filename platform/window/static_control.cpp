@@ -6,22 +6,25 @@
 
 namespace vt::platform {
 
-LResult StaticControl::onMessage(Message m, WParam w, LParam l) {
+unsigned StaticControl::dialogCode(const MessageRecord*) { return dialog_code::Static; }
+
+void StaticControl::onMouseDown(const MouseEvent&) {
+    if (style() & static_style::Notify) notifyParent(notify::StaticClicked);
+}
+
+void StaticControl::onDoubleClick(const MouseEvent&) {
+    if (style() & static_style::Notify) notifyParent(notify::StaticDoubleClicked);
+}
+
+LResult StaticControl::onOperation(Message m, WParam w, LParam l) {
     switch (m) {
-        case msg::GetDialogCode: return dialog_code::Static;
         case msg::HitTest:
             return (style() & static_style::Notify) ? hit_test::Client : hit_test::Transparent;
-        case msg::LeftButtonDown:
-            if (style() & static_style::Notify) notifyParent(notify::StaticClicked);
-            return 0;
-        case msg::LeftButtonDoubleClick:
-            if (style() & static_style::Notify) notifyParent(notify::StaticDoubleClicked);
-            return 0;
         case msg::StaticSetImage:
             image_ = reinterpret_cast<const Bitmap*>(l);
             invalidate();
             return 0;
-        default: return Control::onMessage(m, w, l);
+        default: return Control::onOperation(m, w, l);
     }
 }
 

@@ -10,10 +10,13 @@ namespace vt::platform {
 class StaticControl : public Control {
 public:
     using Control::Control;
-    LResult onMessage(Message m, WParam w, LParam l) override;
 
 protected:
     void onPaint(DeviceContext& dc) override;
+    void onMouseDown(const MouseEvent& e) override;
+    void onDoubleClick(const MouseEvent& e) override;
+    unsigned dialogCode(const MessageRecord* message) override;
+    LResult onOperation(Message m, WParam w, LParam l) override;
 
 private:
     const Bitmap* image_ = nullptr;

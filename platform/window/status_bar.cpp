@@ -51,22 +51,25 @@ Rect StatusBarControl::partRect(std::size_t i) const {
     return Rect{left, kBorderY, std::max(left, right), std::max(kBorderY, c.bottom - kBorderY + 1)};
 }
 
-LResult StatusBarControl::onMessage(Message m, WParam w, LParam l) {
-    const WindowHandle self = handle();
+LResult StatusBarControl::onOperation(Message m, WParam w, LParam l) {
+    if (const std::optional<LResult> r = layoutOperation(m, w, l)) return *r;
+    if (const std::optional<LResult> r = textOperation(m, w, l)) return *r;
+    switch (m) {
+        case msg::HitTest: return hit_test::Client;
+        case msg::SetCursor:
+            if (!gripRect().isEmpty() && gripRect().contains(ScreenToClient(handle(), GetCursorPos()))) {
+                SetCursorShape(CursorShape::SizeAll);
+                return 1;
+            }
+            return Control::onOperation(m, w, l);
+        default: return Control::onOperation(m, w, l);
+    }
+}
+
+// The parts, the bar's height and the geometry it reports.
+std::optional<LResult> StatusBarControl::layoutOperation(Message m, WParam w, LParam l) {
     const std::size_t part = static_cast<std::size_t>(w & status_text::PartMask);
     switch (m) {
-        case msg::Create:
-            place();
-            return 0;
-        case msg::Size:
-            place();
-            return 0;
-        case msg::SetFont: {
-            const LResult r = DefWindowProc(self, m, w, l);
-            place();
-            return r;
-        }
-        case msg::HitTest: return hit_test::Client;
         case msg::StatusSetParts: {
             const std::size_t n = std::min<std::size_t>(w, 32);
             const int* edges = reinterpret_cast<const int*>(l);
@@ -81,34 +84,6 @@ LResult StatusBarControl::onMessage(Message m, WParam w, LParam l) {
             for (std::size_t i = 0; out && i < std::min<std::size_t>(w, parts_.size()); ++i) out[i] = parts_[i].right;
             return static_cast<LResult>(parts_.size());
         }
-        case msg::StatusSetText: {
-            if (part >= parts_.size()) return 0;
-            Part& p = parts_[part];
-            p.flags = static_cast<unsigned>(w) & ~status_text::PartMask;
-            if (p.flags & status_text::OwnerDraw) {
-                p.data = l;
-                p.text.clear();
-            } else {
-                p.text = l ? std::string(reinterpret_cast<const char*>(l)) : std::string();
-                p.data = 0;
-            }
-            InvalidateRect(self, partRect(part));
-            return 1;
-        }
-        case msg::StatusGetText: {
-            if (part >= parts_.size()) return 0;
-            if (l) std::memcpy(reinterpret_cast<char*>(l), parts_[part].text.c_str(), parts_[part].text.size() + 1);
-            return static_cast<LResult>(parts_[part].text.size());
-        }
-        case msg::StatusGetTextLength:
-            return part < parts_.size() ? static_cast<LResult>(parts_[part].text.size()) : 0;
-        case msg::SetText:
-            if (parts_.empty()) parts_.resize(1);
-            parts_[0].text = l ? std::string(reinterpret_cast<const char*>(l)) : std::string();
-            parts_[0].flags &= ~status_text::OwnerDraw;
-            DefWindowProc(self, m, w, l);
-            invalidate();
-            return 1;
         case msg::StatusSetMinHeight:
             minHeight_ = std::clamp(static_cast<int>(w), 0, 1000);
             place();
@@ -121,48 +96,73 @@ LResult StatusBarControl::onMessage(Message m, WParam w, LParam l) {
             out[2] = kBetween;
             return 1;
         }
-        case msg::StatusGetRect: {
+        case msg::StatusGetRect:
             if (part >= parts_.size() || !l) return 0;
             *reinterpret_cast<Rect*>(l) = partRect(part);
             return 1;
-        }
-        case msg::SetCursor:
-            if (!gripRect().isEmpty() && gripRect().contains(ScreenToClient(self, GetCursorPos()))) {
-                SetCursorShape(CursorShape::SizeAll);
-                return 1;
-            }
-            return Control::onMessage(m, w, l);
-        case msg::LeftButtonDown:
-            if (!gripRect().isEmpty() && gripRect().contains(pointFromParam(l))) {
-                sizing_ = true;
-                sizeStart_ = GetCursorPos();
-                windowStart_ = GetWindowRect(GetTopLevel(self));
-                SetCapture(self);
-            }
-            return 0;
-        case msg::MouseMove:
-            if (sizing_) {
-                const WindowHandle top = GetTopLevel(self);
-                const Point now = GetCursorPos();
-                MinMaxInfo mm;
-                SendMessage(top, msg::GetMinMaxInfo, 0, reinterpret_cast<LParam>(&mm));
-                const int w2 = std::max(mm.minTrackSize.width, windowStart_.width() + now.x - sizeStart_.x);
-                const int h2 = std::max(mm.minTrackSize.height, windowStart_.height() + now.y - sizeStart_.y);
-                MoveWindow(top, Rect::fromSize(windowStart_.left, windowStart_.top, std::max(1, w2), std::max(1, h2)));
-            }
-            return 0;
-        case msg::LeftButtonUp:
-            if (sizing_) {
-                sizing_ = false;
-                ReleaseCapture();
-            }
-            return 0;
-        case msg::CaptureChanged:
-            sizing_ = false;
-            return 0;
-        default:
-            return Control::onMessage(m, w, l);
+        default: return std::nullopt;
     }
+}
+
+// The parts' texts; the window text is the first part's.
+std::optional<LResult> StatusBarControl::textOperation(Message m, WParam w, LParam l) {
+    const std::size_t part = static_cast<std::size_t>(w & status_text::PartMask);
+    switch (m) {
+        case msg::StatusSetText: {
+            if (part >= parts_.size()) return 0;
+            Part& p = parts_[part];
+            p.flags = static_cast<unsigned>(w) & ~status_text::PartMask;
+            if (p.flags & status_text::OwnerDraw) {
+                p.data = l;
+                p.text.clear();
+            } else {
+                p.text = l ? std::string(reinterpret_cast<const char*>(l)) : std::string();
+                p.data = 0;
+            }
+            InvalidateRect(handle(), partRect(part));
+            return 1;
+        }
+        case msg::StatusGetText:
+            if (part >= parts_.size()) return 0;
+            if (l) std::memcpy(reinterpret_cast<char*>(l), parts_[part].text.c_str(), parts_[part].text.size() + 1);
+            return static_cast<LResult>(parts_[part].text.size());
+        case msg::StatusGetTextLength:
+            return part < parts_.size() ? static_cast<LResult>(parts_[part].text.size()) : 0;
+        case msg::SetText:
+            if (parts_.empty()) parts_.resize(1);
+            parts_[0].text = l ? std::string(reinterpret_cast<const char*>(l)) : std::string();
+            parts_[0].flags &= ~status_text::OwnerDraw;
+            DefWindowProc(handle(), m, w, l);
+            invalidate();
+            return 1;
+        default: return std::nullopt;
+    }
+}
+
+// The size grip resizes the top-level window.
+void StatusBarControl::onMouseDown(const MouseEvent& e) {
+    if (gripRect().isEmpty() || !gripRect().contains(e.point)) return;
+    sizing_ = true;
+    sizeStart_ = GetCursorPos();
+    windowStart_ = GetWindowRect(GetTopLevel(handle()));
+    SetCapture(handle());
+}
+
+void StatusBarControl::onMouseMove(const MouseEvent&) {
+    if (!sizing_) return;
+    const WindowHandle top = GetTopLevel(handle());
+    const Point now = GetCursorPos();
+    MinMaxInfo mm;
+    SendMessage(top, msg::GetMinMaxInfo, 0, reinterpret_cast<LParam>(&mm));
+    const int w = std::max(mm.minTrackSize.width, windowStart_.width() + now.x - sizeStart_.x);
+    const int h = std::max(mm.minTrackSize.height, windowStart_.height() + now.y - sizeStart_.y);
+    MoveWindow(top, Rect::fromSize(windowStart_.left, windowStart_.top, std::max(1, w), std::max(1, h)));
+}
+
+void StatusBarControl::onMouseUp(const MouseEvent&) {
+    if (!sizing_) return;
+    sizing_ = false;
+    ReleaseCapture();
 }
 
 void StatusBarControl::onPaint(DeviceContext& dc) {

@@ -2,6 +2,7 @@
 // Status bars (class "STATUSBAR"): a strip along the bottom of the parent's client area, divided
 // into parts with texts or owner-drawn contents, and an optional size grip. The bar places itself:
 // at creation, and whenever it receives Size (the parent passes its own Size messages on).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,17 @@ namespace vt::platform {
 class StatusBarControl : public Control {
 public:
     StatusBarControl(WindowHandle self, const CreateInfo& info);
-    LResult onMessage(Message m, WParam w, LParam l) override;
 
 protected:
     void onPaint(DeviceContext& dc) override;
+    void onCreate() override { place(); }
+    void onSize() override { place(); }
+    void onFontChanged() override { place(); }
+    void onMouseDown(const MouseEvent& e) override;
+    void onMouseMove(const MouseEvent& e) override;
+    void onMouseUp(const MouseEvent& e) override;
+    void onCaptureLost(WindowHandle) override { sizing_ = false; }
+    LResult onOperation(Message m, WParam w, LParam l) override;
 
 private:
     struct Part {
@@ -27,6 +35,8 @@ private:
 
     static constexpr int kBorderX = 0, kBorderY = 2, kBetween = 2;
 
+    std::optional<LResult> layoutOperation(Message m, WParam w, LParam l);
+    std::optional<LResult> textOperation(Message m, WParam w, LParam l);
     int barHeight() const;
     void place();
     Rect partRect(std::size_t i) const;  // including its frame

@@ -13,6 +13,7 @@
 #include "io/app_settings.h"
 #include "io/settings_store.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 #include "platform/window/dialog.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
@@ -58,6 +59,23 @@ TEST_F(MainWindowTest, TheFirstRunStoresTheDefaultsAndMakesTheDataFolder) {
     ASSERT_TRUE(main);
     EXPECT_FALSE(main->firstRun());
     EXPECT_STREQ(main->settings()->getText(kLastGoodDateSetting, ""), "20081024");
+    Release(main);
+}
+
+TEST_F(MainWindowTest, DamagedSettingsAreToldOnTheStatusLineAndTheRestKept) {
+    const std::string file = registryFilePath();
+    ASSERT_TRUE(createFolders(folderOfPath(file)));
+    ASSERT_TRUE(writeFileAtomically(file, "# Veltrasco registry 1\n[HKEY_CURRENT_USER\\Software\\KVR\\Veltrasco]\n"
+                                          "wRSI=1234\nDataServer=%ZZ\n# end\n"));
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    EXPECT_STREQ(main->settings()->getText("wRSI", ""), "1234");
+    main->Start();
+    const std::string shown = main->statusBar()->displayedText();
+    const std::string said = "Some settings could not be read and were reset: the old file is at " + file + ".damaged-";
+    EXPECT_EQ(shown.substr(0, said.size()), said);
+    EXPECT_TRUE(fileExists(shown.substr(shown.find(file))));
     Release(main);
 }
 

@@ -59,6 +59,16 @@ Values oddProfile(const std::string& dataFolder) {
         {"wCURVL", ""},
         {"wRS", "1e308"},
         {"wRSL", "  12"},
+        {"wFRACT", "1,5"},
+        {"wFRACTL", "0x10"},
+        {"wSTOCH", " "},
+        {"wSTOCHL", "-0"},
+        {"wOBV", "1e-400"},
+        {"wOBVL", "nan"},
+        {"wSLOPE", "inf"},
+        {"wSLOPEL", "\xff\xfe"},
+        {"wTREND", "12 34"},
+        {"wTRENDL", "007"},
         // Past what the store reads: it ends the loading of the key, it is never written over.
         {"Notes", std::string(5000, 'n')},
     };
@@ -182,6 +192,33 @@ TEST_F(OddStartTest, OddOptionsAreRefusedWithAReasonOrTakenLastOneWins) {
         }
     }
     EXPECT_EQ(readFile(dir_ / "plain file"), "x");
+}
+
+TEST_F(OddStartTest, HelpVersionAndUnknownOptionsEndAtOnceWithoutStarting) {
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        std::string out, err;  // each must appear in its stream
+    } cases[] = {
+        {{"--help"}, 0, "Usage: veltrasco", ""},
+        {{"--version"}, 0, "veltrasco 1.4\n", ""},
+        {{"--tab", "1", "--version"}, 0, "veltrasco 1.4\n", ""},
+        {{"--verbose"}, 2, "", "veltrasco: unknown option --verbose\n\nUsage: veltrasco"},
+        {{"-v"}, 2, "", "unknown option -v"},
+        {{"report.csv", "--scale-all"}, 2, "", "unknown option --scale-all"},
+    };
+    for (const auto& c : cases) {
+        // No --exit-after-start: a program that started would never end, the run would time out.
+        const ToolRun run = runTool(VELTRASCO_PROGRAM, c.args, dir_.path());
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_EQ(run.exitCode, c.code) << run.err;
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << run.out;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        if (c.code == 2) {
+            EXPECT_TRUE(run.out.empty()) << run.out;
+        }
+        EXPECT_FALSE(fileExists(registryFilePath()));
+    }
 }
 
 TEST_F(OddStartTest, TheSdlBackendWithoutADisplayRefusesToStart) {

@@ -40,9 +40,14 @@ TEST(ProgramOptionsTest, TheCommandLine) {
         {{"veltrasco", "--feed"}, false, "", "", "", "", false, false},
         {{"veltrasco", "--backend", "x11"}, false, "", "", "", "", false, false},
         {{"veltrasco", "--tab", "7"}, false, "", "", "", "", false, false},
-        // Words that are not options are set aside, not refused: the program starts as without them.
-        {{"veltrasco", "--verbose"}, true, "", "", "", "", false, false},
+        // Plain words are set aside, not refused: the program starts as without them.
         {{"veltrasco", "report.csv", "--tab", "1"}, true, "", "", "", "1", false, false},
+        {{"veltrasco", "-", "--", "--verbose"}, true, "", "", "", "", false, false},
+        // An option the program does not know is refused, whatever follows it.
+        {{"veltrasco", "--verbose"}, false, "", "", "", "", false, false},
+        {{"veltrasco", "-x", "--help"}, false, "", "", "", "", false, false},
+        {{"veltrasco", "--Help"}, false, "", "", "", "", false, false},
+        {{"veltrasco", "--feed=http://a/"}, false, "", "", "", "", false, false},
     };
     for (const auto& c : cases) {
         Args args(c.args);

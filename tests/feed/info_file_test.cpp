@@ -117,7 +117,7 @@ TEST(DataServerUrl, AcceptsHttpWithPortAndBasePath) {
 
 TEST(DataServerUrl, RefusesAnythingElseWithAReason) {
     const char* cases[] = {
-        "", "localhost", "https://h/", "ftp://h/", "file:///tmp/feed", "http://", "http:///x", "http://:80/",
+        "", "localhost", "https://h/", "ftp://h/", "file://h/feed", "http://", "http:///x", "http://:80/",
         "http://h:0/", "http://h:65536/", "http://h:80x/", "http://h:/", "http://user@h/", "http://u:p@h/",
         "http://h/?q=1", "http://h/#top", "http://h /", "http://h/a b", "http://h\n/", "http://[::1/", "http://[zz]/",
         "http://h$ost/", "http://h\xe9/",

@@ -7,6 +7,7 @@
 
 #include "io/special_folder_location.h"
 #include "platform/files.h"
+#include "tests/platform/kill_at_step.h"
 #include "tests/io/registry_sandbox.h"
 
 namespace vt {
@@ -16,9 +17,25 @@ using iotest::kStoreKey;
 using iotest::Ref;
 using iotest::text;
 
+std::string fileText(const std::string& path) {
+    std::string text;
+    return platform::readWholeFile(path, text) ? text : "<none>";
+}
+
 class AppSettingsTest : public iotest::RegistrySandbox {
 protected:
     static SettingsStore* openStore() { return new SettingsStore(kSettingsKeyPath, kSettingsVersion); }
+
+    // Every first-run value, name and stored text, in the order written.
+    std::vector<std::pair<std::string, std::string>> firstRunValues() const {
+        std::vector<std::pair<std::string, std::string>> values = {{"Databasefolder", dir_ / "data/KVR/Stock Data"},
+                                                                   {"lastGoodDate", "20060218"}};
+        for (const FirstRunWeight& w : kFirstRunWeights) {
+            values.emplace_back(w.name, std::to_string(w.shortTerm));
+            values.emplace_back(std::string(w.name) + "L", std::to_string(w.longTerm));
+        }
+        return values;
+    }
 };
 
 TEST_F(AppSettingsTest, FirstRunStoresTheDefaultsAndMakesTheDataFolder) {
@@ -56,6 +73,75 @@ TEST_F(AppSettingsTest, FirstRunStoresTheDefaultsAndMakesTheDataFolder) {
     readWeightPair(*next, "wRSI", &shortTerm, &longTerm);
     EXPECT_DOUBLE_EQ(shortTerm, -0.593);
     EXPECT_DOUBLE_EQ(longTerm, 0.4299);
+}
+
+TEST_F(AppSettingsTest, EveryStartFillsOnlyTheMissingFirstRunValues) {
+    const std::string longText(300, 'n');  // past the store's buffers: it ends the key's loading
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> present;
+        bool folderMade;
+    } cases[] = {
+        {"a first run", {}, true},
+        {"a first run cut after two values", {{"__MinimumVersion", "1.00"}, {"Databasefolder", dir_ / "mine"}}, false},
+        {"hand-set values", {{"DataServer", "http://feed/"}, {"wRSI", "123"}, {"lastGoodDate", "20081114"}}, true},
+        {"a value the store cannot read", {{"Notes", longText}, {"wTREND", "5"}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeKey(kStoreKey);
+        platform::removeFolder(dir_ / "data/KVR/Stock Data");
+        if (!c.present.empty()) seed(kStoreKey, c.present);
+        Ref<SettingsStore> store(openStore());
+        EXPECT_TRUE(fillFirstRunSettings(*store));
+        for (const auto& [name, data] : firstRunValues()) {
+            std::string expected = data;
+            for (const auto& [n, d] : c.present)
+                if (n == name) expected = d;
+            EXPECT_EQ(stored(kStoreKey, name), expected) << name;
+        }
+        for (const auto& [name, data] : c.present) EXPECT_EQ(stored(kStoreKey, name), data) << name;
+        EXPECT_EQ(platform::folderExists(dir_ / "data/KVR/Stock Data"), c.folderMade);
+
+        // A second start writes nothing.
+        const std::string before = fileText(registryFile());
+        Ref<SettingsStore> again(openStore());
+        fillFirstRunSettings(*again);
+        EXPECT_EQ(fileText(registryFile()), before);
+    }
+}
+
+TEST_F(AppSettingsTest, AFirstRunKilledAtAnyStepLeavesAllOrNothingAndTheNextStartCompletesIt) {
+    const std::string folder = dir_ / "data/KVR/Stock Data";
+    int killed = 0;
+    for (int step = 1;; ++step) {
+        SCOPED_TRACE(step);
+        removeKey(kStoreKey);
+        platform::removeFile(registryFile());
+        platform::removeFolder(folder);
+        const platform::testing::ChildEnd end = platform::testing::runKilledAfterStep(step, [] {
+            SettingsStore* store = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+            fillFirstRunSettings(*store);
+            Release(store);
+        });
+        ASSERT_NE(end, platform::testing::ChildEnd::Failed);
+        // On disk: every first-run value or none, and never a data folder setting without its folder.
+        const std::string date = stored(kStoreKey, "lastGoodDate");
+        for (const auto& [name, data] : firstRunValues())
+            EXPECT_EQ(stored(kStoreKey, name), date == "<none>" ? "<none>" : data) << name;
+        if (date != "<none>") {
+            EXPECT_TRUE(platform::folderExists(folder));
+        }
+
+        Ref<SettingsStore> next(openStore());
+        fillFirstRunSettings(*next);
+        for (const auto& [name, data] : firstRunValues()) EXPECT_EQ(stored(kStoreKey, name), data) << name;
+        EXPECT_TRUE(platform::folderExists(folder));
+        if (end == platform::testing::ChildEnd::Finished) break;
+        ++killed;
+        ASSERT_LT(step, 50);
+    }
+    EXPECT_GE(killed, 2);
 }
 
 TEST_F(AppSettingsTest, WeightPairsReadThroughTheNumberRules) {

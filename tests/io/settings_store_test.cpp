@@ -19,6 +19,16 @@ class SettingsStoreTest : public iotest::RegistrySandbox {
 protected:
     static SettingsStore* openStore() { return new SettingsStore(kStoreKey, "1.00"); }
 
+    // The damaged settings files set aside beside the registry file.
+    std::vector<std::string> setAsideFiles() const {
+        std::vector<platform::FolderEntry> entries;
+        std::vector<std::string> paths;
+        platform::listFolder(dir_ / "config/veltrasco", entries);
+        for (const auto& e : entries)
+            if (e.name.rfind("registry.damaged-", 0) == 0) paths.push_back(dir_ / ("config/veltrasco/" + e.name));
+        return paths;
+    }
+
     static std::vector<std::string> loadedNames(const SettingsStore& store) {
         std::vector<std::string> names;
         for (int32_t i = 0; i < store.valueCount(); ++i) names.emplace_back(store.nameAt(i));
@@ -210,6 +220,77 @@ TEST_F(SettingsStoreTest, DamagedRegistryFileLoadsEmptyAndStillWorks) {
     EXPECT_TRUE(again->existed());
     EXPECT_STREQ(again->getText("a", nullptr), "1");
     EXPECT_STREQ(again->getText("__MinimumVersion", nullptr), "1.00");
+}
+
+TEST_F(SettingsStoreTest, AnOddSettingsFileKeepsEveryValueItCanRead) {
+    const std::string head = "# Veltrasco registry 1\n[HKEY_CURRENT_USER\\Software\\KVR\\Veltrasco]\n";
+    const std::string values = "Databasefolder=/home/ann/Stock Data\nlastGoodDate=20081114\nwRSI=-5930\n";
+    const std::string tail = "# end\n";
+    auto crlf = [](std::string text) {
+        std::string out;
+        for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string file;
+        std::string server;  // what DataServer reads as; "<none>" when its line is lost
+        bool setAside;
+    } cases[] = {
+        {"CR LF line ends", crlf(head + values + "DataServer=http://feed/\n" + tail), "http://feed/", false},
+        {"a raw 0xFF", head + values + "DataServer=http://feed/\xff\n" + tail, "http://feed/\xff", false},
+        {"a typed e-acute", head + values + "DataServer=http://caf\xc3\xa9/\n" + tail, "http://caf\xc3\xa9/", false},
+        {"a NUL", head + values + std::string("DataServer=http://fe\0ed/\n", 25) + tail, "<none>", true},
+        {"a bad escape", head + values + "DataServer=http://feed/%G0\n" + tail, "<none>", true},
+        {"a cut file", head + values + "DataServer=http://fe", "<none>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& old : setAsideFiles()) platform::removeFile(old);
+        ASSERT_TRUE(platform::createFolders(dir_ / "config/veltrasco"));
+        ASSERT_TRUE(platform::writeFileAtomically(registryFile(), c.file));
+        Ref<SettingsStore> store(openStore());
+        EXPECT_TRUE(store->existed());
+        EXPECT_STREQ(store->getText("Databasefolder", nullptr), "/home/ann/Stock Data");
+        EXPECT_STREQ(store->getText("lastGoodDate", nullptr), "20081114");
+        EXPECT_STREQ(store->getText("wRSI", nullptr), "-5930");
+        const char* server = store->getText("DataServer", nullptr);
+        EXPECT_EQ(server ? std::string(server) : "<none>", c.server);
+
+        const std::vector<std::string> aside = setAsideFiles();
+        if (!c.setAside) {
+            EXPECT_TRUE(aside.empty());
+            EXPECT_EQ(store->damageNotice(), "");
+            continue;
+        }
+        ASSERT_EQ(aside.size(), 1u);
+        std::string original;
+        ASSERT_TRUE(platform::readWholeFile(aside[0], original));
+        EXPECT_EQ(original, c.file);
+        EXPECT_EQ(store->damageNotice(),
+                  "Some settings could not be read and were reset: the old file is at " + aside[0]);
+        // What could be read is in the file again, for the next start.
+        Ref<SettingsStore> next(openStore());
+        EXPECT_STREQ(next->getText("lastGoodDate", nullptr), "20081114");
+        EXPECT_EQ(next->damageNotice(), "");
+    }
+}
+
+TEST_F(SettingsStoreTest, FlushWritesEveryModifiedValueInOneReplacement) {
+    Ref<SettingsStore> store(openStore());
+    for (int i = 0; i < 20; ++i) store->setInteger(("w" + std::to_string(i)).c_str(), i);
+    store->setText("Window\\Left", "10");
+    int replacements = 0;
+    static int* counter = nullptr;
+    counter = &replacements;
+    platform::setDiskStepHook([](const char* step) {
+        if (std::string(step) == "renamed") ++*counter;
+    });
+    store->flush();
+    platform::setDiskStepHook(nullptr);
+    EXPECT_EQ(replacements, 1);
+    EXPECT_EQ(stored(kStoreKey, "w19"), "19");
+    EXPECT_EQ(stored(std::string(kStoreKey) + "\\Window", "Left"), "10");
 }
 
 }  // namespace

@@ -91,8 +91,6 @@ TEST(RegistryFileTest, RejectsDamagedText) {
         {"short escape", head + "[HKEY_CURRENT_USER]\nv=%4\n" + tail},
         {"escape at the end", head + "[HKEY_CURRENT_USER]\nv=%\n" + tail},
         {"raw control byte", head + "[HKEY_CURRENT_USER]\nv=a\tb\n" + tail},
-        {"raw high byte", head + "[HKEY_CURRENT_USER]\nv=\xe9\n" + tail},
-        {"carriage returns", "# Veltrasco registry 1\r\n[HKEY_CURRENT_USER]\r\n# end\r\n"},
         {"unknown root", head + "[HKEY_LOCAL_MACHINE\\A]\n" + tail},
         {"empty key name", head + "[HKEY_CURRENT_USER\\A\\\\B]\n" + tail},
         {"trailing separator", head + "[HKEY_CURRENT_USER\\A\\]\n" + tail},
@@ -109,6 +107,70 @@ TEST(RegistryFileTest, RejectsDamagedText) {
     }
     RegistryTree tree;
     EXPECT_TRUE(parseRegistryText(good, tree));
+}
+
+// The value v of HKEY_CURRENT_USER\A; "<none>" when absent.
+std::string valueOfA(const RegistryTree& tree, const std::string& name = "v") {
+    const RegistryNode* a = findRegistryChild(tree.roots[0], "A");
+    if (!a) return "<none>";
+    for (const auto& [n, data] : a->values)
+        if (n == name) return data;
+    return "<none>";
+}
+
+TEST(RegistryFileTest, HandEditedTextReadsAsWritten) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string value;
+    } cases[] = {
+        {"CR LF line ends", "# Veltrasco registry 1\r\n[HKEY_CURRENT_USER\\A]\r\nv=1\r\n# end\r\n", "1"},
+        {"a raw high byte", "# Veltrasco registry 1\n[HKEY_CURRENT_USER\\A]\nv=\xff\n# end\n", "\xff"},
+        {"typed UTF-8", "# Veltrasco registry 1\n[HKEY_CURRENT_USER\\A]\nv=http://caf\xc3\xa9/\n# end\n",
+         "http://caf\xc3\xa9/"},
+    };
+    for (const auto& c : cases) {
+        RegistryTree tree;
+        ASSERT_TRUE(parseRegistryText(c.text, tree)) << c.what;
+        EXPECT_EQ(valueOfA(tree), c.value) << c.what;
+        // Written back, the bytes survive in the escaped form.
+        RegistryTree back;
+        ASSERT_TRUE(parseRegistryText(formatRegistryText(tree), back)) << c.what;
+        EXPECT_EQ(valueOfA(back), c.value) << c.what;
+    }
+}
+
+TEST(RegistryFileTest, SalvageSkipsOnlyTheLinesItCannotRead) {
+    const std::string head = "# Veltrasco registry 1\n[HKEY_CURRENT_USER\\A]\nkeep=1\n";
+    const std::string tail = "after=2\n# end\n";
+    const struct {
+        const char* what;
+        std::string text;
+        bool afterKept;
+    } cases[] = {
+        {"a NUL", head + std::string("v=a\0b\n", 6) + tail, true},
+        {"a bad escape", head + "v=%G1\n" + tail, true},
+        {"an escape cut short", head + "v=%4\n" + tail, true},
+        {"a tab", head + "v=a\tb\n" + tail, true},
+        {"no equals sign", head + "v\n" + tail, true},
+        {"no trailer", head + "v=%ZZ\nafter=2\n", true},
+        {"a cut last line", head + "after=2\nv=http://examp", true},
+        {"no header", "[HKEY_CURRENT_USER\\A]\nkeep=1\nv=%\n" + tail, true},
+        // Values under a key line that cannot be read belong to no key we know.
+        {"a bad key line", head + "[HKEY_CURRENT_USER\\A\\\\B]\nv=1\n" + tail, false},
+    };
+    for (const auto& c : cases) {
+        RegistryTree tree;
+        EXPECT_FALSE(salvageRegistryText(c.text, tree)) << c.what;
+        EXPECT_EQ(valueOfA(tree, "keep"), "1") << c.what;
+        EXPECT_EQ(valueOfA(tree), "<none>") << c.what;
+        EXPECT_EQ(valueOfA(tree, "after"), c.afterKept ? "2" : "<none>") << c.what;
+        const RegistryNode* a = findRegistryChild(tree.roots[0], "A");
+        ASSERT_NE(a, nullptr) << c.what;
+        EXPECT_TRUE(a->children.empty()) << c.what << ": a bad key line left a key behind";
+        RegistryTree strict;
+        EXPECT_FALSE(parseRegistryText(c.text, strict)) << c.what;
+    }
 }
 
 TEST(RegistryFileTest, EveryCutOfAFileIsDamaged) {

@@ -94,6 +94,7 @@ TEST_F(ScreeningPage, ApplyRebuildsOnlyWhenTheCriteriaChanged) {
     showTab(0);
     EXPECT_EQ(counter.rebuilds, 1);
     EXPECT_EQ(std::string(stocks->screenSummary().data()), "vol > 500K");
+    EXPECT_EQ(stocks->screenCount(), "1 of 8 stocks");
     EXPECT_EQ(stocks->rowCount(), 1);
 }
 
@@ -122,6 +123,7 @@ TEST_F(ScreeningPage, ClearThenLeavingSwitchesScreeningOff) {
     EXPECT_EQ(services.screen.active, 0);
     EXPECT_EQ(stocks->rowCount(), all);
     EXPECT_EQ(std::string(stocks->screenSummary().data()), "(none)");
+    EXPECT_EQ(stocks->screenCount(), "");  // no count without a screen
 }
 
 TEST_F(ScreeningPage, LabelsWorkTheirControls) {
@@ -217,6 +219,10 @@ TEST_F(ScreeningPage, SummaryFollowsTheFixedOrder) {
     EXPECT_EQ(std::string(stocks->screenSummary().data()), summary());
     // The summary is written in navy after "Current screen: ".
     EXPECT_GT(inkIn(b, controlRect(stocks, StocksPanel::kScreenTitle)).navy, 50);
+    // Nothing passes: the count says so and the chart no longer shows a stock of the old list.
+    EXPECT_EQ(stocks->screenCount(), "0 of 8 stocks");
+    EXPECT_EQ(stocks->rowCount(), 0);
+    EXPECT_EQ(stocks->chart()->series(), nullptr);
 }
 
 TEST_F(ScreeningPage, PriceRangeWithEmptyEditsIsZeroToZero) {

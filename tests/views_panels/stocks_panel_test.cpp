@@ -47,7 +47,7 @@ using testing::stockRecord;
 std::vector<double> flat(double close, int32_t days = 60) { return std::vector<double>(static_cast<size_t>(days), close); }
 
 class StocksPage : public PanelsTest {
-protected:
+public:  // the steps of table-driven cases act through these
     std::vector<std::string> order() { return testing::listedSymbols(db()); }
     std::string comboText() {
         TextString* t = stocks->GetText(StocksPanel::kHorizonCombo);
@@ -69,6 +69,19 @@ protected:
         showTab(1);
         showTab(0);
         ASSERT_TRUE(IsWindow(stocks->dialog()));
+    }
+    // Moves the selection to the first placeholder under the stocks, which shows no stock, so
+    // that every listed row paints in its own colours.
+    void selectPlaceholder() {
+        ASSERT_LT(stocks->rowCount(), listCount());
+        stocks->ListSelect(StocksPanel::kStockList, stocks->rowCount(), false);
+        stocks->InvalidateControl(StocksPanel::kStockList);
+    }
+    int32_t rowOf(const std::string& symbol) {
+        const std::vector<std::string> rows = order();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i] == symbol) return static_cast<int32_t>(i);
+        return -1;
     }
 };
 
@@ -104,6 +117,7 @@ TEST_F(StocksPage, ListHoldsAPlaceholderForEveryRowOrVisibleRow) {
     stocks->ControlRect(StocksPanel::kStockList, r);
     stocks->MoveControl(StocksPanel::kStockList, Bounds{r.x, r.y, r.width, 150});
     load(smallMarket(3));
+    selectPlaceholder();
     const Bitmap& striped = pixels();
     for (int32_t row = 0; row < 3; ++row) EXPECT_GT(inkIn(striped, cellRect(row, kColumnSymbol)).dark, 5) << row;
     for (int32_t row = 3; row < 9; ++row) {
@@ -117,6 +131,7 @@ TEST_F(StocksPage, ListHoldsAPlaceholderForEveryRowOrVisibleRow) {
 
 TEST_F(StocksPage, RowsPaintInRowColoursWithGreyScoreCells) {
     load(fourStocks(), kFourScores);
+    selectPlaceholder();
     const Bitmap& b = pixels();
     struct Case {
         int32_t row;
@@ -178,7 +193,7 @@ TEST_F(StocksPage, ChangeCellsAreColouredByTheValueNotItsText) {
     };
     const Case cases[] = {{-0.5, "-0.50%", true}, {-0.004, "0.00%", true}, {0, "0.00%", false}, {1.25, "1.25%", false}};
     for (int i = 0; i < 4; ++i) stocks->rows()->AtAs<StockEntry>(i)->changePercent = cases[i].change;
-    stocks->InvalidateControl(StocksPanel::kStockList);
+    selectPlaceholder();
     const Bitmap& b = pixels();
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(cases[i].text);
@@ -609,6 +624,145 @@ TEST_F(StocksPage, ScreenSummaryIsReadAtEveryOpening) {
 }
 
 // --- CSV export ---
+
+// The dark pixels of each pixel row of the rightmost dark shape in a title: the sort arrow
+// when there is one (a triangle, widest row first when it points down), else the end of the text.
+std::vector<int> rightmostShape(const Bitmap& b, const Rect& title) {
+    auto dark = [&](int x, int y) {
+        const Color c = b.pixel(x, y);
+        return redOf(c) < 80 && greenOf(c) < 80 && blueOf(c) < 80;
+    };
+    int right = -1;
+    for (int x = title.right - 1; x >= title.left && right < 0; --x)
+        for (int y = title.top; y < title.bottom; ++y)
+            if (dark(x, y)) right = x;
+    std::vector<int> rows;
+    if (right < 0) return rows;
+    for (int y = title.top; y < title.bottom; ++y) {
+        int n = 0;
+        for (int x = std::max(title.left, right - 8); x <= right; ++x) n += dark(x, y) ? 1 : 0;
+        if (n > 0 || !rows.empty()) rows.push_back(n);
+    }
+    while (!rows.empty() && rows.back() == 0) rows.pop_back();
+    return rows;
+}
+
+TEST_F(StocksPage, TheSelectedRowShowsInTheSelectionColours) {
+    load(fourStocks(), kFourScores);
+    const uint32_t highlight = sysColor(SysColor::Highlight);
+    const uint32_t highlightText = sysColor(SysColor::HighlightText);
+    ASSERT_NE(highlightText, highlight);
+    struct Step {
+        int32_t select;  // -1: leave as the refresh left it
+        int32_t highlighted;
+    };
+    // Row 0 after the refresh; then a click's row; a placeholder below the stocks shows none.
+    const Step steps[] = {{-1, 0}, {2, 2}, {3, 3}, {6, -1}, {1, 1}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.select);
+        if (step.select >= 0) {
+            const Rect row = cellRect(step.select, kColumnName);
+            click(shell, {row.left + 10, row.top + 7});
+            settle();
+        }
+        const Bitmap& b = pixels();
+        for (int32_t row = 0; row < 7; ++row) {
+            SCOPED_TRACE(row);
+            const bool on = row == step.highlighted;
+            // Score cells too: the whole row is one band, its text in the selection's text colour.
+            for (int32_t c : {kColumnSymbol, kColumnChange, kColumnShortTerm, kColumnLongTerm}) {
+                const double share = shareOf(b, cellRect(row, c), highlight);
+                if (on) {
+                    EXPECT_GT(share, 0.6) << c;
+                } else {
+                    EXPECT_EQ(share, 0) << c;
+                }
+            }
+            if (on) {
+                // Light text on the band: no black, red or green ink across the eight columns.
+                const Rect whole = cellRect(row, -1);
+                const testing::Ink ink = inkIn(b, Rect{whole.left, whole.top, whole.left + 780, whole.bottom});
+                EXPECT_EQ(ink.red + ink.green + ink.dark, 0);
+                EXPECT_GT(shareOf(b, cellRect(row, kColumnName), highlightText), 0);
+            }
+        }
+    }
+}
+
+TEST_F(StocksPage, TheSortedColumnsTitleCarriesAnArrowThatPointsItsWay) {
+    const std::vector<int> down = {7, 5, 3, 1}, up = {1, 3, 5, 7};
+    struct Step {
+        std::function<void(StocksPage&)> act;
+        int32_t column;
+        bool descending;
+    };
+    const Step steps[] = {
+        {[](StocksPage&) {}, kColumnShortTerm, true},  // the refresh's own sort
+        // The titles share one toggle, the first click sorts descending.
+        {[](StocksPage& t) { t.clickTitle(kColumnName); }, kColumnName, true},
+        {[](StocksPage& t) { t.clickTitle(kColumnChange); }, kColumnChange, false},
+        {[](StocksPage& t) { t.clickTitle(kColumnVolume); }, kColumnVolume, true},
+        {[](StocksPage& t) { t.stepCombo(Key::End); }, kColumnLongTerm, false},   // Worst long-term
+        {[](StocksPage& t) { t.stepCombo(Key::Up); }, kColumnShortTerm, false},   // Worst short-term
+        {[](StocksPage& t) { t.clickTitle(kColumnLongTerm); }, kColumnLongTerm, false},
+        {[](StocksPage& t) { t.clickTitle(kColumnSymbol); }, kColumnSymbol, true},
+        {[](StocksPage& t) { t.reopen(); }, kColumnSymbol, true},
+    };
+    load(fourStocks(), kFourScores);
+    for (const Step& step : steps) {
+        step.act(*this);
+        SCOPED_TRACE(::testing::Message() << kListingColumns[step.column].title << (step.descending ? " down" : " up"));
+        EXPECT_EQ(stocks->sortColumn(), step.column);
+        EXPECT_EQ(stocks->sortDescending(), step.descending);
+        const Bitmap& b = pixels();
+        for (int32_t c = 0; c < kColumnCount; ++c) {
+            const Rect title = controlRect(stocks, StocksPanel::kFirstColumnTitle + c);
+            const std::vector<int> shape = rightmostShape(b, title);
+            if (c == step.column) {
+                EXPECT_EQ(shape, step.descending ? down : up) << c;
+            } else {
+                EXPECT_NE(shape, down) << c;
+                EXPECT_NE(shape, up) << c;
+            }
+        }
+    }
+}
+
+TEST_F(StocksPage, ASortShowsTheFirstRowAndKeepsTheSelectedStock) {
+    std::vector<feed::FeedRecord> records = smallMarket(60);
+    std::vector<ScoreRow> scores;
+    static std::vector<std::string> symbols;
+    symbols.clear();
+    for (int i = 0; i < 60; ++i) symbols.push_back(records[static_cast<size_t>(i)].symbol);
+    // Short-term falls with the symbol, long-term rises: each sort turns the list over.
+    for (int i = 0; i < 60; ++i) scores.push_back({symbols[static_cast<size_t>(i)].c_str(), 100.0 - i, i - 30.0});
+    load(records, scores);
+    focus(stocks, StocksPanel::kStockList);
+    for (int i = 0; i < 45; ++i) press(Key::Down);
+    ASSERT_GT(listTop(), 20);
+    ASSERT_EQ(chartSymbol(), "S45");
+    struct Step {
+        std::function<void(StocksPage&)> act;
+        const char* first;
+    };
+    const Step steps[] = {
+        {[](StocksPage& t) { t.stepCombo(Key::End); }, "S00"},     // Worst long-term
+        {[](StocksPage& t) { t.stepCombo(Key::Up); }, "S59"},      // Worst short-term
+        {[](StocksPage& t) { t.clickTitle(kColumnSymbol); }, "S59"},
+        {[](StocksPage& t) { t.clickTitle(kColumnSymbol); }, "S00"},
+    };
+    for (const Step& step : steps) {
+        step.act(*this);
+        SCOPED_TRACE(step.first);
+        EXPECT_EQ(order().front(), step.first);
+        EXPECT_EQ(listTop(), 0);
+        EXPECT_EQ(stocks->ListSelection(StocksPanel::kStockList), rowOf("S45"));
+        EXPECT_EQ(chartSymbol(), "S45");
+        // What the list shows at its top is the first row.
+        const Bitmap& b = pixels();
+        EXPECT_GT(inkIn(b, cellRect(0, kColumnSymbol)).dark, 5);
+    }
+}
 
 class Export : public StocksPage {
 protected:

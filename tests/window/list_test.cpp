@@ -1,5 +1,6 @@
 // List boxes, combo boxes and scroll bars: items, selection by keys and mouse, scrolling,
 // owner drawing, notifications and the combo box's pop-up list.
+#include "platform/window/control_scroll_bar.h"
 #include "platform/window/scroll_bar.h"
 #include "tests/window/window_fixture.h"
 
@@ -267,6 +268,23 @@ TEST(ScrollBarModelTest, GeometryAndDragFollowThePosition) {
     m.setRange(0, 5, 10);  // everything fits
     EXPECT_FALSE(m.isActive());
     EXPECT_EQ(m.press({8, 5}), -1);
+}
+
+TEST(ScrollTargetTest, EachCodeLeadsToItsFirstRow) {
+    // First row 10 of 40, 8 rows to a page; the thumb codes carry their own position.
+    struct Case {
+        unsigned code;
+        int pos;
+        std::optional<int> first;
+    };
+    const Case cases[] = {
+        {scroll_code::LineUp, 0, 9},         {scroll_code::LineDown, 0, 11},
+        {scroll_code::PageUp, 0, 2},         {scroll_code::PageDown, 0, 18},
+        {scroll_code::ThumbTrack, 25, 25},   {scroll_code::ThumbPosition, 3, 3},
+        {scroll_code::Top, 0, 0},            {scroll_code::Bottom, 0, 40},
+        {scroll_code::EndScroll, 7, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScrollTarget(c.code, c.pos, 10, 8, 40), c.first) << c.code;
 }
 
 TEST_F(ListTest, AStandAloneScrollBarReportsToItsParent) {

@@ -9,6 +9,7 @@
 #include "backtest/backtest_settings.h"
 #include "backtest/backtest_simulation.h"
 #include "backtest/backtest_trade.h"
+#include "backtest/equity_curve.h"
 #include "backtest/trade_details.h"
 #include "core/object_list.h"
 #include "core/progress_sink.h"
@@ -30,7 +31,7 @@ constexpr const char* kBacktestHelp =
     "         [--price-above X] [--price-below X] [--volume-above N] [--long-term]\n"
     "         [--stock-min X] [--market-min X] [--sell-at-gain P | --trailing-stop P | --hold]\n"
     "         [--stop-loss P] [--sell-market-below X] [--sell-stock-below X] [--no-presort]\n"
-    "         [--threads N]\n"
+    "         [--threads N] [--equity]\n"
     "\n"
     "Simulates trading by the scores over the last days of DB (a History.bin), with the\n"
     "Back-testing panel's settings, and prints one line per trade in the order of the details\n"
@@ -56,6 +57,12 @@ constexpr const char* kBacktestHelp =
     "  --sell-stock-below X  sell when the stock score falls below X\n"
     "  --no-presort          offer each day's stocks in database order, not best score first\n"
     "  --threads N           threads that score ahead; 0 (default) one per hardware thread\n"
+    "  --equity              instead of the trades, one line per simulated day, oldest\n"
+    "                        first: DATE,EQUITY,MARKET with DATE the _SPX date of the day\n"
+    "                        (\"-\" without one), EQUITY the total portfolio gain after it and\n"
+    "                        MARKET the _SPX change since the first day in percent (0\n"
+    "                        without _SPX); the summary line then ends in maxDrawdown=D,\n"
+    "                        the largest fall of EQUITY below its running maximum (from 0)\n"
     "\n"
     "Without an _SPX series in DB the market score is 0.\n";
 
@@ -173,6 +180,7 @@ int runBacktest(int argc, char** argv) {
         {"--sell-stock-below", true},
         {"--no-presort", false},
         {"--threads", true},
+        {"--equity", false},
     };
     CliArgs args;
     if (!args.parse(argc, argv, options)) return usageError("backtest", args.error());
@@ -207,9 +215,28 @@ int runBacktest(int argc, char** argv) {
         BacktestSimulation simulation;
         simulation.setProgressSink(&progress);
         simulation.setThreadCount(static_cast<int32_t>(threads));
-        simulation.run(settings, *database, *model);
+        const bool equity = args.has("--equity");
+        EquityCurve curve;
+        if (equity) {
+            curve = runWithEquityCurve(simulation, settings, *database, *model);
+            for (const EquityDay& day : curve.days) {
+                if (day.date == 0) {
+                    std::fputc('-', stdout);
+                } else {
+                    printDate(stdout, day.date);
+                }
+                std::fputc(',', stdout);
+                printNumber(stdout, day.equity);
+                std::fputc(',', stdout);
+                printNumber(stdout, day.market);
+                std::fputc('\n', stdout);
+            }
+        } else {
+            simulation.run(settings, *database, *model);
+        }
 
-        ObjectList* trades = buildDetailsList(simulation.openPositions(), simulation.closedTrades());
+        ObjectList* trades = equity ? new ObjectList()
+                                    : buildDetailsList(simulation.openPositions(), simulation.closedTrades());
         for (BaseObject* item : *trades) {
             const auto* t = static_cast<const BacktestTrade*>(item);
             printDate(stdout, t->buyDate);
@@ -234,6 +261,10 @@ int runBacktest(int argc, char** argv) {
         printNumber(stdout, r.totalPortfolioGain);
         std::fputs(" averageGain=", stdout);
         printNumber(stdout, r.averageGain);
+        if (equity) {
+            std::fputs(" maxDrawdown=", stdout);
+            printNumber(stdout, curve.maxDrawdown);
+        }
         std::fputc('\n', stdout);
     }
     if (std::fflush(stdout) != 0) {

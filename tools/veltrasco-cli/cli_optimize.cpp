@@ -10,6 +10,7 @@
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "genetic/genetic_optimizer.h"
+#include "genetic/unseen_days.h"
 #include "scoring/indicator.h"
 #include "scoring/indicator_list.h"
 #include "scoring/scoring_model.h"
@@ -26,10 +27,11 @@ namespace {
 constexpr int kExitNoWeights = 3;
 constexpr int64_t kMaxGenerations = 1000000;
 constexpr int64_t kMaxThreads = 1024;
+constexpr int64_t kMaxShift = 1000000;
 
 constexpr const char* kOptimizeHelp =
     "Usage: veltrasco-cli optimize DB --horizon short|long --generations G [--weights FILE]\n"
-    "                              [--threads N]\n"
+    "                              [--threads N] [--shift S]\n"
     "\n"
     "Runs the genetic weight search over DB for one time horizon and prints the best\n"
     "weights, one line per indicator in list order: DISPLAYNAME<TAB>WEIGHT, the weight as\n"
@@ -43,6 +45,13 @@ constexpr const char* kOptimizeHelp =
     "                        from 1.0 for the chosen horizon whatever they are, so they do\n"
     "                        not change the result.\n"
     "  --threads N           evaluating threads, 0 (the default) for one per hardware thread\n"
+    "  --shift S             search on tables moved S bars into the past (offsets a + S),\n"
+    "                        print the weights found there, then the line\n"
+    "                          inSample=F1 outOfSample=F2 current=F3\n"
+    "                        F1 their fitness on the shifted tables, F2 on the usual ones,\n"
+    "                        F3 the fitness of the current weights of the horizon (those of\n"
+    "                        --weights, else the first-run ones) on the usual ones (%.17g).\n"
+    "                        --shift 0 finds the plain search's weights.\n"
     "\n"
     "Progress goes to stderr when it is a terminal. Exit status 3, with nothing printed, when\n"
     "no stock qualified for the search.\n";
@@ -105,6 +114,7 @@ int runOptimize(int argc, char** argv) {
         {"--generations", true},
         kWeightsOption,
         {"--threads", true},
+        {"--shift", true},
     };
     CliArgs args;
     if (!args.parse(argc, argv, options)) return usageError("optimize", args.error());
@@ -123,8 +133,9 @@ int runOptimize(int argc, char** argv) {
     if (!args.has("--generations")) return usageError("optimize", "needs --generations G");
     int64_t generations = 0;
     int64_t threads = 0;
+    int64_t shift = 0;
     if (!args.intValue("--generations", 0, kMaxGenerations, generations) ||
-        !args.intValue("--threads", 0, kMaxThreads, threads)) {
+        !args.intValue("--threads", 0, kMaxThreads, threads) || !args.intValue("--shift", 0, kMaxShift, shift)) {
         return usageError("optimize", args.error());
     }
 
@@ -142,11 +153,19 @@ int runOptimize(int argc, char** argv) {
 
     GeneticOptimizer* optimizer = new GeneticOptimizer();
     optimizer->setThreadCount(static_cast<int32_t>(threads));
+    const bool shifted = args.has("--shift");
+    UnseenDaysResult unseen;
     bool computed = false;
     {
         TerminalProgress progress;
         if (::isatty(STDERR_FILENO)) optimizer->setProgressSink(&progress);
-        computed = optimizer->runSearch(*database, reference, *list, horizon, static_cast<int32_t>(generations));
+        if (shifted) {
+            unseen = tryOnUnseenDays(*optimizer, *database, reference, weightsOf(*list, horizon), horizon,
+                                     static_cast<int32_t>(generations), static_cast<int32_t>(shift));
+            computed = unseen.computed;
+        } else {
+            computed = optimizer->runSearch(*database, reference, *list, horizon, static_cast<int32_t>(generations));
+        }
         optimizer->setProgressSink(nullptr);
     }
 
@@ -158,7 +177,16 @@ int runOptimize(int argc, char** argv) {
         for (int32_t i = 0; i < list->count(); ++i) {
             const Indicator* indicator = indicatorAt(*list, i);
             std::fprintf(stdout, "%s\t", indicator->displayName().c_str());
-            printNumber(stdout, indicator->weight(horizon));
+            printNumber(stdout, shifted && i < kWeightCount ? unseen.best.weight[i] : indicator->weight(horizon));
+            std::fputc('\n', stdout);
+        }
+        if (shifted) {
+            std::fputs("inSample=", stdout);
+            printNumber(stdout, unseen.inSample);
+            std::fputs(" outOfSample=", stdout);
+            printNumber(stdout, unseen.outOfSample);
+            std::fputs(" current=", stdout);
+            printNumber(stdout, unseen.currentFitness);
             std::fputc('\n', stdout);
         }
         if (std::fflush(stdout) != 0) {

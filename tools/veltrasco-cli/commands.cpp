@@ -8,6 +8,7 @@ const std::vector<CliCommand>& cliCommands() {
     static const std::vector<CliCommand> commands = {
         {"list", "the stock listing of DB as CSV, optionally sorted by a column", runList},
         {"indicators", "the ten indicator values of a symbol at a position", runIndicators},
+        {"explain", "each indicator's value, weight and share of a symbol's score", runExplain},
         {"score", "the scoring pass over DB: both scores of every stock, optionally stored", runScore},
         {"matrix", "the matrix text of a symbol", runMatrix},
         {"backtest", "the back-test over DB with the Back-testing panel's settings: every trade and the figures", runBacktest},

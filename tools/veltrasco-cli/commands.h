@@ -20,6 +20,7 @@ const CliCommand* findCommand(const char* name);
 int runList(int argc, char** argv);
 int runOptimize(int argc, char** argv);
 int runIndicators(int argc, char** argv);
+int runExplain(int argc, char** argv);
 int runScore(int argc, char** argv);
 int runMatrix(int argc, char** argv);
 int runBacktest(int argc, char** argv);
