@@ -8,6 +8,7 @@
 // tab is chosen); the search list, the chosen horizon and the fresh-weights flags belong to
 // the object, the controls are filled again at every opening.
 #include <cstdint>
+#include <functional>
 
 #include "scoring/time_horizon.h"
 #include "ui/page_panel.h"
@@ -46,6 +47,7 @@ public:
     static constexpr int32_t kLongTermTitle = 214;
 
     static constexpr int32_t kDefaultGenerations = 250;
+    static constexpr const char* kStopText = "Stop";
     static constexpr int32_t kStockRowHeight = 16;
     static constexpr int32_t kWeightRowHeight = 17;
 
@@ -76,6 +78,8 @@ private:
     void showTree();
     void search();
     void accept();
+    bool refusedWhileBusy();
+    bool runAsLongJob(int32_t button, const std::function<void()>& work);
     void weightsComputed(TimeHorizon h);
     void drawLabel(Canvas& canvas, const DrawItemRecord& item);
     void drawTitle(Canvas& canvas, const DrawItemRecord& item);
@@ -89,6 +93,7 @@ private:
     GeneticOptimizer* optimizer_ = nullptr;
     TimeHorizon horizon_ = ShortTerm;
     bool fresh_[2] = {false, false};
+    int32_t running_ = 0;  // the button of the long job under way, 0 when none
     Font* rowFont_ = nullptr;    // rows and column titles
     Font* labelFont_ = nullptr;
 };

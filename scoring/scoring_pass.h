@@ -20,6 +20,8 @@ class StockDatabase;
 // stores as 0.
 constexpr int32_t kMinimumScoredBars = 50;
 constexpr double kScorePlaceholder = 0.00001;
+// The reason of a scoring pass that keepGoing stopped.
+inline constexpr const char* kScoringStoppedReason = "the scoring was stopped";
 
 struct StockScores {
     double shortTerm = kScorePlaceholder;
@@ -47,5 +49,11 @@ Status computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSi
 // History.bin and ends with "Scoring complete.". False when the save failed.
 bool acceptWeights(StockDatabase& db, ScoringModel& model, SettingsStore* settings, ProgressSink* progress,
                    TimeHorizon horizon, const ObjectList& searchList);
+// The same, with the scoring pass asking keepGoing before each stock. Stopped, nothing is
+// changed: the scoring list's weights, the scores and the settings are as they were, the status
+// says "Scoring stopped: the weights were not changed." and the result is a failure. A failed
+// save is a failure with its reason.
+Status acceptWeights(StockDatabase& db, ScoringModel& model, SettingsStore* settings, ProgressSink* progress,
+                     TimeHorizon horizon, const ObjectList& searchList, const std::function<bool()>& keepGoing);
 
 } // namespace vt

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "genetic/genetic_optimizer.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
+#include "platform/window/message_box.h"
 #include "scoring/indicator.h"
 #include "scoring/indicator_list.h"
 #include "scoring/matrix.h"
@@ -227,18 +229,39 @@ TEST_F(AnalysisPanelTest, GenerateQueuesTheSearchAndShowsItsWeights) {
     EXPECT_TRUE(panel->hasFreshWeights(ShortTerm));
 }
 
-TEST_F(AnalysisPanelTest, TheGenerationsTextReadsAsANumber) {
+TEST_F(AnalysisPanelTest, TheGenerationsTextIsReadAsANumberOrRefused) {
     loadMarket(20, 120);
     open();
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&](const std::string& text, const std::string&, unsigned) {
+        boxes.push_back(text);
+        return 1;
+    });
     const struct {
         const char* typed;
-        int32_t generations;
-    } cases[] = {{"2.9abc", 2}, {"  +1", 1}, {"abc", 0}, {"", 0}};
+        int32_t generations;  // -1: refused, no search
+    } cases[] = {{"  +1", 1},   {"2.9", 2},       {"3", 3},      {"", 0},          {"2.9abc", -1},
+                 {"abc", -1},   {"-1", -1},       {"10000001", -1}, {"1e3", -1},   {"99999999999", -1}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.clear();
+        const int32_t before = panel->optimizer().lastResult().generations;
         search(c.typed);
-        EXPECT_EQ(panel->optimizer().lastResult().generations, c.generations) << "'" << c.typed << "'";
+        if (c.generations >= 0) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(panel->optimizer().lastResult().generations, c.generations);
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind("Generations takes a number from 0 to 10,000,000", 0), 0u) << boxes[0];
+        EXPECT_EQ(panel->optimizer().lastResult().generations, before);
+        EXPECT_EQ(GetFocus(), panel->ControlHandle(AnalysisPanel::kGenerations));
+        const auto selection = static_cast<std::uintptr_t>(
+            SendMessage(panel->ControlHandle(AnalysisPanel::kGenerations), msg::EditGetSelection, 0, 0));
+        EXPECT_EQ(highWord(selection), std::strlen(c.typed));
     }
-    // No generation: the weights are the initial all-1.0 set.
+    SetMessageBoxHook(nullptr);
+    // The last search ran no generation and the refusals none at all: the initial all-1.0 set.
     for (double w : panelWeights(ShortTerm)) EXPECT_EQ(w, 1.0);
 }
 
