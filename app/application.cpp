@@ -81,6 +81,12 @@ void Application::wireFeed() {
         if (services_.refreshAfterDataLoad) services_.refreshAfterDataLoad(downloaded);
     };
     feed_->setHooks(std::move(hooks));
+    // Another program's History.bin is scored again rather than written over.
+    services_.database->setRescoreHook([this] {
+        scoring_->rebuildReferenceSeries(*services_.database);
+        computeAllScores(*services_.database, *scoring_, status_);
+        if (services_.repaintStockList) services_.repaintStockList();
+    });
 }
 
 FeedUpdateResult Application::updateDataFeed() {
@@ -105,7 +111,7 @@ Window* Application::panelAt(int32_t index) const {
 }
 
 bool Application::hasPanel(int32_t index) {
-    return index >= 0 && index < kPageCount && (builtPanels() >> index & 1u) != 0;
+    return index >= 0 && index < kPageCount;
 }
 
 }  // namespace vt

@@ -4,10 +4,13 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/page_factory.h"
+#include "app/remembered_choices.h"
 #include "app/save_file_chooser.h"
 #include "app/shell_opener.h"
 #include "app/status_bar.h"
 #include "app/update_notice.h"
+#include "app/user_guide.h"
 #include "app/version.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
@@ -15,6 +18,7 @@
 #include "ui/canvas.h"
 #include "ui/font.h"
 #include "ui/layout.h"
+#include "ui/page_panel.h"
 #include "ui/picture.h"
 
 namespace vt {
@@ -30,6 +34,9 @@ public:
         Application* application = main.application();
         if (!application) return;
         const int32_t bar = main.statusBar() ? main.statusBar()->Height() : 0;
+        // The pages' templates fit the page of the default window; a larger page grows them.
+        const Bounds page = TabControl::PageBoundsFor(MainWindow::kWidth, MainWindow::kHeight - bar);
+        PagePanel::SetDesignedPageSize(page.width, page.height);
         application->SetBounds(0, 0, main.width(), std::max(0, main.height() - bar));
     }
 };
@@ -72,6 +79,7 @@ void MainWindow::OnCreateChildren(WindowDescription&) {
     AppContext::Get().SetSettingsStore(store);
     settings_ = store;
     Release(store);
+    fileDialog_->setSettings(settings_);
     firstRun_ = !settings_->existed();
     // A first run cut short leaves values missing: every start fills them in.
     fillFirstRunSettings(*settings_);
@@ -92,8 +100,41 @@ void MainWindow::OnCreateChildren(WindowDescription&) {
                                        return chooseSavePath(name, description, extension);
                                    });
     if (!serverUrl_.empty()) application_->feed()->setServerUrl(serverUrl_.c_str());
+    restoreChoices();
     AddChild(application_);
     Relayout();
+}
+
+void MainWindow::restoreChoices() {
+    // Before the first data load, which builds the list through the screen and sorts it.
+    application_->screenCriteria() = readScreenCriteria(*settings_);
+    if (const auto sort = readListingSort(*settings_, 8)) restoreStocksSort(application_->panelAt(Application::kStocksPage), *sort);
+}
+
+void MainWindow::keepChoices() {
+    if (!settings_ || !application_ || !keepChoices_) return;
+    // Only a changed choice is written: a run that changed none leaves the settings file alone.
+    static constexpr const char* kChoices[] = {kLastPageSetting, kListingSortSetting, kScreenSetting,
+                                               kExportFolderSetting, kWindowPlaceSetting};
+    std::string before;
+    for (const char* name : kChoices) before += std::string(settings_->getText(name, "\x01")) + '\n';
+    writeLastPage(*settings_, std::max<int32_t>(0, application_->selectedIndex()));
+    writeListingSort(*settings_, stocksSortOf(application_->panelAt(Application::kStocksPage)));
+    writeScreenCriteria(*settings_, application_->screenCriteria());
+    if (platform::IsWindow(handle())) writeWindowPlace(*settings_, platform::GetWindowRect(handle()), openedPlace_);
+    std::string after;
+    for (const char* name : kChoices) after += std::string(settings_->getText(name, "\x01")) + '\n';
+    if (after != before) settings_->flush();
+}
+
+void MainWindow::restoreWindowPlace() {
+    if (!settings_ || !platform::IsWindow(handle())) return;
+    openedPlace_ = platform::GetWindowRect(handle());
+    const auto place = readWindowPlace(*settings_);
+    if (!place) return;
+    const platform::Rect work = platform::GetWorkArea();
+    if (work.isEmpty()) return;
+    platform::MoveWindow(handle(), placeOnWorkArea(*place, work, minTrackWidth(), minTrackHeight()));
 }
 
 void MainWindow::Start() {
@@ -121,6 +162,8 @@ void MainWindow::Start() {
     // the update's notice (a failure, the offline start) is there again at the next start.
     const std::string damage = settings_ ? settings_->damageNotice() : std::string();
     statusBar_->SetMessage(damage.empty() ? application_->startNotice().c_str() : damage.c_str());
+    // The page of the last run (a --tab given now is chosen after this).
+    if (settings_) application_->SelectTab(readLastPage(*settings_, application_->tabCount()), false);
     checkVersion();
 }
 
@@ -163,10 +206,39 @@ void MainWindow::releaseChildren() {
 }
 
 bool MainWindow::CanClose() {
+    keepChoices();
     releaseChildren();
     return true;
 }
 
 intptr_t MainWindow::OnCommand(int32_t, intptr_t, void*) { return 1; }
+
+bool MainWindow::TranslateAccelerator(const platform::MessageRecord& m) {
+    using namespace platform;
+    if (m.message != msg::KeyDown || !application_ || !handle()) return false;
+    // Dialogs and pop-ups of their own (a combo box's list, a modal dialog) keep their keys.
+    if (GetTopLevel(m.window) != handle()) return false;
+    const unsigned k = static_cast<unsigned>(m.wparam);
+    const bool control = IsKeyDown(key::Control);
+    const int32_t pages = application_->tabCount();
+    int32_t step = 0;
+    if (control && k == key::Tab) step = IsKeyDown(key::Shift) ? -1 : 1;
+    else if (control && k == key::PageDown) step = 1;
+    else if (control && k == key::PageUp) step = -1;
+    if (step != 0 && pages > 0) {
+        const int32_t current = std::max<int32_t>(0, application_->selectedIndex());
+        application_->SelectTab((current + step + pages) % pages, true);
+        return true;
+    }
+    if (control && (k == 'E' || k == 'e')) {
+        exportStockListing(application_->panelAt(Application::kStocksPage));
+        return true;
+    }
+    if (k == key::F1 && !control) {
+        if (settings_) openUserGuide(*settings_);
+        return true;
+    }
+    return false;
+}
 
 }  // namespace vt

@@ -46,10 +46,19 @@ public:
     void PaintBackground(Canvas& canvas) override;
     // A later copy's notification; ignored.
     intptr_t OnCommandLine(const char* text) override;
-    // Lets its children go; always may close.
+    // Keeps the choices of this run for the next (page, sort, screen, window place), lets its
+    // children go; always may close.
     bool CanClose() override;
+    // A run that ends by itself (automation, screenshots) leaves the user's choices as they were.
+    void setKeepChoices(bool keep) { keepChoices_ = keep; }
+    // The window back where the last run left it, moved onto the work area if need be.
+    void restoreWindowPlace();
     // Ignores every command.
     intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override;
+    // The program's shortcuts, wherever the focus is in the window: Ctrl+Tab and Ctrl+PgDn the
+    // next page, Ctrl+Shift+Tab and Ctrl+PgUp the one before (both round), Ctrl+E the export,
+    // F1 the user guide.
+    bool TranslateAccelerator(const platform::MessageRecord& message) override;
 
     // The save-file dialog as the panels call it: the chosen path, or empty when cancelled.
     std::string chooseSavePath(const char* defaultName, const char* filterDescription, const char* extension);
@@ -71,6 +80,8 @@ public:
 
 private:
     void releaseChildren();
+    void restoreChoices();
+    void keepChoices();
 
     std::string serverUrl_;
     StatusBar* statusBar_ = nullptr;
@@ -82,6 +93,8 @@ private:
     FeedUpdateResult feedResult_ = FeedUpdateResult::InfoUnavailable;
     StartOutcome startOutcome_ = StartOutcome::Run;
     int versionPart_ = -1;
+    platform::Rect openedPlace_{};
+    bool keepChoices_ = true;
 };
 
 }  // namespace vt

@@ -1,6 +1,6 @@
 #pragma once
-// The panels of the first four pages. Where a panel library is not part of this build a
-// stand-in page takes its place.
+// The panels of the first four pages.
+#include "app/remembered_choices.h"
 #include "views/panel_host.h"
 
 namespace vt {
@@ -13,7 +13,11 @@ Window* makeScreeningPanel(Window* host, PanelHost& services, Picture* backgroun
 Window* makeBacktestPanel(Window* host, PanelHost& services, Picture* background);
 Window* makeAnalysisPanel(Window* host, PanelHost& services, Picture* background);
 
-// Which pages have their real panel: bit i for page i.
-unsigned builtPanels();
+// The Stocks panel's export (Ctrl+E); false when nothing was written.
+bool exportStockListing(Window* stocksPage);
+
+// The Stocks panel's sort, for the next run; the one to bring back at the next data load.
+ListingSort stocksSortOf(Window* stocksPage);
+void restoreStocksSort(Window* stocksPage, const ListingSort& sort);
 
 }  // namespace vt

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/version.h"
+#include "core/ascii_case.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/gdi/png_codec.h"
@@ -20,17 +21,6 @@ namespace vt {
 using namespace platform;
 
 namespace {
-
-bool sameNoCase(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return i == a.size() && b[i] == '\0';
-}
 
 // The main loop's passes until nothing is left to do: the first paints, the panels' set-up.
 void settle() {
@@ -109,7 +99,7 @@ std::string chooseBackend(const std::string& option, const char* environment, bo
 int pageIndexOf(const std::string& text) {
     if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + Application::kPageCount) return text[0] - '0';
     for (int i = 0; i < Application::kPageCount; ++i)
-        if (sameNoCase(text, Application::kPageLabels[i])) return i;
+        if (EqualsNoCase(text, Application::kPageLabels[i])) return i;
     return -1;
 }
 
@@ -128,7 +118,10 @@ MainWindow* openMainWindow(const std::string& feedUrl) {
                         WindowDescription::kCentreHorizontally | WindowDescription::kCentreVertically;
     app.SetMainWindow(window);
     window->PrepareCreate(description);
-    if (window->Create(description)) return window;
+    if (window->Create(description)) {
+        window->restoreWindowPlace();
+        return window;
+    }
     // The context lets its reference go at shut-down.
     Release(window);
     return nullptr;
@@ -174,6 +167,7 @@ int runProgram(const ProgramOptions& options, const ProgramHooks& hooks) {
     MainWindow* window = openMainWindow(options.feedUrl);
     int status = 0;
     if (window) {
+        window->setKeepChoices(!options.exitAfterStart);
         window->OnCommandLine(options.commandLine.c_str());
         UpdateWindow(window->handle());
         SetCursorShape(CursorShape::Arrow);

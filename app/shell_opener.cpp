@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/ascii_case.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 
@@ -29,16 +30,6 @@ std::string classesRootDefault(const std::string& path) {
     if (status != RegistryStatus::Ok) return std::string();
     buffer[sizeof buffer - 1] = '\0';
     return std::string(buffer, strnlen(buffer, sizeof buffer));
-}
-
-bool startsWithNoCase(const char* text, const char* prefix) {
-    for (; *prefix; ++text, ++prefix) {
-        char a = *text, b = *prefix;
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-        if (a != b) return false;
-    }
-    return true;
 }
 
 DocumentOpener& documentOpener() {
@@ -76,7 +67,7 @@ std::string ShellOpener::ProgramPathOf(std::string_view commandLine) {
 
 std::vector<std::string> ShellOpener::argumentVector(const char* target, const char* arguments) const {
     std::vector<std::string> argv;
-    if (!target || startsWithNoCase(target, "mailto:") || programPath_.length() == 0) return argv;
+    if (!target || StartsWithNoCase(target, "mailto:") || programPath_.length() == 0) return argv;
     argv.emplace_back(programPath_.data());
     argv.emplace_back(target);
     if (arguments && *arguments) argv.emplace_back(arguments);

@@ -9,6 +9,7 @@
 #include "ui/app_context.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
+#include "ui/progress_tube.h"
 
 namespace vt {
 
@@ -156,9 +157,12 @@ void StatusBar::endProgress() {
     SetProgressMode(false);
 }
 
-// Progress values show only in progress mode; in text mode part 0 does not change.
+// Progress values show only in progress mode; in text mode part 0 does not change. A download
+// reports every chunk: only a change of the percentage or of the fill is worth a redraw.
 void StatusBar::redrawProgress() {
-    if (progressMode_) RedrawPart(0);
+    if (!progressMode_) return;
+    if (drawnPercent_ == progressPercent() && drawnFill_ == progressFillWidth(drawnBarWidth_)) return;
+    RedrawPart(0);
 }
 
 int32_t StatusBar::partWidth(int index) const {
@@ -321,10 +325,15 @@ void StatusBar::DrawPart(int index, DeviceContext& dc, const Rect& rect) {
             canvas.setClip(0, 0, half, h);
             canvas.drawText(text, 2, baseline);
             canvas.clearClip();
+            drawnPercent_ = progressPercent();
+            drawnBarWidth_ = 0;
+            drawnFill_ = 0;
             if (maximum_ > 0) {
                 const int32_t labelWidth = static_cast<int32_t>(canvas.textWidth("100%")) + 5;
                 const int32_t barX = half + labelWidth;
-                DrawProgressBar(canvas, barX, 0, progressFillWidth(std::max(0, w - barX)), h);
+                drawnBarWidth_ = std::max(0, w - barX);
+                drawnFill_ = progressFillWidth(drawnBarWidth_);
+                DrawProgressBar(canvas, barX, 0, drawnFill_, h);
                 TextString percent;
                 appendPercentText(percent);
                 canvas.setBackColour(face);
@@ -333,6 +342,7 @@ void StatusBar::DrawPart(int index, DeviceContext& dc, const Rect& rect) {
                 canvas.drawText(percent.data(), half + std::trunc((labelWidth - textWidth) / 2), baseline);
             }
         } else {
+            drawnPercent_ = -2;
             canvas.drawText(text, 2, baseline);
         }
     } else {
@@ -344,29 +354,7 @@ void StatusBar::DrawPart(int index, DeviceContext& dc, const Rect& rect) {
 }
 
 void StatusBar::DrawProgressBar(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (width < 6 || height <= 0) return;
-    const Colour savedText = canvas.textColour();
-    const int16_t savedPen = canvas.penWidth();
-    const int32_t savedSides = canvas.borderSides();
-    canvas.setPenWidth(1);
-    canvas.setBorderSides(0);
-    canvas.setClip(x, y, width, height);
-    const int32_t middle = y + height / 2 - 1;
-    canvas.setTextColour(kColourWhite);
-    canvas.paintRect(x + 3, middle, width - 6 + 1, 2);
-    int32_t left = x + 3, top = middle, right = x + width - 3, bottom = middle + 1;
-    for (int ring = 0; (top > y || bottom < y + height) && ring < 2 * Canvas::kCoordinateLimit; ++ring) {
-        --left;
-        --top;
-        ++right;
-        ++bottom;
-        canvas.setTextColour(kTubeColours[std::min(ring, 3)]);
-        canvas.drawOutline(left, top, right - left, bottom - top);
-    }
-    canvas.clearClip();
-    canvas.setTextColour(savedText);
-    canvas.setPenWidth(savedPen);
-    canvas.setBorderSides(savedSides);
+    DrawProgressTube(canvas, x, y, width, height);
 }
 
 // --- window operations ---

@@ -53,9 +53,6 @@ public:
     // Pending messages command 161 lets through.
     static constexpr int kPumpLimit = 8;
 
-    // The tube's colours from the middle outwards; the last repeats to the edges.
-    static constexpr Colour kTubeColours[4] = {0xD0D0FF, 0xB0B0FF, 0x9090FF, 0x7070FF};
-
     // Null: "Ready". The bar starts hidden; the start sequence shows it.
     explicit StatusBar(const char* defaultText = nullptr);
     ~StatusBar() override;
@@ -161,6 +158,10 @@ private:
     TextString* message_ = nullptr;
     int32_t maximum_ = 0;
     int32_t position_ = 0;
+    // What part 0 showed of the progress when last drawn; a percentage of -2 is none.
+    int32_t drawnPercent_ = -2;
+    int32_t drawnBarWidth_ = 0;
+    int32_t drawnFill_ = 0;
     bool progressMode_ = false;
     bool shownForProgress_ = false;
     bool sizeGrip_ = false;

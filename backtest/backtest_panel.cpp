@@ -4,6 +4,7 @@
 #include <string>
 
 #include "backtest/details_dialog.h"
+#include "backtest/equity_chart_panel.h"
 #include "backtest/trade_details.h"
 #include "core/object_list.h"
 #include "core/progress_sink.h"
@@ -17,52 +18,6 @@
 namespace vt {
 
 namespace {
-
-struct LabelText {
-    int32_t id;
-    const char* text;
-};
-
-constexpr LabelText kLabelTexts[] = {
-    {401, "Time period and general conditions"},
-    {402, "Entry conditions"},
-    {403, "Exit conditions"},
-    {404, "Results of simulated trades"},
-    {405, "Simulate trades from the time zone of:"},
-    {406, "Simulate trades only with stocks of:"},
-    {407, "Rate stocks based on scoring model:"},
-    {408, "Last 30 days"},
-    {409, "Last 90 days"},
-    {410, "Last 6 months"},
-    {411, "Prices above"},
-    {412, "Prices below"},
-    {413, "Daily volume above (K)"},
-    {414, "Short-term model"},
-    {415, "Long-term model"},
-    {416, "Maximum portfolio ="},
-    {417, "Stock(s) held at any time"},
-    {418, "Buy only when stock score is above"},
-    {419, "Buy only when market score is above"},
-    {420, "Duration for stock holding"},
-    {421, "Special exit conditions"},
-    {422, "Sell if gains exceed"},
-    {423, "Apply a trailing stop (%)"},
-    {424, "Hold indefinitely"},
-    {425, "Sell at a stop-loss of (%):"},
-    {426, "Sell if market score falls below"},
-    {427, "Sell if stock score falls below"},
-    {428, "Winners"},
-    {429, "Losers"},
-    {430, "Total portfolio gain:"},
-    {431, "Average gain per trade"},
-    {432, "Pre-sort scores for optimum trades"},
-};
-
-const char* labelText(int32_t id) {
-    for (const LabelText& l : kLabelTexts)
-        if (l.id == id) return l.text;
-    return nullptr;
-}
 
 // The check box or radio button that a label stands for, and whether clicking the label
 // flips it (check boxes) or selects it within its group (radio buttons).
@@ -214,6 +169,7 @@ intptr_t BacktestPanel::OnCommand(int32_t command, intptr_t argument, void* sour
             showSettings();
             Enable(kDetails, simulation_->results().tradesOpened > 0);
             applyExitRule();
+            showDayByDay();
             return 1;
         case kEventClosing: readSettings(); return 1;
         case kEventCommand: {
@@ -283,11 +239,13 @@ void BacktestPanel::run() {
     SetText(kStart, kStopText);
     simulation_->setProgressSink(services_.status);
     simulation_->setStopCheck(services_.keepGoing);
-    simulation_->run(settings_, *db, *model);
+    curve_ = runWithEquityCurve(*simulation_, settings_, *db, *model);
+    hasCurve_ = true;
     simulation_->setStopCheck({});
     SetText(kStart, label.c_str());
     running_ = false;
     if (services_.endLongWork) services_.endLongWork();
+    showDayByDay();
     repaintResults(simulation_->results());
     Enable(kDetails, simulation_->results().tradesOpened != 0);
 }
@@ -301,12 +259,22 @@ void BacktestPanel::repaintResults(const BacktestResults& results) {
     AppContext::Get().PumpPaint();
 }
 
+// The chart and the four further figures stay hidden until there is a run to show.
+void BacktestPanel::showDayByDay() {
+    if (!platform::IsWindow(dialog())) return;
+    for (int32_t id : {kEquityChart, 134, 135, 136, 137, 433, 434, 435, 436}) {
+        platform::ShowWindow(ControlHandle(id), hasCurve_);
+        if (hasCurve_) InvalidateControl(id);
+    }
+}
+
 void BacktestPanel::openDetails() {
     ObjectList* trades = buildDetailsList(simulation_->openPositions(), simulation_->closedTrades());
     // The share of each trade is that of the run the trades come from, so that the Total column
     // ends at the total portfolio gain shown beside the button.
     BacktestDetailsDialog* details = new BacktestDetailsDialog(this, trades, simulation_->maxPortfolio());
     Release(trades);
+    details->setExport(services_.chooseSavePath, services_.status);
     details->RunModal();
     Release(details);
 }
@@ -316,13 +284,14 @@ void BacktestPanel::openDetails() {
 void BacktestPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
     if (item.controlId >= kLabelFirst && item.controlId <= kLabelLast) drawLabel(canvas, item);
     else if (item.controlId >= kWinners && item.controlId <= kAverageGain) drawResult(canvas, item);
+    else if (isDayByDayControl(item.controlId)) drawDayByDay(canvas, item, curve_, labelFont_);
     else canvas.fillRect(item.x, item.y, item.width, item.height);
 }
 
 void BacktestPanel::drawLabel(Canvas& canvas, const DrawItemRecord& item) {
     canvas.fillRect(item.x, item.y, item.width, item.height);
-    const char* text = labelText(item.controlId);
-    if (!text) return;
+    const std::string text = GetString(item.controlId);  // the caption in the template
+    if (text.empty()) return;
     canvas.setFont(labelFont_);
     canvas.setTextColour(0x000000);
     if (item.controlId >= kTitleTimeZone && item.controlId <= kTitleModel) {

@@ -10,6 +10,7 @@
 
 #include "backtest/backtest_settings.h"
 #include "backtest/backtest_simulation.h"
+#include "backtest/equity_curve.h"
 #include "ui/page_panel.h"
 
 namespace vt {
@@ -56,6 +57,8 @@ public:
     const BacktestResults& results() const { return results_; }
     // The trades and figures of the last run.
     const BacktestSimulation& simulation() const { return *simulation_; }
+    // The last run day by day; empty before the first run.
+    const EquityCurve& equityCurve() const { return curve_; }
     // Threads that score ahead during a run (0: one per hardware thread).
     void setThreadCount(int32_t threads) { simulation_->setThreadCount(threads); }
 
@@ -73,6 +76,7 @@ private:
     void openDetails();
     void drawLabel(Canvas& canvas, const DrawItemRecord& item);
     void drawResult(Canvas& canvas, const DrawItemRecord& item);
+    void showDayByDay();
 
     PanelHost& services_;
     Font* labelFont_ = nullptr;
@@ -80,6 +84,8 @@ private:
     BacktestResults results_;
     BacktestSimulation* simulation_ = nullptr;
     bool running_ = false;
+    EquityCurve curve_;
+    bool hasCurve_ = false;
 };
 
 } // namespace vt

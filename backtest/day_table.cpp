@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
-#include "backtest/position_scores.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
+#include "scoring/position_scorer.h"
 #include "scoring/scoring_model.h"
 
 namespace vt {
@@ -25,7 +24,6 @@ struct TableBuild {
     int32_t steps;
     DayTable& table;
     std::atomic<int32_t> next{0};
-    std::mutex databaseLock{};           // the database is not made for several readers
 
     TableBuild(const StockDatabase& database, const ScoringModel& scoring, const PositionScorer& positions,
                TimeHorizon h, int32_t positionCount, DayTable& out)
@@ -68,12 +66,9 @@ struct TableBuild {
             if (first >= records) return;
             const int32_t end = std::min(records, first + kRecordsPerTake);
             for (int32_t r = first; r < end; ++r) {
-                PriceSeries* series = nullptr;
-                {
-                    std::lock_guard<std::mutex> hold(databaseLock);
-                    int32_t cursor = r;
-                    series = db.seriesAt(cursor, horizon == LongTerm);
-                }
+                // Building a series only reads the image, so threads build theirs side by side.
+                int32_t cursor = r;
+                PriceSeries* series = db.seriesAt(cursor, horizon == LongTerm);
                 if (!series) continue;
                 if (!series->symbol().StartsWith("_")) fillStock(*series, r, scratch, scores);
                 Release(series);

@@ -3,9 +3,12 @@
 #include <cmath>
 
 #include "backtest/backtest_trade.h"
+#include "backtest/details_csv.h"
 #include "backtest/trade_details.h"
 #include "core/object_list.h"
+#include "core/progress_sink.h"
 #include "core/text_string.h"
+#include "platform/files.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
 
@@ -48,8 +51,10 @@ BacktestDetailsDialog::~BacktestDetailsDialog() {
     Release(rowFont_);
 }
 
-intptr_t BacktestDetailsDialog::OnCommand(int32_t command, intptr_t, void*) {
-    if (command == kEventCreated) {
+intptr_t BacktestDetailsDialog::OnCommand(int32_t command, intptr_t argument, void*) {
+    if (command == kEventCommand && argument == kExport) {
+        (void)exportTrades();
+    } else if (command == kEventCreated) {
         layOutTitles();
         for (int32_t i = 0; i < trades_->count(); ++i) ListAdd(kTradeList, "");
         if (openHook()) openHook()(*this);
@@ -57,6 +62,19 @@ intptr_t BacktestDetailsDialog::OnCommand(int32_t command, intptr_t, void*) {
     // Every answer is "handled": OK (Close) and Cancel (Escape) end the dialog, while a click
     // on a title or in the list must not.
     return 1;
+}
+
+bool BacktestDetailsDialog::exportTrades() {
+    if (!chooseSavePath_) return false;
+    const std::string path = chooseSavePath_(kExportFileName, ".CSV file", ".csv");
+    if (path.empty()) return false;
+    TextString text;
+    appendDetailsCsv(text, *trades_, maxPortfolio_);
+    // Whole or not at all: a full disk must not leave half a list where the old file was.
+    const bool written =
+        platform::writeFileAtomically(path, std::string_view(text.data(), static_cast<size_t>(text.length())));
+    if (!written && status_) status_->SetMessage(("Export failed: cannot write " + path).c_str());
+    return written;
 }
 
 void BacktestDetailsDialog::MeasureItem(int32_t controlId, int32_t& height) {

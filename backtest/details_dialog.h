@@ -4,6 +4,7 @@
 // shows what it was opened with; its Close button (the default button) and Escape end it.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "ui/panel.h"
@@ -12,6 +13,7 @@ namespace vt {
 
 class Font;
 class ObjectList;
+class ProgressSink;
 
 class BacktestDetailsDialog : public Panel {
 public:
@@ -19,6 +21,12 @@ public:
     static constexpr int32_t kTradeList = 110;
     static constexpr int32_t kClose = 1;
     static constexpr int32_t kRowHeight = 16;
+    static constexpr int32_t kExport = 120;
+    static constexpr const char* kExportFileName = "Trades.csv";
+
+    // The save dialog: the chosen path, or "" when cancelled.
+    using SavePathChooser =
+        std::function<std::string(const char* defaultName, const char* filterDescription, const char* extension)>;
 
     // Called once the dialog's window is made and its controls are filled, before it shows;
     // automation (tests, screenshots) ends the dialog from here by posting a command to it.
@@ -34,6 +42,15 @@ public:
     intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override;
     void DrawItem(Canvas& canvas, const DrawItemRecord& item) override;
     void MeasureItem(int32_t controlId, int32_t& height) override;
+
+    // "Export..." asks chooser for a file and writes the rows there as CSV; a failure goes to
+    // status (may be null). Without a chooser the button does nothing.
+    void setExport(SavePathChooser chooser, ProgressSink* status) {
+        chooseSavePath_ = std::move(chooser);
+        status_ = status;
+    }
+    // Writes the CSV to the path the chooser gives; false when cancelled or not written.
+    bool exportTrades();
 
     const ObjectList& trades() const { return *trades_; }
     int32_t maxPortfolio() const { return maxPortfolio_; }
@@ -52,6 +69,8 @@ private:
     Font* rowFont_ = nullptr;
     // Left edge of each column in the list's own coordinates, from the titles' places.
     double columnLeft_[7] = {};
+    SavePathChooser chooseSavePath_;
+    ProgressSink* status_ = nullptr;
 };
 
 } // namespace vt

@@ -13,11 +13,11 @@
 #include "backtest/backtest_simulation.h"
 #include "backtest/backtest_trade.h"
 #include "backtest/day_table.h"
-#include "backtest/position_scores.h"
 #include "bench/generated_universe.h"
 #include "core/object_list.h"
 #include "core/object_map.h"
 #include "database/price_series.h"
+#include "scoring/position_scorer.h"
 #include "scoring/scoring_model.h"
 #include "tests/backtest/reference_backtest.h"
 

@@ -15,6 +15,9 @@
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
 #include "platform/files.h"
+#include "scoring/scoring_model.h"
+#include "scoring/scoring_pass.h"
+#include "tests/database/adopt_image.h"
 #include "tools/veltrasco-feed/market_generator.h"
 #include "views/listing_csv.h"
 #include "views/listing_sort.h"
@@ -105,6 +108,43 @@ void BM_SortByCloseDescending(benchmark::State& state) {
     vt::Release(database);
 }
 BENCHMARK(BM_SortByCloseDescending)->Unit(benchmark::kMillisecond);
+
+// A column click on the listing of 5000 or 20000 scored stocks (short-term score,
+// descending), by the list's insertion sort (method 0) and by the listing sort (method 1),
+// which gives the same order.
+void BM_ListingSortMethods(benchmark::State& state) {
+    const int32_t stocks = static_cast<int32_t>(state.range(0));
+    const bool insertion = state.range(1) == 0;
+    vt::feed::MarketOptions options;
+    options.stocks = stocks;
+    options.bars = 60;
+    options.seed = 7;
+    std::vector<uint8_t> image;
+    std::string error;
+    if (!vt::feed::generateMarketImage(options, image, error)) std::abort();
+    auto* database = new vt::StockDatabase();
+    if (!vt::testing::adoptImageBytes(*database, image)) std::abort();
+    auto* model = new vt::ScoringModel(nullptr);
+    model->rebuildReferenceSeries(*database);
+    vt::computeAllScores(*database, *model, nullptr);
+    vt::Release(model);
+    for (auto _ : state) {
+        state.PauseTiming();
+        database->buildList(false);
+        state.ResumeTiming();
+        if (insertion) {
+            database->entries()->Sort(vt::kColumnShortTerm, true, database->entries()->count());
+        } else {
+            vt::sortListing(*database->entries(), vt::kColumnShortTerm, true);
+        }
+    }
+    state.counters["stocks"] = database->entries()->count();
+    vt::Release(database);
+}
+BENCHMARK(BM_ListingSortMethods)
+    ->ArgsProduct({{5000, 20000}, {0, 1}})
+    ->ArgNames({"stocks", "method"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CsvText(benchmark::State& state) {
     vt::StockDatabase* database = loadedDatabase();

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "database/price_series.h"
 #include "database/stock_database.h"
@@ -17,13 +19,13 @@ namespace {
 constexpr int32_t kStocks = 5000;
 constexpr int32_t kBars = 500;
 
-BenchUniverse* makeUniverse() {
+BenchUniverse* makeUniverse(int32_t stocks, int32_t bars) {
     auto* u = new BenchUniverse();
     u->db = new StockDatabase();
     u->model = new ScoringModel(nullptr);
     feed::MarketOptions options;
-    options.stocks = kStocks;
-    options.bars = kBars;
+    options.stocks = stocks;
+    options.bars = bars;
     options.seed = 7;
     std::vector<uint8_t> bytes;
     std::string error;
@@ -56,7 +58,15 @@ std::vector<PriceSeries*>* makeDailySeries() {
 } // namespace
 
 BenchUniverse& benchUniverse() {
-    static BenchUniverse* u = makeUniverse();
+    static BenchUniverse* u = makeUniverse(kStocks, kBars);
+    return *u;
+}
+
+BenchUniverse& benchUniverse(int32_t stocks, int32_t bars) {
+    if (stocks == kStocks && bars == kBars) return benchUniverse();
+    static std::map<std::pair<int32_t, int32_t>, BenchUniverse*> others;
+    BenchUniverse*& u = others[{stocks, bars}];
+    if (!u) u = makeUniverse(stocks, bars);
     return *u;
 }
 

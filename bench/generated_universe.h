@@ -1,6 +1,7 @@
 #pragma once
 // The generated universe the benchmarks share: 5000 stocks of 500 daily bars (seed 7) and the
 // _SPX reference series in both forms, built once per process.
+#include <cstdint>
 #include <vector>
 
 namespace vt {
@@ -15,6 +16,8 @@ struct BenchUniverse {
 };
 
 BenchUniverse& benchUniverse();
+// Another size of the same market (seed 7), built on first use and kept.
+BenchUniverse& benchUniverse(int32_t stocks, int32_t bars);
 // Every stock's daily series, indices left out; built on first use.
 const std::vector<PriceSeries*>& benchDailySeries();
 

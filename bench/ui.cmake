@@ -1,3 +1,3 @@
 veltrasco_benchmark(bench_ui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ui_bench.cpp
-  DEPS veltrasco_ui veltrasco_app)
+  DEPS veltrasco_ui)

@@ -1,14 +1,15 @@
 // Toolkit drawing costs that every repaint pays: the tiled panel background, word wrapping,
-// and the status bar's progress part, which is drawn again at every progress step.
+// and the status line's progress part, which is drawn again at every progress step.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 
-#include "app/status_bar.h"
 #include "platform/gdi/device_context.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
 #include "ui/picture.h"
+#include "ui/progress_tube.h"
 
 namespace {
 
@@ -58,23 +59,37 @@ void BM_WrappedText(benchmark::State& state) {
 }
 BENCHMARK(BM_WrappedText)->Arg(0)->Arg(1);
 
-// One progress step's redraw of part 0: text, tube and percentage through an off-screen bitmap.
-void BM_StatusBarProgressPart(benchmark::State& state) {
+// One progress step's redraw of the status line's message part, as the status bar draws it: the
+// message, the tube and the percentage into an off-screen bitmap, then onto the control.
+void BM_ProgressStep(benchmark::State& state) {
     platform::MemoryDc control(660, 24);
-    StatusBar bar;
     Font* font = new Font("Arial", 0, 9);
-    bar.SetFont(font);
-    Release(font);
-    bar.SetMessage("Computing stock scores...");
-    bar.SetProgressRange(1000);
-    bar.SetProgressMode(true);
+    const platform::Color face = platform::sysColor(platform::SysColor::ButtonFace);
+    const int32_t w = 514, h = 16;  // the part's inside
     int32_t step = 0;
     for (auto _ : state) {
-        bar.SetProgress(step = (step + 1) % 1000, false);
-        bar.DrawPart(0, control.dc(), platform::Rect{2, 2, 520, 22});
+        step = (step + 1) % 1000;
+        platform::MemoryDc off(w, h, face);
+        Canvas canvas;
+        canvas.attach({}, &off.dc(), font, face, kColourBlack, 0, 0);
+        const double baseline = std::trunc((h - (canvas.ascent() + canvas.descent())) / 2) + canvas.ascent();
+        const int32_t half = w / 2;
+        canvas.setClip(0, 0, half, h);
+        canvas.drawText("Computing stock scores...", 2, baseline);
+        canvas.clearClip();
+        const int32_t labelWidth = static_cast<int32_t>(canvas.textWidth("100%")) + 5;
+        const int32_t barX = half + labelWidth;
+        DrawProgressTube(canvas, barX, 0, (w - barX) * step / 1000, h);
+        const std::string percent = std::to_string(step / 10) + "%";
+        canvas.setBackColour(face);
+        canvas.fillRect(half, 0, labelWidth, h);
+        canvas.drawText(percent.c_str(), half + std::trunc((labelWidth - canvas.textWidth(percent.c_str())) / 2), baseline);
+        canvas.detach();
+        control.dc().blit(platform::Rect::fromSize(5, 4, w, h), off.bitmap(), platform::Point{0, 0});
     }
+    Release(font);
 }
-BENCHMARK(BM_StatusBarProgressPart);
+BENCHMARK(BM_ProgressStep);
 
 }  // namespace
 

@@ -11,6 +11,14 @@ if(VELTRASCO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Fuzzing (scripts/fuzz, clang only): everything instrumented for libFuzzer, with both sanitizers.
+option(VELTRASCO_FUZZ "Build the fuzz targets for libFuzzer (clang)" OFF)
+if(VELTRASCO_FUZZ)
+  list(APPEND VELTRASCO_COMPILE_OPTIONS
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 

@@ -12,16 +12,10 @@ bool BaseObject::IsEqual(const BaseObject* other) const { return other == this; 
 
 int32_t BaseObject::Compare(const BaseObject*, intptr_t) const { return 0; }
 
-void BaseObject::Hook() {}
-
 int16_t BaseObject::Write(ByteSink& stream) const {
     if (int16_t status = stream.putInt16(-32000)) return status;
     return stream.putInt32(0);
 }
-
-intptr_t BaseObject::Hook2(intptr_t, intptr_t) { return 0; }
-
-void BaseObject::Hook3(intptr_t, intptr_t, intptr_t) {}
 
 MemHandle BaseObject::AllocHandle(int32_t elementSize, int32_t count, int32_t growth) {
     return mem::Alloc(elementSize, count, growth, true);

@@ -1,7 +1,6 @@
 #pragma once
-// Root of the class tree: a reference count, a kind tag and the seven virtual slots every
-// class keeps in this order. Objects are made with new and die when Release drops the
-// count to 0.
+// Root of the class tree: a reference count, a kind tag, equality, ordering and
+// serialisation. Objects are made with new and die when Release drops the count to 0.
 #include <cstdint>
 #include <type_traits>
 
@@ -27,21 +26,14 @@ public:
     BaseObject(const BaseObject&) = delete;
     BaseObject& operator=(const BaseObject&) = delete;
 
-    // Slot 0.
     virtual ~BaseObject();
-    // Slot 1: identity unless a class knows better.
+    // Identity unless a class knows better.
     virtual bool IsEqual(const BaseObject* other) const;
-    // Slot 2: negative when this object belongs before other. Sort calls it a quadratic
-    // number of times, so overrides must stay cheap.
+    // Negative when this object belongs before other. Sort calls it a quadratic number of
+    // times, so overrides must stay cheap.
     virtual int32_t Compare(const BaseObject* other, intptr_t context) const;
-    // Slot 3.
-    virtual void Hook();
-    // Slot 4: serialisation; answers the first nonzero status of the sink.
+    // Serialisation; answers the first nonzero status of the sink.
     virtual int16_t Write(ByteSink& stream) const;
-    // Slot 5.
-    virtual intptr_t Hook2(intptr_t first, intptr_t second);
-    // Slot 6.
-    virtual void Hook3(intptr_t first, intptr_t second, intptr_t third);
 
     int32_t RefCount() const { return refCount_; }
     int32_t Kind() const { return kind_; }

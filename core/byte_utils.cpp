@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/ascii_case.h"
+
 namespace vt {
 
 void CopyBytes(const void* source, void* destination, int32_t n) {
@@ -22,10 +24,6 @@ int32_t StringLength(const char* text) {
     if (!text) return 0;
     return static_cast<int32_t>(std::strlen(text));
 }
-
-char AsciiLower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
-
-char AsciiUpper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
 bool StringsEqual(const char* a, const char* b, bool noCase) {
     const int32_t length = StringLength(a);

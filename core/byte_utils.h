@@ -15,7 +15,4 @@ int32_t StringLength(const char* text);
 // Same length, then byte for byte; with noCase a-z equal A-Z.
 bool StringsEqual(const char* a, const char* b, bool noCase);
 
-char AsciiLower(char ch);
-char AsciiUpper(char ch);
-
 } // namespace vt

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/ascii_case.h"
 #include "core/byte_utils.h"
 #include "core/parse_number.h"
 #include "core/truncate_int32.h"

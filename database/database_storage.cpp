@@ -1,8 +1,13 @@
 // The image on disk: History.bin read whole and written back whole, and the list rebuild
 // with its progress display.
+#include <cstdlib>
 #include <string_view>
 
+#include <sys/stat.h>
+
 #include "core/progress_sink.h"
+#include "database/data_folder_lock.h"
+#include "database/pending_date.h"
 #include "database/stock_database.h"
 #include "io/app_settings.h"
 #include "io/file_location.h"
@@ -14,6 +19,26 @@ namespace vt {
 namespace {
 
 constexpr const char* kHistoryFileName = "History.bin";
+constexpr const char* kReloadedNotice =
+    "History.bin was replaced by another program: its data was loaded and scored again instead";
+
+int64_t modifiedNs(const struct stat& st) { return int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec; }
+
+// Where a save's temporary files lie: beside the file a link leads to.
+std::string folderOfTarget(const std::string& path) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        const std::string folder = platform::folderOfPath(real);
+        std::free(real);
+        return folder;
+    }
+    return platform::folderOfPath(path);
+}
+
+void removeLeftovers(const std::string& path) {
+    const std::string folder = folderOfTarget(path);
+    platform::removeStaleTemporaryFiles(folder, kHistoryFileName);
+    platform::removeStaleTemporaryFiles(platform::folderOfPath(path), kPendingDateFileName);
+}
 
 } // namespace
 
@@ -38,12 +63,120 @@ bool StockDatabase::load() {
 }
 
 bool StockDatabase::save() {
+    saveNotice_.clear();
     const std::string path = historyPath();
     if (path.empty()) {
         lastError_ = "no data folder";
         return false;
     }
-    return saveFile(path);
+    if (imageSize() <= 0) {
+        lastError_ = "no image to save";
+        return false;
+    }
+    DataFolderLock lock(platform::folderOfPath(path));
+    if (!lock.held()) {
+        lastError_ = "cannot write " + path + ": " + lock.error();
+        return false;
+    }
+    if (rescore_ && disk_.known && disk_.path == path && diskFileChanged() && loadFile(path)) {
+        rescore_();
+        saveNotice_ = kReloadedNotice;
+    }
+    return writeLocked(path);
+}
+
+bool StockDatabase::saveWithDate(const char* date) {
+    saveNotice_.clear();
+    const std::string path = historyPath();
+    const int32_t size = imageSize();
+    if (path.empty() || size <= 0) {
+        lastError_ = path.empty() ? "no data folder" : "no image to save";
+        return false;
+    }
+    const std::string folder = platform::folderOfPath(path);
+    DataFolderLock lock(folder);
+    if (!lock.held()) {
+        lastError_ = "cannot write " + path + ": " + lock.error();
+        return false;
+    }
+    const std::string pendingPath = folder + "/" + kPendingDateFileName;
+    PendingDate pending;
+    pending.date = date ? date : "";
+    pending.size = size;
+    pending.checksum = checksumOf(mem::Lock(image_), static_cast<size_t>(size));
+    mem::Unlock(image_);
+    if (!platform::writeFileAtomically(pendingPath, formatPendingDate(pending))) {
+        lastError_ = "cannot write " + pendingPath;
+        return false;
+    }
+    if (!writeLocked(path)) {
+        const std::string error = lastError_;
+        platform::removeFile(pendingPath);
+        lastError_ = error;
+        return false;
+    }
+    if (settings_) {
+        const int32_t failures = settings_->flushFailures();
+        settings_->setText(kLastGoodDateSetting, pending.date.c_str());
+        settings_->flush();
+        // Not committed: the record stays for the next start to commit.
+        if (settings_->flushFailures() != failures) return true;
+    }
+    platform::removeFile(pendingPath);
+    return true;
+}
+
+bool StockDatabase::tidyDataFolder() {
+    const std::string path = historyPath();
+    if (path.empty()) return false;
+    const std::string folder = platform::folderOfPath(path);
+    if (!platform::folderExists(folder)) return false;
+    DataFolderLock lock(folder);
+    if (!lock.held()) return false;
+    removeLeftovers(path);
+    const std::string pendingPath = folder + "/" + kPendingDateFileName;
+    std::string text;
+    if (!platform::readWholeFile(pendingPath, text, 4096)) return false;
+    PendingDate pending;
+    int64_t size = -1;
+    uint64_t checksum = 0;
+    const bool matches = parsePendingDate(text, pending) && checksumOfFile(path, size, checksum) &&
+                         size == pending.size && checksum == pending.checksum;
+    bool committed = false;
+    if (matches && settings_) {
+        const int32_t failures = settings_->flushFailures();
+        settings_->setText(kLastGoodDateSetting, pending.date.c_str());
+        settings_->flush();
+        committed = settings_->flushFailures() == failures;
+        if (!committed) return false;
+    }
+    platform::removeFile(pendingPath);
+    return committed;
+}
+
+void StockDatabase::noteDiskIdentity(const std::string& path) {
+    disk_ = DiskIdentity{};
+    struct stat st {};
+    const uint8_t* bytes = imageBytes();
+    if (!bytes || ::stat(path.c_str(), &st) != 0) return;
+    disk_.path = path;
+    disk_.size = st.st_size;
+    disk_.modifiedNs = modifiedNs(st);
+    disk_.indexBytes = indexRecordCount_ * history::kIndexRecordSize;
+    disk_.indexChecksum = checksumOf(bytes, static_cast<size_t>(disk_.indexBytes));
+    disk_.known = true;
+}
+
+bool StockDatabase::diskFileChanged() const {
+    struct stat st {};
+    // A file that is gone has nothing to lose.
+    if (::stat(disk_.path.c_str(), &st) != 0) return false;
+    if (st.st_size != disk_.size || modifiedNs(st) != disk_.modifiedNs) return true;
+    platform::File file = platform::File::open(disk_.path, platform::FileMode::Read);
+    std::string index(static_cast<size_t>(disk_.indexBytes), '\0');
+    if (!file.isOpen() || file.readAt(0, index.data(), index.size()) != static_cast<int64_t>(index.size()))
+        return true;
+    return checksumOf(index.data(), index.size()) != disk_.indexChecksum;
 }
 
 bool StockDatabase::loadFile(const std::string& path) {
@@ -71,19 +204,33 @@ bool StockDatabase::loadFile(const std::string& path) {
         return false;
     }
     if (!adoptImage(block)) {
-        mem::Free(block);
         lastError_ = path + ": " + lastError_;
         return false;
     }
+    noteDiskIdentity(path);
     return true;
 }
 
 bool StockDatabase::saveFile(const std::string& path) {
+    if (imageSize() <= 0) {
+        lastError_ = "no image to save";
+        return false;
+    }
+    DataFolderLock lock(platform::folderOfPath(path));
+    if (!lock.held()) {
+        lastError_ = "cannot write " + path + ": " + lock.error();
+        return false;
+    }
+    return writeLocked(path);
+}
+
+bool StockDatabase::writeLocked(const std::string& path) {
     const int32_t size = imageSize();
     if (size <= 0) {
         lastError_ = "no image to save";
         return false;
     }
+    removeLeftovers(path);
     const auto* bytes = static_cast<const char*>(mem::Lock(image_));
     const bool written = platform::writeFileAtomically(path, std::string_view(bytes, static_cast<size_t>(size)));
     mem::Unlock(image_);
@@ -91,6 +238,7 @@ bool StockDatabase::saveFile(const std::string& path) {
         lastError_ = "cannot write " + path;
         return false;
     }
+    noteDiskIdentity(path);
     lastError_.clear();
     return true;
 }

@@ -334,11 +334,16 @@ Status DataFeed::downloadDatabase(const char* path, int32_t announcedSize) {
         } else if (announcedSize > 0 && received < announcedSize && !lengthMet) {
             fault = full + " ended after " + std::to_string(received) + " of " + std::to_string(announcedSize) +
                     " bytes";
-        } else if (!database_->adoptImage(receiveBlock_)) {
-            fault = full + ": " + database_->lastError();
-        } else if (announcedSize > 0 && received != announcedSize) {
-            std::fprintf(stderr, "veltrasco: %s brought %d bytes where Info.txt announced %d\n", full.c_str(), received,
-                         announcedSize);
+        } else {
+            // The database takes the block whether it keeps it or not.
+            MemHandle image = receiveBlock_;
+            receiveBlock_ = nullptr;
+            if (!database_->adoptImage(image)) {
+                fault = full + ": " + database_->lastError();
+            } else if (announcedSize > 0 && received != announcedSize) {
+                std::fprintf(stderr, "veltrasco: %s brought %d bytes where Info.txt announced %d\n", full.c_str(),
+                             received, announcedSize);
+            }
         }
     }
     Release(feedSession_);
@@ -407,18 +412,10 @@ void DataFeed::showDataDate() {
     }
 }
 
-// The new data goes to disk before its date is recorded: a date in the settings always
-// describes the History.bin beside it, so a later start never takes an older file for the
-// offered one.
+// One save of the new data, after scoring; its date is recorded with it (pending until the
+// file is in place), so a later start never takes an older file for the offered one.
 Status DataFeed::storeDownloadedImage() {
-    dataDate_.Clear();
-    dataDate_.Append(info_.dataDate);
-    const Status saved = saveDatabase();
-    if (!saved.ok()) return saved;
-    if (settings_) {
-        settings_->setText(kLastGoodDateSetting, dataDate_.data());
-        settings_->flush();
-    }
+    if (!database_->saveWithDate(dataDate_.data())) return Status::Error(database_->lastError());
     return Status::Ok();
 }
 
@@ -435,20 +432,26 @@ void DataFeed::tell(std::string text) {
 
 bool DataFeed::finishLoad() {
     loadMarketSeries();
-    if (database_->scoresMissing()) {
+    const bool scoring = database_->scoresMissing();
+    if (scoring) {
         if (hooks_.computeScores) hooks_.computeScores();
         // A pass cut short by the program's end leaves half the scores: nothing is saved.
         if (hooks_.quitting && hooks_.quitting()) return false;
-        const Status saved = saveDatabase();
-        if (!saved.ok()) {
-            lastError_ = saved.reason();
-            tell(kSaveFailedPrefix + saved.reason());
-        }
-        if (hooks_.repaintStockList) hooks_.repaintStockList();
     } else if (downloaded_ && progress_) {
         // The scoring pass would have closed the download's progress display.
         progress_->SetProgressMode(false);
     }
+    // History.bin is written once per start: scored, and with its date when it is new.
+    Status saved;
+    if (downloaded_) saved = storeDownloadedImage();
+    else if (scoring) saved = saveDatabase();
+    if (!saved.ok()) {
+        lastError_ = saved.reason();
+        tell(kSaveFailedPrefix + saved.reason());
+    } else if (scoring && !downloaded_ && !database_->saveNotice().empty()) {
+        tell(database_->saveNotice());
+    }
+    if (scoring && hooks_.repaintStockList) hooks_.repaintStockList();
     if (hooks_.refreshAfterLoad) hooks_.refreshAfterLoad(downloaded_);
     showDataDate();
     return true;
@@ -477,6 +480,11 @@ FeedUpdateResult DataFeed::updateDataFeed() {
     transferStopped_ = false;
     lastError_.clear();
     notice_.clear();
+    // A save cut short may have left a date to commit: it describes the file beside it.
+    if (database_ && database_->tidyDataFolder() && settings_) {
+        dataDate_.Clear();
+        dataDate_.Append(settings_->getText(kLastGoodDateSetting, kLastGoodDateFallback));
+    }
     if (!feedSession_) {
         const Status opened = openFeedSession();
         if (!opened.ok()) return fallBack(FeedUpdateResult::BadServerUrl, "Cannot use the data server: ", opened);
@@ -490,20 +498,15 @@ FeedUpdateResult DataFeed::updateDataFeed() {
 
     bool download = !info_.dataDate.Equals(dataDate_);
     if (!download && (!database_ || !database_->load())) download = true;
-    std::string saveFault;
     if (download) {
         const Status fetched = downloadDatabase(info_.databasePath.data(), info_.size);
         if (!fetched.ok()) return fallBack(FeedUpdateResult::DownloadFailed, "Database download failed: ", fetched);
-        const Status stored = storeDownloadedImage();
-        if (!stored.ok()) saveFault = stored.reason();
+        dataDate_.Clear();
+        dataDate_.Append(info_.dataDate);
         downloaded_ = true;
     }
 
     if (!finishLoad()) return FeedUpdateResult::Stopped;
-    if (!saveFault.empty() && notice_.empty()) {
-        lastError_ = saveFault;
-        tell(kSaveFailedPrefix + saveFault);
-    }
     return downloaded_ ? FeedUpdateResult::Downloaded : FeedUpdateResult::LoadedLocal;
 }
 

@@ -133,14 +133,27 @@ void PriceSeries::mergeThreeBars() {
     const int32_t groups = count_ / 3;
     for (int32_t g = 0; g < groups; ++g) {
         const SeriesBar* group = bars_ + int64_t{g} * 3;
-        SeriesBar merged = group[0];
+        // Field by field into place (group g lies at or after bar g): a whole bar built
+        // aside and copied in stalls on every group. The extremes as selects, since prices
+        // go up and down at random and branches would miss.
+        int32_t volume = group[0].volume;
+        double high = group[0].high;
+        double low = group[0].low;
         for (int32_t j = 1; j < 3; ++j) {
-            merged.volume = addVolumes(merged.volume, group[j].volume);
-            if (group[j].high > merged.high) merged.high = group[j].high;
-            if (group[j].low < merged.low) merged.low = group[j].low;
+            volume = addVolumes(volume, group[j].volume);
+            high = group[j].high > high ? group[j].high : high;
+            low = group[j].low < low ? group[j].low : low;
         }
-        merged.open = group[2].open;
-        bars_[g] = merged;
+        const int32_t date = group[0].date;
+        const double close = group[0].close;
+        const double open = group[2].open;
+        SeriesBar& merged = bars_[g];
+        merged.date = date;
+        merged.open = open;
+        merged.high = high;
+        merged.low = low;
+        merged.close = close;
+        merged.volume = volume;
     }
     count_ = groups;
 }

@@ -84,16 +84,21 @@ bool StockDatabase::adoptImage(MemHandle block) {
             imageSize_ = -1;
             indexRecordCount_ = 0;
             totalBars_ = 0;
+            symbolIndex_.clear();
             clearList();
             loaded_ = false;
+        } else {
+            mem::Free(block);
         }
         return false;
     }
     if (image_ != block) mem::FreeLocked(image_);
+    disk_ = DiskIdentity{};
     image_ = block;
     imageSize_ = mem::Count(block);
     indexRecordCount_ = check.indexRecordCount;
     totalBars_ = check.totalBars;
+    buildSymbolIndex();
     buildList(false);
     loaded_ = true;
     lastError_.clear();
@@ -171,17 +176,29 @@ PriceSeries* StockDatabase::seriesAt(int32_t& cursor, bool mergeThree) const {
                            record.nameField(), record.nameLength());
 }
 
+void StockDatabase::buildSymbolIndex() {
+    symbolIndex_.clear();
+    const uint8_t* bytes = imageBytes();
+    if (!bytes) return;
+    ImageView view{const_cast<uint8_t*>(bytes), imageSize_, indexRecordCount_};
+    symbolIndex_.reserve(static_cast<size_t>(std::max(indexRecordCount_, 0)));
+    // The records a scan from the first would meet; emplace keeps the first of equal symbols.
+    for (int32_t k = 0; k + 1 < indexRecordCount_ && view.hasRecord(k); ++k) {
+        const IndexRecord record = view.record(k);
+        if (record.isTerminator()) break;
+        symbolIndex_.emplace(std::string(record.symbolField(), static_cast<size_t>(record.symbolLength())), k);
+    }
+}
+
 IndexRecord StockDatabase::findIndexEntry(const char* symbol) const {
     const uint8_t* bytes = imageBytes();
     if (!bytes || !symbol) return IndexRecord();
     const int32_t length = textLength(symbol);
+    if (length <= 0 || length > history::kSymbolSize) return IndexRecord();
+    const auto found = symbolIndex_.find(std::string(symbol, static_cast<size_t>(length)));
+    if (found == symbolIndex_.end()) return IndexRecord();
     ImageView view{const_cast<uint8_t*>(bytes), imageSize_, indexRecordCount_};
-    for (int32_t k = 0; k + 1 < indexRecordCount_ && view.hasRecord(k); ++k) {
-        const IndexRecord record = view.record(k);
-        if (record.isTerminator()) break;
-        if (record.symbolEquals(symbol, length)) return record;
-    }
-    return IndexRecord();
+    return view.hasRecord(found->second) ? view.record(found->second) : IndexRecord();
 }
 
 IndexRecord StockDatabase::indexRecordAt(int32_t position) const {

@@ -8,7 +8,9 @@
 // (image_check.h). A rejected image leaves the previous image and list as they were, and
 // lastError() says which check failed.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "core/base_object.h"
 #include "core/mem_handle.h"
@@ -58,9 +60,10 @@ public:
 
     // Takes a complete file image (a block of one-byte elements) after checking it, frees
     // the current image unless it is that same block, builds the list without progress and
-    // sets loaded. On rejection (false) a block other than the current image stays the
-    // caller's to free; the current image block itself, refilled by the caller, is kept but
-    // marked unsound, so lookups fail, the list is emptied and loaded is cleared.
+    // sets loaded. The block is the database's on every path: on rejection (false) a block
+    // other than the current image is freed at once, and the current image block itself,
+    // refilled by the caller, is kept but marked unsound, so lookups fail, the list is
+    // emptied and loaded is cleared.
     bool adoptImage(MemHandle block);
 
     // Refills entries from the image; showProgress reports each record's position to the
@@ -92,7 +95,24 @@ public:
     // the unchanged image, "Rebuild complete.".
     void rebuild();
 
+    // The program's guard against another copy's file: with a hook installed, save() first
+    // checks that History.bin is still the file this image was loaded from or last saved as
+    // (size, time and a checksum of its index). When another program replaced it since, that
+    // file is loaded instead, the hook scores it again, and it is the one written; saveNotice()
+    // then says so. Without a hook (the tools) a save simply writes.
+    void setRescoreHook(std::function<void()> hook) { rescore_ = std::move(hook); }
+    // What the last save had to do besides writing; empty when nothing.
+    const std::string& saveNotice() const { return saveNotice_; }
+    // A save that also records date as the date of the data: pending beside the file until it
+    // is renamed into place, then committed to the setting "lastGoodDate" (flushed).
+    bool saveWithDate(const char* date);
+    // At start, under the data folder's lock: the temporary files of saves whose process died
+    // are removed, and a pending date is committed when History.bin is the file it describes,
+    // else dropped. True when a date was committed.
+    bool tidyDataFolder();
+
     bool loadFile(const std::string& path);
+    // Writes under the lock of the file's folder.
     bool saveFile(const std::string& path);
     // The History.bin path from the settings; empty when no store is installed.
     std::string historyPath() const;
@@ -100,6 +120,24 @@ public:
 private:
     const uint8_t* imageBytes() const;
     void clearList();
+    void buildSymbolIndex();
+
+    // Which file on disk the image is: set by a load and a save, cleared by an adoption.
+    struct DiskIdentity {
+        bool known = false;
+        std::string path;
+        int64_t size = 0;
+        int64_t modifiedNs = 0;
+        int32_t indexBytes = 0;
+        uint64_t indexChecksum = 0;
+    };
+    void noteDiskIdentity(const std::string& path);
+    bool diskFileChanged() const;
+    // With the folder's lock held.
+    bool writeLocked(const std::string& path);
+    DiskIdentity disk_;
+    std::function<void()> rescore_;
+    std::string saveNotice_;
 
     ObjectList* entries_ = nullptr;
     SettingsStore* settings_ = nullptr;
@@ -113,6 +151,8 @@ private:
     bool scoresMissing_ = false;
     bool loaded_ = false;
     std::string lastError_;
+    // Symbol to the position of its first record, built once per adopted image.
+    std::unordered_map<std::string, int32_t> symbolIndex_;
 };
 
 } // namespace vt

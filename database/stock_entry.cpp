@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "core/ascii_case.h"
+
 namespace vt {
 
 namespace {
-
-uint8_t upper(uint8_t ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 32) : ch; }
 
 template <class T>
 int32_t compareNumbers(T a, T b) {
@@ -20,8 +20,8 @@ int32_t compareNumbers(T a, T b) {
 int32_t compareTextNoCase(const char* a, int32_t aLength, const char* b, int32_t bLength) {
     const int32_t shorter = aLength < bLength ? aLength : bLength;
     for (int32_t i = 0; i < shorter; ++i) {
-        const uint8_t x = upper(static_cast<uint8_t>(a[i]));
-        const uint8_t y = upper(static_cast<uint8_t>(b[i]));
+        const uint8_t x = static_cast<uint8_t>(AsciiUpper(a[i]));
+        const uint8_t y = static_cast<uint8_t>(AsciiUpper(b[i]));
         if (x != y) return x < y ? -1 : 1;
     }
     return compareNumbers(aLength, bLength);

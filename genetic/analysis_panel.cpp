@@ -12,6 +12,7 @@
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
+#include "genetic/explanation_panel.h"
 #include "genetic/genetic_optimizer.h"
 #include "scoring/indicator.h"
 #include "scoring/indicator_list.h"
@@ -134,10 +135,12 @@ intptr_t AnalysisPanel::OnCommand(int32_t command, intptr_t argument, void* sour
                 }
                 case kGenerate: AppContext::Get().PostCommand(this, kCommandRunSearch); break;
                 case kAccept: accept(); break;
+                case kTryUnseenDays: AppContext::Get().PostCommand(this, kCommandTryUnseenDays); break;
                 default: break;
             }
             return 1;
         case kCommandRunSearch: search(); return 1;
+        case kCommandTryUnseenDays: tryUnseenDays(); return 1;
         default:
             // The host hears nothing of the dialog's own events.
             if (IsPanelEvent(command)) return 1;
@@ -162,6 +165,7 @@ void AnalysisPanel::open() {
 void AnalysisPanel::changeHorizon(TimeHorizon h) {
     horizon_ = h;
     showTree();
+    InvalidateControl(kExplanationTitle);
     InvalidateControl(kWeightList);
     Enable(kAccept, fresh_[h]);
 }
@@ -174,7 +178,15 @@ void AnalysisPanel::showTree() {
     PriceSeries* series = db->seriesForSymbol(entry->symbol, horizon_ == LongTerm);
     if (!series) {
         SetText(kTreeText, "");  // no bars: no tree, rather than the previous stock's
+        explain(nullptr);
         return;
+    }
+    explain(series);
+    if (horizon_ == LongTerm) {
+        // The listing scores only stocks of 50 daily bars or more.
+        PriceSeries* daily = db->seriesForSymbol(entry->symbol, false);
+        explanationScored_ = daily && daily->count() >= 50;
+        Release(daily);
     }
     TextString* text = matrixText(*series, 0);
     if (text) SetText(kTreeText, text->data());
@@ -237,7 +249,45 @@ void AnalysisPanel::search() {
     optimizer_->setStopCheck({});
 }
 
+void AnalysisPanel::explain(const PriceSeries* series) {
+    const ScoringModel* model = services_.scoring;
+    explanation_ = ScoreExplanation();
+    if (series && model) {
+        explanation_ = explainScore(model->indicators(), model->referenceSeries(horizon_), *series, 0, horizon_);
+    }
+    explanationScored_ = !series || series->count() >= 50;
+    InvalidateControl(kExplanationView);
+}
+
+// The search on tables moved into the past, then its weights and the current ones measured
+// on the days it never saw. The search list and its flags stay as they are.
+void AnalysisPanel::tryUnseenDays() {
+    const StockDatabase* db = services_.database;
+    TextString* typed = GetText(kGenerations);
+    if (!db || !typed || unseenRunning_) {
+        Release(typed);
+        return;
+    }
+    platform::SetCursorShape(platform::CursorShape::Wait);
+    const int32_t generations = truncateToInt32(ParseNumber(typed->data(), 0, typed->length()));
+    Release(typed);
+    optimizer_->setProgressSink(services_.status);
+    optimizer_->setSettingsStore(services_.settings);
+    const PriceSeries* reference = services_.scoring ? services_.scoring->referenceSeries(horizon_) : nullptr;
+    const WeightSet current = services_.scoring ? weightsOf(services_.scoring->indicators(), horizon_)
+                                                : WeightSet::filled(1.0);
+    unseenRunning_ = true;
+    unseen_ = vt::tryOnUnseenDays(*optimizer_, *db, reference, current, horizon_, generations,
+                                  unseenDaysShift(horizon_));
+    unseenRunning_ = false;
+    hasUnseen_ = true;
+    if (services_.status && unseen_.computed) services_.status->SetMessage("Unseen days tried.");
+    InvalidateControl(kUnseenDaysText);
+    platform::SetCursorShape(platform::CursorShape::Arrow);
+}
+
 void AnalysisPanel::weightsComputed(TimeHorizon h) {
+    if (unseenRunning_) return; // weights found on shifted tables are not offered for acceptance
     fresh_[h] = true;
     InvalidateControl(kWeightList);
     if (h == horizon_) Enable(kAccept, true);
@@ -268,6 +318,7 @@ void AnalysisPanel::accept() {
     }
     InvalidateControl(kStockList);
     if (services_.repaintStockList) services_.repaintStockList();
+    showTree(); // the explanation follows the new weights
 }
 
 // --- painting ---
@@ -283,6 +334,8 @@ void AnalysisPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
     else if (id == kWeightList) drawWeightRow(canvas, item);
     else if (id >= kLabelFirst && id <= kLabelLast) drawLabel(canvas, item);
     else if (id >= kSymbolTitle && id <= kLongTermTitle) drawTitle(canvas, item);
+    else if (id == kExplanationView) drawExplanation(canvas, item, explanation_, explanationScored_, rowFont_);
+    else if (id == kExplanationTitle || id == kUnseenDaysText) drawAddedLabel(canvas, item);
     else canvas.fillRect(item.x, item.y, item.width, item.height);
 }
 
@@ -297,6 +350,19 @@ void AnalysisPanel::drawLabel(Canvas& canvas, const DrawItemRecord& item) {
         canvas.drawWrappedText(text, r, 0, 0, false);
     } else {
         canvas.drawText(text, item.x, item.y + item.height - 3);
+    }
+}
+
+void AnalysisPanel::drawAddedLabel(Canvas& canvas, const DrawItemRecord& item) {
+    canvas.fillRect(item.x, item.y, item.width, item.height);
+    canvas.setFont(labelFont_);
+    canvas.setTextColour(kBlack);
+    if (item.controlId == kExplanationTitle) {
+        canvas.drawText(explanationTitle(horizon_), item.x, item.y + item.height - 3);
+    } else if (hasUnseen_) {
+        const std::string text = unseenDaysSentence(unseen_);
+        CanvasRect r{item.x, item.y, item.width, item.height};
+        canvas.drawWrappedText(text, r, 0, 0, false);
     }
 }
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "genetic/unseen_days.h"
+#include "scoring/score_explanation.h"
 #include "scoring/time_horizon.h"
 #include "ui/page_panel.h"
 
@@ -19,6 +21,7 @@ class Font;
 class GeneticOptimizer;
 class ObjectList;
 class Picture;
+class PriceSeries;
 class TextString;
 struct PanelHost;
 
@@ -27,6 +30,8 @@ public:
     // Posted to the panel by "Generate new weights"; the main loop runs the search on its
     // next pass.
     static constexpr int32_t kCommandRunSearch = 4201;
+    // Posted by "Try on unseen days".
+    static constexpr int32_t kCommandTryUnseenDays = 4203;
 
     // Controls of the ANALYSIS template.
     static constexpr int32_t kStockList = 101;
@@ -67,6 +72,11 @@ public:
     // the weights of the settings.
     ObjectList& searchList();
     GeneticOptimizer& optimizer() { return *optimizer_; }
+    // The selected stock's score for the chosen horizon, indicator by indicator.
+    const ScoreExplanation& explanation() const { return explanation_; }
+    // The last "Try on unseen days"; computed false before the first.
+    const UnseenDaysResult& unseenDays() const { return unseen_; }
+    bool hasTriedUnseenDays() const { return hasUnseen_; }
 
     // The weights list's text of a weight: trunc(weight x 10000) as a whole part, ".", and
     // four digits; "-" before a zero whole part of a negative weight (-0.0146).
@@ -81,8 +91,11 @@ private:
     bool refusedWhileBusy();
     bool runAsLongJob(int32_t button, const std::function<void()>& work);
     void weightsComputed(TimeHorizon h);
+    void explain(const PriceSeries* series);
+    void tryUnseenDays();
     void drawLabel(Canvas& canvas, const DrawItemRecord& item);
     void drawTitle(Canvas& canvas, const DrawItemRecord& item);
+    void drawAddedLabel(Canvas& canvas, const DrawItemRecord& item);
     void drawStockRow(Canvas& canvas, const DrawItemRecord& item);
     void drawWeightRow(Canvas& canvas, const DrawItemRecord& item);
     // The horizontal extent of a column title in the stock list's own coordinates.
@@ -96,6 +109,11 @@ private:
     int32_t running_ = 0;  // the button of the long job under way, 0 when none
     Font* rowFont_ = nullptr;    // rows and column titles
     Font* labelFont_ = nullptr;
+    ScoreExplanation explanation_;
+    bool explanationScored_ = true;
+    UnseenDaysResult unseen_;
+    bool hasUnseen_ = false;
+    bool unseenRunning_ = false;
 };
 
 } // namespace vt

@@ -1,5 +1,6 @@
 #include "genetic/sample_table.h"
 
+#include <algorithm>
 #include <memory>
 #include <typeinfo>
 
@@ -12,6 +13,7 @@
 #include "genetic/rank_tables.h"
 #include "scoring/indicator.h"
 #include "scoring/indicator_list.h"
+#include "scoring/position_scorer.h"
 
 namespace vt {
 
@@ -125,6 +127,104 @@ void addTableRows(const StockDatabase& db, ObjectList& list, TimeHorizon horizon
     }
 }
 
+// Every table's rows from one walk over the records: each series is built once and its
+// indicators are worked out at all the offsets it qualifies for together, MACD-X's average
+// carried from the oldest offset to the newest. Needs a search list of the ten classes.
+class TableWalk {
+public:
+    TableWalk(const StockDatabase& db, const PriceSeries* reference, const std::vector<IndicatorId>& ids,
+              const std::vector<double>& weights, TimeHorizon horizon, std::vector<SampleTable>& tables)
+        : db_(db), reference_(reference), ids_(ids), weights_(weights), horizon_(horizon), tables_(tables) {}
+
+    // Every table's rows in database order; progress after each of as many parts of the
+    // records as there are tables.
+    void run(EvaluationPool* pool, ProgressSink* progress) {
+        const int32_t records = db_.symbolCount();
+        const int32_t parts = static_cast<int32_t>(tables_.size());
+        std::vector<PositionScratch> scratch(static_cast<size_t>(pool ? pool->threadCount() : 1));
+        for (int32_t part = 0; part < parts; ++part) {
+            const int32_t first = static_cast<int32_t>(int64_t{records} * part / parts);
+            const int32_t end = static_cast<int32_t>(int64_t{records} * (part + 1) / parts);
+            const int32_t count = (end - first + kRecordsPerPiece - 1) / kRecordsPerPiece;
+            std::vector<std::vector<RowPiece>> pieces(static_cast<size_t>(count),
+                                                      std::vector<RowPiece>(tables_.size()));
+            auto walkPiece = [&](int32_t piece, int32_t thread) {
+                const int32_t from = first + piece * kRecordsPerPiece;
+                addRows(from, std::min(end, from + kRecordsPerPiece), pieces[static_cast<size_t>(piece)],
+                        scratch[static_cast<size_t>(thread)]);
+            };
+            if (pool && count > 1) {
+                pool->run(count, walkPiece);
+            } else {
+                for (int32_t piece = 0; piece < count; ++piece) walkPiece(piece, 0);
+            }
+            for (const std::vector<RowPiece>& piece : pieces) {
+                for (size_t t = 0; t < tables_.size(); ++t) {
+                    const RowPiece& rows = piece[t];
+                    for (size_t r = 0; r < rows.gains.size(); ++r) {
+                        tables_[t].addRow(rows.rows.data() + r * kWeightCount, rows.gains[r]);
+                    }
+                }
+            }
+            if (progress) progress->SetProgress(part + 1, false);
+        }
+    }
+
+private:
+    void addRows(int32_t first, int32_t end, std::vector<RowPiece>& perTable, PositionScratch& scratch) const {
+        const size_t tableCount = tables_.size();
+        std::vector<int32_t> positions;
+        std::vector<size_t> tableOf;
+        std::vector<double> values(ids_.size() * tableCount);
+        double row[kWeightCount];
+        int32_t cursor = first;
+        while (cursor < end) {
+            PriceSeries* series = db_.seriesAt(cursor, horizon_ == LongTerm);
+            if (!series) continue;
+            // The tables run from the oldest offset; the forms take the positions ascending.
+            positions.clear();
+            tableOf.clear();
+            for (size_t t = tableCount; t-- > 0;) {
+                if (qualifiesForTable(*series, horizon_, tables_[t].offset)) {
+                    positions.push_back(tables_[t].offset);
+                    tableOf.push_back(t);
+                }
+            }
+            const int32_t m = static_cast<int32_t>(positions.size());
+            for (size_t j = 0; j < ids_.size() && m > 0; ++j) {
+                indicatorValues(ids_[j], *series, reference_, kGainBars, positions.data(), m, &values[j * tableCount],
+                                scratch);
+            }
+            for (int32_t i = 0; i < m; ++i) {
+                for (int32_t j = 0; j < kWeightCount; ++j) row[j] = 0.0;
+                for (size_t j = 0; j < ids_.size(); ++j) row[j] = quantize(weights_[j] * values[j * tableCount + i]);
+                RowPiece& piece = perTable[tableOf[static_cast<size_t>(i)]];
+                piece.rows.insert(piece.rows.end(), row, row + kWeightCount);
+                piece.gains.push_back(sampleGain(*series, positions[static_cast<size_t>(i)]));
+            }
+            Release(series);
+        }
+    }
+
+    const StockDatabase& db_;
+    const PriceSeries* reference_;
+    const std::vector<IndicatorId>& ids_;
+    const std::vector<double>& weights_;
+    TimeHorizon horizon_;
+    std::vector<SampleTable>& tables_;
+};
+
+// The kinds of the list's first (up to) ten indicators, when every one is of the ten classes.
+bool listKinds(const ObjectList& list, std::vector<IndicatorId>& ids) {
+    ids.clear();
+    for (int32_t j = 0; j < list.count() && j < kWeightCount; ++j) {
+        IndicatorId id = IndicatorId::Matrix;
+        if (!exactIndicatorId(*indicatorAt(list, j), id)) return false;
+        ids.push_back(id);
+    }
+    return true;
+}
+
 } // namespace
 
 void SampleTable::addRow(const double* values, double rowGain) {
@@ -182,7 +282,9 @@ std::vector<SampleTable> buildSampleTables(const StockDatabase& db, const PriceS
     std::unique_ptr<EvaluationPool> pool;
     if (threads != 1) pool = std::make_unique<EvaluationPool>(threads);
     if (pool && pool->threadCount() == 1) pool.reset();
-    ThreadIndicators threadIndicators(searchList, pool ? pool->threadCount() : 0);
+    std::vector<IndicatorId> ids;
+    const bool oneWalk = listKinds(searchList, ids);
+    ThreadIndicators threadIndicators(searchList, pool && !oneWalk ? pool->threadCount() : 0);
     if (progress) {
         progress->SetMessage(kBuildingMessage);
         progress->SetProgressRange(n);
@@ -190,7 +292,21 @@ std::vector<SampleTable> buildSampleTables(const StockDatabase& db, const PriceS
         progress->SetProgressMode(true);
     }
     std::vector<SampleTable> tables;
-    for (int32_t i = 0; i < n; ++i) {
+    if (oneWalk) {
+        std::vector<double> weights;
+        for (int32_t j = 0; j < searchList.count(); ++j) {
+            Indicator* indicator = indicatorAt(searchList, j);
+            indicator->setReferenceSeries(reference);
+            indicator->setWeight(horizon, 1.0);
+            if (j < kWeightCount) weights.push_back(indicator->weight(horizon));
+        }
+        tables.resize(static_cast<size_t>(n));
+        for (int32_t i = 0; i < n; ++i) tables[static_cast<size_t>(i)].offset = sampleTableOffset(horizon, i) + offsetShift;
+        TableWalk(db, reference, ids, weights, horizon, tables).run(pool.get(), progress);
+        tables.erase(std::remove_if(tables.begin(), tables.end(), [](const SampleTable& t) { return t.rowCount == 0; }),
+                     tables.end());
+    }
+    for (int32_t i = oneWalk ? n : 0; i < n; ++i) {
         for (int32_t j = 0; j < searchList.count(); ++j) {
             Indicator* indicator = indicatorAt(searchList, j);
             indicator->setReferenceSeries(reference);

@@ -1,5 +1,6 @@
 #include "genetic/unseen_days.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "core/object_list.h"
@@ -41,6 +42,20 @@ UnseenDaysResult tryOnUnseenDays(GeneticOptimizer& optimizer, const StockDatabas
     }
     Release(list);
     return result;
+}
+
+std::string unseenDaysSentence(const UnseenDaysResult& result) {
+    char text[320];
+    const char* unit = result.horizon == LongTerm ? "three-day bars" : "days";
+    if (!result.computed) {
+        std::snprintf(text, sizeof text, "Too little history to search without the last %d %s.", result.shift, unit);
+        return text;
+    }
+    std::snprintf(text, sizeof text,
+                  "Weights searched without the last %d %s score %.4f there; on those %d %s they never saw they "
+                  "score %.4f, and the current weights %.4f.",
+                  result.shift, unit, result.inSample, result.shift, unit, result.outOfSample, result.currentFitness);
+    return text;
 }
 
 } // namespace vt

@@ -3,6 +3,7 @@
 // some bars into the past, then its best weights measured on the usual tables, beside the
 // current weights measured there too.
 #include <cstdint>
+#include <string>
 
 #include "genetic/weight_set.h"
 #include "scoring/time_horizon.h"
@@ -37,5 +38,8 @@ WeightSet weightsOf(const ObjectList& list, TimeHorizon horizon);
 // With shift 0 its best set is the plain search's.
 UnseenDaysResult tryOnUnseenDays(GeneticOptimizer& optimizer, const StockDatabase& db, const PriceSeries* reference,
                                  const WeightSet& current, TimeHorizon horizon, int32_t generations, int32_t shift);
+
+// The result in one sentence for the Analysis page.
+std::string unseenDaysSentence(const UnseenDaysResult& result);
 
 } // namespace vt

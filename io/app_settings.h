@@ -19,6 +19,10 @@ inline constexpr const char* kLastGoodDateFallback = "20060201";
 // The data folder below the application-data folder.
 inline constexpr const char* kDataFolderBelowAppData = "KVR/Stock Data";
 
+// Which of the chart's moving averages are shown: "1" or "0", absent as "0".
+inline constexpr const char* kChartShortAverageSetting = "chartMA50";
+inline constexpr const char* kChartLongAverageSetting = "chartMA200";
+
 // Weights are stored as weight * 10000 (truncated toward zero); absent ones read as 1.0.
 inline constexpr double kStoredWeightScale = 10000.0;
 inline constexpr double kAbsentStoredWeight = 10000.0;

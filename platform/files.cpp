@@ -209,8 +209,8 @@ namespace {
 
 std::atomic<DiskStepHook> diskStepHook{nullptr};
 
-void diskStep(const char* step) {
-    if (DiskStepHook hook = diskStepHook.load()) hook(step);
+void diskStep(const char* step, const std::string& path) {
+    if (DiskStepHook hook = diskStepHook.load()) hook(step, path);
 }
 
 const char kTemporaryMark[] = ".tmp-";
@@ -223,7 +223,7 @@ void setDiskStepHook(DiskStepHook hook) { diskStepHook.store(hook); }
 
 bool removeFile(const std::string& path) {
     if (!usablePath(path) || ::unlink(path.c_str()) != 0) return false;
-    diskStep("removed");
+    diskStep("removed", path);
     return true;
 }
 
@@ -311,20 +311,20 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, unsign
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    diskStep("temporary file made");
+    diskStep("temporary file made", target);
     // The replacement keeps the permissions the old file had.
     bool ok = !replacing || ::fchmod(fd, st.st_mode & 07777) == 0;
     ok = ok && writeFully(fd, bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size());
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (ok) diskStep("temporary file written");
+    if (ok) diskStep("temporary file written", target);
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
     syncFolder(folder);
-    diskStep("renamed");
+    diskStep("renamed", target);
     return true;
 }
 

@@ -93,7 +93,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, unsign
 // Where a kill can fall: tests that kill a process between any two changes to the disk set a
 // hook that is called after each step of writeFileAtomically (temporary file made, written
 // and synced, renamed) and after removeFile. Null, the default, does nothing.
-using DiskStepHook = void (*)(const char* step);
+using DiskStepHook = void (*)(const char* step, const std::string& path);
 void setDiskStepHook(DiskStepHook hook);
 
 // Removes the temporary files writeFileAtomically left beside leafName in folder when the

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <mutex>
 
@@ -45,8 +46,60 @@ struct Request {
     const HttpBodySink* sink = nullptr;
     HttpResult* result = nullptr;
     bool connected = false;
+    std::size_t headBytes = 0;
+    bool headTooLarge = false;
+    std::string location; // of the last response head
     const std::atomic<bool>* abort = nullptr;
 };
+
+bool isRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The request target of a redirect that stays on http://host:port; empty when it leaves it.
+std::string sameServerTarget(const std::string& location, const std::string& host, int port) {
+    const std::string scheme = "http://";
+    if (lowerCase(location.substr(0, scheme.size())) != scheme) return std::string();
+    const std::string rest = location.substr(scheme.size());
+    const std::size_t slash = rest.find_first_of("/?#");
+    const std::string authority = lowerCase(rest.substr(0, slash));
+    const std::string target = slash == std::string::npos ? "/" : rest.substr(slash);
+    if (target.front() != '/') return std::string();
+    const std::string origin = lowerCase(host);
+    if (authority == origin + ":" + std::to_string(port) || (port == 80 && authority == origin)) return target;
+    return std::string();
+}
+
+// A Location relative to the request target, made absolute on the server.
+std::string resolveLocation(const std::string& location, const std::string& target) {
+    if (location.find("://") != std::string::npos || location.front() == '/') return location;
+    const std::string base = target.substr(0, target.find('?'));
+    return base.substr(0, base.rfind('/') + 1) + location;
+}
+
+std::size_t onHeader(char* bytes, std::size_t size, std::size_t count, void* user) {
+    auto* state = static_cast<Request*>(user);
+    const std::size_t total = size * count;
+    state->headBytes += total;
+    if (state->headBytes > kHttpMaxHeadBytes) {
+        state->headTooLarge = true;
+        return 0;
+    }
+    std::string line(bytes, total);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.rfind("HTTP/", 0) == 0) state->location.clear();  // a new response head
+    if (lowerCase(line.substr(0, 9)) == "location:") {
+        const std::size_t start = line.find_first_not_of(" \t", 9);
+        state->location = start == std::string::npos ? std::string() : line.substr(start);
+    }
+    return total;
+}
 
 std::size_t onWrite(char* bytes, std::size_t size, std::size_t count, void* user) {
     auto* state = static_cast<Request*>(user);
@@ -84,6 +137,7 @@ struct HttpConnection::State {
     std::string agent;
     long connectMs = 10000;
     long stallSeconds = 30;
+    long stallSpeed = kHttpStallBytesPerSecond;
     CURL* curl = nullptr;
     Request request;
     std::atomic<bool> abort{false};
@@ -129,6 +183,8 @@ void HttpConnection::setStallTimeout(int milliseconds) {
     state_->stallSeconds = std::max(1L, (static_cast<long>(milliseconds) + 999) / 1000);
 }
 
+void HttpConnection::setStallSpeed(int bytesPerSecond) { state_->stallSpeed = std::max(1, bytesPerSecond); }
+
 std::string HttpConnection::requestTarget(std::string_view path) {
     static const char digits[] = "0123456789ABCDEF";
     std::string target;
@@ -151,32 +207,65 @@ HttpResult HttpConnection::get(std::string_view path, const HttpBodySink& onBody
     const std::string host = urlHost(state_->host);
     if (host.empty() || state_->port < 1 || state_->port > 65535) {
         result.failure = HttpFailure::BadRequest;
+        result.reason = "the host \"" + state_->host + "\" or port " + std::to_string(state_->port) + " is not usable";
         return result;
     }
     CURL* curl = state_->curl;
     if (!curl) {
         result.failure = HttpFailure::CouldNotConnect;
+        result.reason = "the HTTP transport could not be set up";
         return result;
     }
-    const std::string url = "http://" + host + ":" + std::to_string(state_->port) + requestTarget(path);
+    const std::string server = host + ":" + std::to_string(state_->port);
+    std::string target = requestTarget(path);
+    for (int redirects = 0;; ++redirects) {
+        result = HttpResult();
+        std::string location;
+        perform(server + target, onBody, result, location);
+        if (result.failure != HttpFailure::None || !isRedirect(result.status)) return result;
+        if (location.empty()) {
+            result.reason = "a redirect without a Location";
+            return result;
+        }
+        if (redirects == kHttpMaxRedirects) {
+            result.reason = "more than " + std::to_string(kHttpMaxRedirects) + " redirects, the last to " + location;
+            return result;
+        }
+        location = resolveLocation(location, target);
+        target = location.front() == '/' ? location : sameServerTarget(location, host, state_->port);
+        if (target.empty()) {
+            result.reason = "a redirect to " + location + " was not followed: it leaves http://" + server;
+            return result;
+        }
+    }
+}
 
+int HttpConnection::perform(const std::string& address, const HttpBodySink& onBody, HttpResult& result,
+                            std::string& location) {
+    CURL* curl = state_->curl;
+    const std::string url = "http://" + address;
     Request& request = state_->request;
-    request = Request{curl, &onBody, &result, false, &state_->abort};
+    request = Request{curl, &onBody, &result, false, 0, false, std::string(), &state_->abort};
+    char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);  // followed here, where the target is checked
     curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);  // no folding of "../": the path goes as given
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, state_->connectMs);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, state_->stallSpeed);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, state_->stallSeconds);
+    // Asks for the plain bytes, and still decodes a gzip or deflate body a server sends anyway.
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "identity");
     // No real limit, but with one set libcurl refuses a Content-Length too large to read
     // instead of taking the server's close for the end of the body.
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(INT64_MAX));
     curl_easy_setopt(curl, CURLOPT_USERAGENT, state_->agent.empty() ? nullptr : state_->agent.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onWrite);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &request);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &request);
     curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onConnected);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &request);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -186,26 +275,63 @@ HttpResult HttpConnection::get(std::string_view path, const HttpBodySink& onBody
     curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, state_.get());
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
 
     const CURLcode code = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    long osError = 0;
+    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
     const bool connected = request.connected;
+    const bool headTooLarge = request.headTooLarge;
+    location = request.location;
     request = Request{};
     // A shut-down socket ends the transfer with a receive error rather than the callback's code.
     result.aborted = code != CURLE_OK && state_->abort.load();
     curl_off_t announced = -1;
-    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced >= 0)
+    // Only a length that describes the bytes handed over counts: a decoded body has another.
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced >= 0 &&
+        static_cast<std::size_t>(announced) == result.bodyBytes)
         result.contentLength = static_cast<long long>(announced);
 
-    if (status > 0) {
+    const std::string stall = "the transfer stalled: under " + std::to_string(state_->stallSpeed) +
+                              " bytes a second for " + std::to_string(state_->stallSeconds) + " s";
+    if (headTooLarge) {
+        result.failure = HttpFailure::NoResponse;
+        result.reason = "the response header is larger than " + std::to_string(kHttpMaxHeadBytes) + " bytes";
+        result.bodyBytes = 0;
+        result.status = 0;
+    } else if (status > 0) {
         result.status = static_cast<int>(status);
         result.bodyCut = status == 200 && code != CURLE_OK && !result.stopped && !result.aborted;
+        if (result.bodyCut) {
+            curl_off_t announced = -1;
+            curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            std::string received = "after " + std::to_string(result.bodyBytes);
+            if (announced >= 0) received += " of " + std::to_string(announced);
+            received += " bytes";
+            if (code == CURLE_OPERATION_TIMEDOUT) result.reason = stall + " (" + received + ")";
+            else if (code == CURLE_BAD_CONTENT_ENCODING) result.reason = "the compressed body is damaged (" + received + ")";
+            else if (announced >= 0 || !error[0]) result.reason = "the connection closed " + received;
+            else result.reason = "the connection closed " + received + ": " + error;
+        }
     } else {
         result.failure = connected ? HttpFailure::NoResponse : HttpFailure::CouldNotConnect;
         result.bodyBytes = 0;
+        if (code == CURLE_COULDNT_RESOLVE_HOST) result.reason = "unknown host " + state_->host;
+        else if (code == CURLE_COULDNT_RESOLVE_PROXY) result.reason = "unknown proxy host";
+        else if (!connected && code == CURLE_OPERATION_TIMEDOUT)
+            result.reason = "no connection to " + address.substr(0, address.find('/')) + " within " +
+                            std::to_string((state_->connectMs + 999) / 1000) + " s (timed out)";
+        else if (code == CURLE_COULDNT_CONNECT && osError == ECONNREFUSED)
+            result.reason = "connection refused by " + address.substr(0, address.find('/'));
+        else if (!connected) result.reason = std::string("no connection: ") + (error[0] ? error : curl_easy_strerror(code));
+        else if (code == CURLE_OPERATION_TIMEDOUT) result.reason = "no answer: " + stall + " (timed out)";
+        else if (code == CURLE_GOT_NOTHING) result.reason = "the server closed the connection without an answer";
+        else result.reason = std::string("no answer: ") + (error[0] ? error : curl_easy_strerror(code));
     }
-    return result;
+    return code;
 }
 
 void HttpConnection::abort() noexcept {

@@ -2,8 +2,10 @@
 // An HTTP/1.1 client connection to one host and port, on libcurl: plain GET requests whose
 // bodies are handed over in order, in pieces of at most 8192 bytes. The connection is kept
 // open between requests when the server allows it. Proxies come from the environment
-// (http_proxy, no_proxy), as libcurl reads them. Redirects are not followed: their status
-// is reported like any other.
+// (http_proxy, no_proxy), as libcurl reads them. Redirects are followed up to five times
+// while they stay on http with the same host and port; any other is reported with its
+// status and a reason. "Accept-Encoding: identity" is sent, and a gzip or deflate body that
+// comes anyway is decoded: the callback always sees the decoded bytes.
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -27,7 +29,7 @@ struct HttpResult {
     bool bodyCut = false;        // the body broke off (closed or stalled) before its end
     std::size_t bodyBytes = 0;   // bytes handed to the callback
     bool aborted = false;        // abort() ended the request
-    long long contentLength = -1;  // the announced Content-Length; -1 when none came
+    long long contentLength = -1;  // the Content-Length met by the body; -1 when none came, or for a decoded body
     std::string reason;          // what went wrong, for a person; empty when nothing did
 };
 
@@ -35,6 +37,11 @@ struct HttpResult {
 using HttpBodySink = std::function<bool(const char* bytes, std::size_t count)>;
 
 inline constexpr std::size_t kHttpPieceSize = 8192;
+// A trickle below this over the whole stall time holds the caller for nothing.
+inline constexpr int kHttpStallBytesPerSecond = 1024;
+// A response head beyond this is refused; real ones are a few hundred bytes.
+inline constexpr std::size_t kHttpMaxHeadBytes = 64 * 1024;
+inline constexpr int kHttpMaxRedirects = 5;
 
 class HttpConnection {
 public:
@@ -46,9 +53,11 @@ public:
 
     void setUserAgent(std::string agent);       // none by default
     void setConnectTimeout(int milliseconds);   // default 10 s
-    // The transfer fails when nothing arrives for this long (rounded up to whole seconds);
-    // default 30 s.
+    // The transfer fails as stalled when fewer than the stall speed's bytes a second arrive
+    // over this long (rounded up to whole seconds); default 30 s.
     void setStallTimeout(int milliseconds);
+    // Default kHttpStallBytesPerSecond; at least 1.
+    void setStallSpeed(int bytesPerSecond);
 
     // GET path on the host. The body of a 200 response goes to onBody (which may be empty);
     // other responses' bodies are dropped. The path is sent as given, with a leading "/"
@@ -65,6 +74,9 @@ public:
     static std::string requestTarget(std::string_view path);
 
     struct State;
+    // One request and response on the connection; result filled in, the response's Location
+    // (empty without one), libcurl's code back.
+    int perform(const std::string& address, const HttpBodySink& onBody, HttpResult& result, std::string& location);
 
 private:
     std::unique_ptr<State> state_;

@@ -27,6 +27,7 @@ struct Store {
     bool cacheValid = false;
     // Where the last damaged file was set aside, until someone asks.
     std::string setAsidePath;
+    bool tidied = false;  // leftovers of dead writers removed once per process
 };
 
 Store& store() {
@@ -188,6 +189,12 @@ RegistryStatus change(const std::function<RegistryStatus(RegistryTree&, bool& ch
     if (path.empty() || !createFolders(folderOfPath(path), 0700)) return RegistryStatus::Failed;
     int lock = openLock(path);
     if (lock < 0) return RegistryStatus::Failed;
+    // Writes cut short by a kill leave their temporary files; the lock says no live one is ours to race.
+    if (!s.tidied) {
+        const std::size_t slash = path.rfind('/');
+        removeStaleTemporaryFiles(folderOfPath(path), slash == std::string::npos ? path : path.substr(slash + 1));
+        s.tidied = true;
+    }
 
     RegistryStatus status = RegistryStatus::Failed;
     RegistryTree tree;
@@ -218,6 +225,7 @@ void setRegistryFilePath(std::string path) {
     std::lock_guard<std::mutex> guard(s.mutex);
     s.explicitPath = std::move(path);
     s.cacheValid = false;
+    s.tidied = false;
 }
 
 std::string takeRegistrySetAsidePath() {

@@ -1,13 +1,13 @@
 #include "platform/registry_file.h"
 
+#include "core/ascii_case.h"
+
 namespace vt::platform {
 namespace {
 
 const char kHeader[] = "# Veltrasco registry 1";
 const char kTrailer[] = "# end";
 const char* const kRootNames[2] = {"HKEY_CURRENT_USER", "HKEY_CLASSES_ROOT"};
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -143,10 +143,7 @@ bool parseLines(std::string_view text, RegistryTree& tree) {
 }  // namespace
 
 bool registryNamesEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
+    return EqualsNoCase(a, b);
 }
 
 const RegistryNode* findRegistryChild(const RegistryNode& node, std::string_view name) {

@@ -12,6 +12,9 @@ namespace vt {
 
 class PriceSeries;
 
+// The window every scorer passes to compute.
+constexpr int32_t kScoringWindow = 10;
+
 class Indicator : public BaseObject {
 public:
     static constexpr int32_t kSettingsKeySize = 16;
@@ -21,7 +24,7 @@ public:
     explicit Indicator(IndicatorId id);
     ~Indicator() override;
 
-    // Slot 7: computes the measure on series at position (0 = newest bar) and stores it in
+    // Computes the measure on series at position (0 = newest bar) and stores it in
     // value. The window argument is the scorer's 10; most indicators use fixed lengths.
     // The base class does nothing.
     virtual void compute(const PriceSeries& series, int32_t position, int32_t window);

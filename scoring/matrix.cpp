@@ -10,7 +10,6 @@ namespace vt {
 
 namespace {
 
-constexpr int32_t kMatrixWindow = 10;
 constexpr int32_t kMinimumVolume = 500;
 
 double leafValue(const SeriesBar& newer, const SeriesBar& older, int32_t largestVolume, bool forText) {

@@ -10,6 +10,8 @@ namespace vt {
 class PriceSeries;
 class TextString;
 
+// Bars the tree is built from.
+constexpr int32_t kMatrixWindow = 10;
 // The most nodes a tree can have (a window of at most 10 bars has depth at most 4).
 constexpr int32_t kMatrixMaxNodes = 15;
 

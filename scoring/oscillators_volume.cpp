@@ -99,7 +99,7 @@ double onBalanceVolume(const PriceSeries& series, int32_t p) {
     double total = 0.0;
     int32_t k = 0;
     const SeriesBar* bars = series.bars();
-    for (int32_t q = p; q < count && k < 10; ++q, ++k) {
+    for (int32_t q = p; q < count && k < kBalanceBars; ++q, ++k) {
         const SeriesBar& bar = bars[q];
         if (bar.close > bar.open) {
             running += bar.volume;
@@ -112,16 +112,59 @@ double onBalanceVolume(const PriceSeries& series, int32_t p) {
     return average != 0 ? total / average : 0.0;
 }
 
+double rsiValue(const PriceSeries& series, int32_t p) {
+    return (relativeStrengthIndex(series, kRsiPeriod, p) - 50.0) * 0.02;
+}
+
+double stochasticValue(const PriceSeries& series, int32_t p) {
+    return percentChange(fastStochastic(series, kStochasticCloses, kStochasticRun, p),
+                         slowStochastic(series, kStochasticCloses, kStochasticRun, p));
+}
+
+void stochasticRun(const PriceSeries& series, const int32_t* positions, int32_t n, double* values,
+                   std::vector<double>& percentKs, std::vector<double>& fast) {
+    const int32_t count = series.count();
+    // The run covers the positions inside the series; any other takes the literal form.
+    int32_t lo = -1;
+    int32_t hi = -1;
+    for (int32_t i = 0; i < n; ++i) {
+        if (positions[i] < 0 || positions[i] >= count) continue;
+        if (lo < 0) lo = positions[i];
+        hi = positions[i];
+    }
+    if (lo >= 0) {
+        // The slow mean at p reads the fast one up to p + 9, which reads %K up to p + 18.
+        const int32_t fastEnd = static_cast<int32_t>(std::min<int64_t>(count, int64_t{hi} + kStochasticRun));
+        const int32_t kEnd = static_cast<int32_t>(std::min<int64_t>(count, int64_t{fastEnd} + kStochasticRun - 1));
+        percentKs.resize(static_cast<size_t>(kEnd - lo));
+        fast.resize(static_cast<size_t>(fastEnd - lo));
+        for (int32_t q = lo; q < kEnd; ++q) percentKs[static_cast<size_t>(q - lo)] = percentK(series, kStochasticCloses, q);
+        for (int32_t q = lo; q < fastEnd; ++q) {
+            fast[static_cast<size_t>(q - lo)] =
+                stochasticMean(&percentKs[static_cast<size_t>(q - lo)], stochasticTaken(count, kStochasticRun, q));
+        }
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t p = positions[i];
+        if (p < 0 || p >= count) {
+            values[i] = stochasticValue(series, p);
+            continue;
+        }
+        const double* at = &fast[static_cast<size_t>(p - lo)];
+        values[i] = percentChange(*at, stochasticMean(at, stochasticTaken(count, kStochasticRun, p)));
+    }
+}
+
 RsiIndicator::RsiIndicator() : Indicator(IndicatorId::Rsi) {}
 
 void RsiIndicator::compute(const PriceSeries& series, int32_t position, int32_t) {
-    setValue((relativeStrengthIndex(series, 14, position) - 50.0) * 0.02);
+    setValue(rsiValue(series, position));
 }
 
 StochasticIndicator::StochasticIndicator() : Indicator(IndicatorId::Stochastic) {}
 
 void StochasticIndicator::compute(const PriceSeries& series, int32_t position, int32_t) {
-    setValue(percentChange(fastStochastic(series, 5, 10, position), slowStochastic(series, 5, 10, position)));
+    setValue(stochasticValue(series, position));
 }
 
 OnBalanceVolumeIndicator::OnBalanceVolumeIndicator() : Indicator(IndicatorId::OnBalanceVolume) {}

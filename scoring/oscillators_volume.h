@@ -2,12 +2,19 @@
 // RSI, Stochastic and On-balance volume, with the series operations the screener and the
 // index charts call with lengths of their own.
 #include <cstdint>
+#include <vector>
 
 #include "scoring/indicator.h"
 
 namespace vt {
 
 class PriceSeries;
+
+// The lengths the three indicators use.
+constexpr int32_t kRsiPeriod = 14;
+constexpr int32_t kStochasticCloses = 5; // percentK's n
+constexpr int32_t kStochasticRun = 10;   // both means' m
+constexpr int32_t kBalanceBars = 10;
 
 // Average intraday gain (close - open of bars closing at or above their open) and loss
 // (open - close of the others) over up to n bars from p; both 0 when p >= count.
@@ -37,6 +44,15 @@ double stochasticMean(const double* values, int32_t taken);
 
 // Signed volume accumulated over up to 10 bars from p, relative to their average volume.
 double onBalanceVolume(const PriceSeries& series, int32_t p);
+
+// The RSI and Stochastic indicators' values at p.
+double rsiValue(const PriceSeries& series, int32_t p);
+double stochasticValue(const PriceSeries& series, int32_t p);
+
+// stochasticValue at each of n positions given in ascending order, %K and the fast mean
+// worked out once for the run they share; percentKs and fast are scratch.
+void stochasticRun(const PriceSeries& series, const int32_t* positions, int32_t n, double* values,
+                   std::vector<double>& percentKs, std::vector<double>& fast);
 
 class RsiIndicator : public Indicator {
 public:

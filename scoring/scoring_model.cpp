@@ -15,7 +15,7 @@ double compositeScore(const ObjectList& list, const PriceSeries* reference, cons
         Indicator* indicator = static_cast<Indicator*>(item);
         if (skipVolume && indicator->usesVolume()) continue;
         indicator->setReferenceSeries(reference);
-        indicator->compute(series, position, 10);
+        indicator->compute(series, position, kScoringWindow);
         sum += indicator->weightedValue(horizon);
     }
     return sum;

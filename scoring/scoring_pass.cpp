@@ -1,6 +1,10 @@
 #include "scoring/scoring_pass.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/object_list.h"
@@ -10,10 +14,143 @@
 #include "database/stock_entry.h"
 #include "database/history_format.h"
 #include "io/app_settings.h"
+#include "scoring/position_scorer.h"
 #include "scoring/score_math.h"
 #include "scoring/scoring_model.h"
+#include "scoring/trend_momentum.h"
 
 namespace vt {
+
+namespace {
+
+// Stocks a thread takes at a time; their MACD-X walks run side by side.
+constexpr int32_t kStocksPerBlock = 16;
+
+// The pass over the list in blocks, on several threads. Threads only read the image; every
+// entry and index record is written by the calling thread, in list order, as the blocks
+// before it are done, so the result and the progress reports are those of one thread. The
+// entries are held from the start: a progress report lets messages through, and one may
+// reorder the list meanwhile.
+class ScoringRun {
+public:
+    ScoringRun(StockDatabase& db, const ScoringModel& model, ProgressSink* progress,
+               const std::function<bool()>* keepGoing = nullptr)
+        : db_(db), progress_(progress), keepGoing_(keepGoing),
+          daily_(model.indicators(), model.referenceSeries(ShortTerm), ShortTerm, false),
+          merged_(model.indicators(), model.referenceSeries(LongTerm), LongTerm, false),
+          stocks_(db.entries()->count()), blocks_((stocks_ + kStocksPerBlock - 1) / kStocksPerBlock),
+          records_(static_cast<size_t>(stocks_)), scores_(static_cast<size_t>(stocks_)),
+          done_(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(blocks_))) {
+        entries_.reserve(static_cast<size_t>(stocks_));
+        for (int32_t i = 0; i < stocks_; ++i) entries_.push_back(AddRef(db.entries()->AtAs<StockEntry>(i)));
+    }
+    ~ScoringRun() {
+        for (StockEntry*& entry : entries_) Release(entry);
+    }
+    ScoringRun(const ScoringRun&) = delete;
+    ScoringRun& operator=(const ScoringRun&) = delete;
+
+    bool usable() const { return daily_.knowsEveryIndicator() && merged_.knowsEveryIndicator(); }
+
+    void run(int32_t threads) {
+        if (threads <= 0) threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+        threads = std::max(1, std::min(threads, blocks_));
+        std::vector<std::thread> helpers;
+        for (int32_t i = 1; i < threads; ++i) {
+            // A thread that cannot be had leaves its share to the others.
+            try {
+                helpers.emplace_back([this] { work(false); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        work(true);
+        for (std::thread& helper : helpers) helper.join();
+        writeFinished();
+    }
+
+    // keepGoing said no: the blocks written so far stay, the rest were not scored.
+    bool stopped() const { return stop_.load(); }
+
+private:
+    void work(bool writes) {
+        PositionScratch scratch;
+        for (;;) {
+            // Asked on the calling thread only: it may let the window's messages through.
+            if (writes && keepGoing_ && *keepGoing_ && !(*keepGoing_)()) stop_.store(true);
+            if (stop_.load()) return;
+            const int32_t block = next_.fetch_add(1);
+            if (block >= blocks_) return;
+            scoreBlock(block, scratch);
+            done_[static_cast<size_t>(block)].store(true, std::memory_order_release);
+            if (writes) writeFinished();
+        }
+    }
+
+    void scoreBlock(int32_t block, PositionScratch& scratch) {
+        const int32_t first = block * kStocksPerBlock;
+        const int32_t n = std::min(kStocksPerBlock, stocks_ - first);
+        PriceSeries* series[kStocksPerBlock] = {};
+        for (int32_t j = 0; j < n; ++j) {
+            const StockEntry* entry = entries_[static_cast<size_t>(first + j)];
+            // One look-up serves both the series and the score fields.
+            const history::IndexRecord record = db_.findIndexEntry(entry->symbol);
+            records_[static_cast<size_t>(first + j)] = record;
+            series[j] = db_.seriesOfRecord(record, false);
+            if (series[j] && series[j]->count() < kMinimumScoredBars) Release(series[j]);
+        }
+        double macdX[kStocksPerBlock] = {};
+        if (daily_.usesMacdX()) macdXNewest(series, n, macdX);
+        for (int32_t j = 0; j < n; ++j) {
+            if (!series[j]) continue;
+            scores_[static_cast<size_t>(first + j)].shortTerm = daily_.scoreNewest(*series[j], macdX[j], scratch);
+            series[j]->mergeThreeBars();
+        }
+        if (merged_.usesMacdX()) macdXNewest(series, n, macdX);
+        for (int32_t j = 0; j < n; ++j) {
+            if (!series[j]) continue;
+            scores_[static_cast<size_t>(first + j)].longTerm = merged_.scoreNewest(*series[j], macdX[j], scratch);
+            Release(series[j]);
+        }
+    }
+
+    // Entries and records of the blocks done so far without a gap, on the calling thread.
+    void writeFinished() {
+        for (; written_ < blocks_ && done_[static_cast<size_t>(written_)].load(std::memory_order_acquire); ++written_) {
+            const int32_t first = written_ * kStocksPerBlock;
+            const int32_t end = std::min(stocks_, first + kStocksPerBlock);
+            for (int32_t i = first; i < end; ++i) {
+                const StockScores& scores = scores_[static_cast<size_t>(i)];
+                StockEntry* entry = entries_[static_cast<size_t>(i)];
+                entry->shortTermScore = scores.shortTerm;
+                entry->longTermScore = scores.longTerm;
+                const history::IndexRecord& record = records_[static_cast<size_t>(i)];
+                if (record) {
+                    record.setShortTermScore(scaledByTenThousand(scores.shortTerm));
+                    record.setLongTermScore(scaledByTenThousand(scores.longTerm));
+                }
+                if (progress_) progress_->SetProgress(i, false);
+            }
+        }
+    }
+
+    StockDatabase& db_;
+    ProgressSink* progress_;
+    const std::function<bool()>* keepGoing_;
+    std::atomic<bool> stop_{false};
+    std::vector<StockEntry*> entries_;
+    const PositionScorer daily_;
+    const PositionScorer merged_;
+    const int32_t stocks_;
+    const int32_t blocks_;
+    std::vector<history::IndexRecord> records_;
+    std::vector<StockScores> scores_;
+    std::unique_ptr<std::atomic<bool>[]> done_;
+    std::atomic<int32_t> next_{0};
+    int32_t written_ = 0;
+};
+
+} // namespace
 
 StockScores scoreSeries(const ScoringModel& model, PriceSeries& daily) {
     StockScores scores;
@@ -24,12 +161,12 @@ StockScores scoreSeries(const ScoringModel& model, PriceSeries& daily) {
     return scores;
 }
 
-void computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink* progress) {
-    (void)computeAllScores(db, model, progress, {});
+void computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink* progress, int32_t threads) {
+    (void)computeAllScores(db, model, progress, std::function<bool()>(), threads);
 }
 
 Status computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink* progress,
-                        const std::function<bool()>& keepGoing) {
+                        const std::function<bool()>& keepGoing, int32_t threads) {
     ObjectList& entries = *db.entries();
     const int32_t stockCount = entries.count();
     if (progress) {
@@ -38,13 +175,13 @@ Status computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSi
         progress->SetProgress(0, false);
         progress->SetProgressMode(true);
     }
-    for (int32_t i = 0; i < stockCount; ++i) {
+    ScoringRun run(db, model, progress, &keepGoing);
+    bool stopped = false;
+    // A list with an indicator of another class is scored by the indicators themselves.
+    for (int32_t i = run.usable() ? stockCount : 0; i < stockCount; ++i) {
         if (keepGoing && !keepGoing()) {
-            if (progress) {
-                progress->SetProgressMode(false);
-                progress->SetMessage("Scoring stopped.");
-            }
-            return Status::Error(kScoringStoppedReason);
+            stopped = true;
+            break;
         }
         StockEntry* entry = entries.AtAs<StockEntry>(i);
         // One look-up serves both the series and the score fields.
@@ -61,10 +198,15 @@ Status computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSi
         }
         if (progress) progress->SetProgress(i, false);
     }
+    if (run.usable()) {
+        run.run(threads);
+        stopped = run.stopped();
+    }
     if (progress) {
         progress->SetProgressMode(false);
-        progress->SetMessage("Ready.");
+        progress->SetMessage(stopped ? "Scoring stopped." : "Ready.");
     }
+    if (stopped) return Status::Error(kScoringStoppedReason);
     return Status::Ok();
 }
 
@@ -121,7 +263,7 @@ Status acceptWeights(StockDatabase& db, ScoringModel& model, SettingsStore* sett
         settings->flush();
     }
     const bool saved = db.save();
-    if (progress) progress->SetMessage("Scoring complete.");
+    if (progress) progress->SetMessage(db.saveNotice().empty() ? "Scoring complete." : db.saveNotice().c_str());
     if (!saved) return Status::Error(db.lastError());
     return Status::Ok();
 }
@@ -143,7 +285,7 @@ bool acceptWeights(StockDatabase& db, ScoringModel& model, SettingsStore* settin
     }
     computeAllScores(db, model, progress);
     const bool saved = db.save();
-    if (progress) progress->SetMessage("Scoring complete.");
+    if (progress) progress->SetMessage(db.saveNotice().empty() ? "Scoring complete." : db.saveNotice().c_str());
     return saved;
 }
 

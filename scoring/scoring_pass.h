@@ -36,13 +36,14 @@ StockScores scoreSeries(const ScoringModel& model, PriceSeries& daily);
 // Rescores every stock of db's list, in list order: the entries' two scores, and their
 // stored forms (trunc(score * 10000)) in the image's index records. Status "Computing stock
 // scores..." with progress over the list, then "Ready."; progress may be null. The image
-// is changed in memory only; callers save it.
-void computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink* progress);
-// The same, asking keepGoing (when given) before each stock; false stops the pass with the
-// stocks so far rescored in memory, the status "Scoring stopped." and a failed result: the
-// caller must not save such an image.
+// is changed in memory only; callers save it. The stocks are shared out among threads (0:
+// one per hardware thread); the result never depends on their number.
+void computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink* progress, int32_t threads = 0);
+// The same, asking keepGoing (when given) now and then on the calling thread; false stops the
+// pass with the stocks so far rescored in memory, the status "Scoring stopped." and a failed
+// result: the caller must not save such an image.
 Status computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink* progress,
-                        const std::function<bool()>& keepGoing);
+                        const std::function<bool()>& keepGoing, int32_t threads = 0);
 
 // Copies weight[horizon] of every search-list indicator into the scoring list, writes
 // both weights of every indicator to the settings and flushes them, rescores, saves

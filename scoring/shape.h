@@ -8,6 +8,9 @@ namespace vt {
 
 class PriceSeries;
 
+// Closes the Fractal indicator embeds.
+constexpr int32_t kFractalCloses = 10;
+
 // (newest + oldest) / middle - 2 over the thirds of the n-bar window at p, or
 // (newest + oldest) * 100 - 2 when the middle sums to at most 0.01.
 double seriesCurvature(const PriceSeries& series, int32_t n, int32_t p);
@@ -19,6 +22,11 @@ double curvePosition(uint32_t x0, uint32_t x1, uint32_t x2);
 // Box-counting slope of the last (up to) 10 closes from p embedded along the curve;
 // 0 with fewer than three closes.
 double fractalDimension(const PriceSeries& series, int32_t p);
+
+// The same two with the curve walked by table, two levels a step: the same bits, several
+// times faster. The indicator computes with these.
+double tableCurvePosition(uint32_t x0, uint32_t x1, uint32_t x2);
+double tableFractalDimension(const PriceSeries& series, int32_t p);
 
 class CurvatureIndicator : public Indicator {
 public:

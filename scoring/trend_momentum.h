@@ -8,6 +8,12 @@ namespace vt {
 
 class PriceSeries;
 
+// The lengths the four indicators use.
+constexpr int32_t kTrendLength = 10;        // trendMean's n
+constexpr int32_t kTrendGap = 10;           // bars between the recent and the older mean
+constexpr int32_t kSlopeWindow = 10;
+constexpr int32_t kRelativeStrengthPairs = 10;
+
 // Mean of the n - 1 closes from p (close(q) of bar(q), so positions beyond the oldest bar
 // repeat it). Trend takes it with n = 10 at p and at p + 10.
 double trendMean(const PriceSeries& series, int32_t n, int32_t p);
@@ -24,6 +30,10 @@ WindowThirds windowThirds(const PriceSeries& series, int32_t n, int32_t p);
 
 // (newest - oldest) / middle, or (newest - oldest) * 100 when the middle is at most 0.01.
 double seriesSlope(const PriceSeries& series, int32_t n, int32_t p);
+
+// The Trend and Slope indicators' values at p.
+double trendValue(const PriceSeries& series, int32_t p);
+double slopeValue(const PriceSeries& series, int32_t p);
 
 // The MACD-X chain. Both passes of the histogram walk the same exponential averages from
 // the oldest bar, so the line, its signal and the running range of the line at a position
@@ -45,6 +55,11 @@ void macdXStep(const PriceSeries& series, int32_t q, MacdXState& state);
 double macdXValue(const MacdXState& state);
 // The walk from the oldest bar down to p (at least the oldest bar); 0 for an empty series.
 double macdXHistogram(const PriceSeries& series, int32_t p);
+// macdXHistogram at each of n positions given in ascending order, from one walk.
+void macdXRun(const PriceSeries& series, const int32_t* positions, int32_t n, double* values);
+// macdXHistogram(*series[i], 0) for n series, their walks side by side so that the chains of
+// several stocks overlap; a null series gives 0.
+void macdXNewest(const PriceSeries* const* series, int32_t n, double* values);
 
 // Mean over up to 10 position-matched bar pairs of the stock's percentage change minus
 // the reference's; 0 without a reference.

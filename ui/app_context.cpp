@@ -133,7 +133,7 @@ int32_t AppContext::pendingCommands() const { return commandQueue_ ? commandQueu
 void AppContext::dispatch(const MessageRecord& m) {
     try {
         const WindowHandle owner = DialogOwnerOf(m.window);
-        // No accelerators are defined, so no message is one.
+        if (mainWindow_ && mainWindow_->TranslateAccelerator(m)) return;
         if (IsDialogRegistered(owner) && IsDialogMessage(owner, m)) return;
         TranslateMessage(m);
         DispatchMessage(m);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/ascii_case.h"
+
 namespace vt {
 namespace {
 
@@ -149,16 +151,6 @@ const PaletteEntry kPalette[kPaletteSize] = {
     {"yellowgreen", 0x9ACD32},
 };
 
-bool sameNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-        if (x == '\0') return true;
-    }
-}
-
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -167,8 +159,6 @@ int hexDigit(char c) {
 }
 
 }  // namespace
-
-platform::Color PaintColour(Colour c) { return DevicePixelColour(ToDeviceColour(c)); }
 
 platform::Color FillColour(Colour c) {
     if (c & kColourMenuFlag) return platform::sysColor(platform::SysColor::Menu);
@@ -183,7 +173,7 @@ PaletteEntry PaletteColour(int index) {
 int PaletteIndexOf(const char* name) {
     if (!name) return -1;
     for (int i = 0; i < kPaletteSize; ++i)
-        if (sameNoCase(kPalette[i].name, name)) return i;
+        if (EqualsNoCase(kPalette[i].name, name)) return i;
     return -1;
 }
 

@@ -2,19 +2,10 @@
 
 #include <string>
 
+#include "core/ascii_case.h"
+
 namespace vt {
 namespace {
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -22,7 +13,7 @@ int ControlClassPosition(std::string_view className) {
     static const char* const kClasses[] = {"button", "combobox", "edit", "listbox",
                                            "static", "user",     "groupbox", "SysAnimate32"};
     for (int i = 0; i < 8; ++i)
-        if (sameNoCase(className, kClasses[i])) return i + 1;
+        if (EqualsNoCase(className, kClasses[i])) return i + 1;
     return 0;
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <map>
 
+#include "core/ascii_case.h"
+
 namespace vt {
 namespace {
 
@@ -15,14 +17,12 @@ const char* const kSubstitutions[] = {
     "Zapf Chancery[Script]",   "Zapf Dingbats[WingDings]",
 };
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Whether the requested face matches the part of an entry before '['.
 bool entryMatches(std::string_view pattern, std::string_view face) {
     size_t i = 0;
     for (; i < pattern.size(); ++i) {
         if (pattern[i] == '*') return true;
-        if (i >= face.size() || lowerAscii(pattern[i]) != lowerAscii(face[i])) return false;
+        if (i >= face.size() || AsciiLower(pattern[i]) != AsciiLower(face[i])) return false;
     }
     return i == face.size();
 }
@@ -37,10 +37,10 @@ std::string RequestedFace(std::string_view face) {
 
 std::string SubstituteFace(std::string_view face) {
     if (face.empty()) return {};
-    const char first = lowerAscii(face[0]);
+    const char first = AsciiLower(face[0]);
     for (const char* entry : kSubstitutions) {
         const std::string_view text(entry);
-        if (lowerAscii(text[0]) > first) break;
+        if (AsciiLower(text[0]) > first) break;
         const size_t open = text.find('[');
         const size_t close = text.find(']', open);
         if (open == std::string_view::npos || close == std::string_view::npos) continue;
@@ -52,7 +52,7 @@ std::string SubstituteFace(std::string_view face) {
 bool IsFaceInstalled(std::string_view face) {
     static std::map<std::string, bool> known;
     std::string key(face);
-    for (char& c : key) c = lowerAscii(c);
+    for (char& c : key) c = AsciiLower(c);
     auto it = known.find(key);
     if (it != known.end()) return it->second;
     const bool installed = platform::isFaceInstalled(face);

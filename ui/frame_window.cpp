@@ -48,12 +48,8 @@ void FrameWindow::OnFilesDropped(ObjectList*, int32_t, int32_t) {}
 
 void FrameWindow::PaintBackground(Canvas& canvas) { canvas.fillRect(0, 0, width(), height()); }
 
-void FrameWindow::OnMenuCommand(int32_t) {}
-void FrameWindow::OnInitMenu() {}
-void FrameWindow::OnInitMenuPopup(Menu*, int32_t) {}
 void FrameWindow::OnToolkitMessage() {}
 intptr_t FrameWindow::OnCommandLine(const char*) { return kHandled; }
-void FrameWindow::Reserved60() {}
 
 intptr_t FrameWindow::OnCloseRequest() {
     if (owner()) owner()->OnCommand(kCommandClose, 0, this);
@@ -67,6 +63,8 @@ bool FrameWindow::CanClose() {
 
 void FrameWindow::OnActivateApp(bool) {}
 void FrameWindow::OnFocusChanged(bool) {}
+
+bool FrameWindow::TranslateAccelerator(const platform::MessageRecord&) { return false; }
 
 // --- creation ---
 
@@ -495,10 +493,7 @@ intptr_t FrameWindow::onCommandMessage(WParam w, LParam l) {
     const int32_t id = static_cast<int32_t>(lowWord(w));
     const unsigned code = highWord(w);
     const WindowHandle control = handleFromParam(l);
-    if (!control) {
-        OnMenuCommand(id);
-        return kHandled;
-    }
+    if (!control) return kHandled;  // the program has no menus
     if (const int32_t event = NotificationEvent(control, code)) {
         Window* target = AppContext::Get().LookupWindow(control);
         (target ? target : this)->OnCommand(event, id, nullptr);

@@ -52,27 +52,26 @@ public:
     FrameWindow();
     ~FrameWindow() override;
 
-    // --- virtual operations, slots 50 to 64 ---
-    virtual void OnCreateChildren(WindowDescription& description);      // 50
-    virtual void PrepareCreate(WindowDescription& description);         // 51
-    virtual void Start();                                               // 52
+    // --- virtual operations ---
+    virtual void OnCreateChildren(WindowDescription& description);
+    virtual void PrepareCreate(WindowDescription& description);
+    virtual void Start();
     // The list holds FileLocation objects; the frame does not keep it.
-    virtual void OnFilesDropped(ObjectList* files, int32_t x, int32_t y);  // 53
+    virtual void OnFilesDropped(ObjectList* files, int32_t x, int32_t y);
     // Fills the client area with the canvas's current colour.
-    virtual void PaintBackground(Canvas& canvas);                       // 54
-    virtual void OnMenuCommand(int32_t id);                             // 55
-    virtual void OnInitMenu();                                          // 56
-    virtual void OnInitMenuPopup(Menu* menu, int32_t index);            // 57
-    virtual void OnToolkitMessage();                                    // 58
+    virtual void PaintBackground(Canvas& canvas);
+    virtual void OnToolkitMessage();
     // Answers handled.
-    virtual intptr_t OnCommandLine(const char* text);                   // 59
-    virtual void Reserved60();                                          // 60
+    virtual intptr_t OnCommandLine(const char* text);
     // Tells the owner OnCommand(200, 0, this); answers handled.
-    virtual intptr_t OnCloseRequest();                                  // 61
+    virtual intptr_t OnCloseRequest();
     // Tells the owner OnCommand(200, 1, this); answers yes.
-    virtual bool CanClose();                                            // 62
-    virtual void OnActivateApp(bool active);                            // 63
-    virtual void OnFocusChanged(bool gained);                           // 64
+    virtual bool CanClose();
+    virtual void OnActivateApp(bool active);
+    virtual void OnFocusChanged(bool gained);
+    // Offered every message of the main loop before the dialogs see it; true when it was a
+    // shortcut of this window and is used up.
+    virtual bool TranslateAccelerator(const platform::MessageRecord& message);
 
     // Creates the window from the description; the frame's OnCreateChildren runs during the
     // creation. False when the window cannot be made.

@@ -26,4 +26,46 @@ intptr_t PagePanel::ControlColour(platform::DeviceContext*, platform::WindowHand
     }
 }
 
+void PagePanel::OnMoved(int32_t x, int32_t y, int32_t width, int32_t height) {
+    Panel::OnMoved(x, y, width, height);
+    fitToPage(width, height);
+}
+
+namespace {
+int32_t designedWidth = 0;
+int32_t designedHeight = 0;
+}  // namespace
+
+void PagePanel::SetDesignedPageSize(int32_t width, int32_t height) {
+    designedWidth = std::max(0, width);
+    designedHeight = std::max(0, height);
+}
+
+void PagePanel::OnPageResized(int32_t, int32_t) {}
+
+void PagePanel::fitToPage(int32_t width, int32_t height) {
+    using namespace platform;
+    const WindowHandle d = dialog();
+    if (!IsWindow(d) || !Window::parent() || width <= 0 || height <= 0) return;
+    // Every new dialog starts at its template's size.
+    if (d != measuredDialog_) {
+        const Rect client = GetClientRect(d);
+        measuredDialog_ = d;
+        templateWidth_ = client.width();
+        templateHeight_ = client.height();
+    }
+    int32_t w = std::min(width, templateWidth_);
+    int32_t h = std::min(height, templateHeight_);
+    int32_t dx = 0, dy = 0;
+    if (growsWithPage_) {
+        dx = width - (designedWidth > 0 ? designedWidth : templateWidth_);
+        dy = height - (designedHeight > 0 ? designedHeight : templateHeight_);
+        w = std::max(1, std::min(width, templateWidth_ + dx));
+        h = std::max(1, std::min(height, templateHeight_ + dy));
+    }
+    const Rect now = GetChildRect(d);
+    if (now.width() != w || now.height() != h) MoveWindow(d, Rect::fromSize(now.left, now.top, w, h));
+    if (growsWithPage_) OnPageResized(dx, dy);
+}
+
 }  // namespace vt

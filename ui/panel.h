@@ -39,9 +39,9 @@ public:
     static constexpr int32_t kEventCreated = 50;          // initialise the controls; argument 0
     static constexpr int32_t kEventActivated = 51;        // 0 inactive, 1 active, 2 by a click
     static constexpr int32_t kEventCommand = 52;          // the control identifier
-    static constexpr int32_t kEventOk = 55;               // 1
-    static constexpr int32_t kEventCancel = 56;           // 2
-    static constexpr int32_t kEventClosing = 62;          // 0
+    static constexpr int32_t kEventOk = 55;               // argument 1
+    static constexpr int32_t kEventCancel = 56;           // argument 2
+    static constexpr int32_t kEventClosing = 62;          // argument 0
     static constexpr int32_t kEventSized = 64;            // the size type of the size message
     static constexpr int32_t kEventScrolled = 70;         // the scroll bar's identifier
     static constexpr int32_t kEventTextChanged = 401;     // the control identifier

@@ -69,7 +69,6 @@ void Window::Redraw() {
     Release(canvas);
 }
 
-void Window::Hook1(intptr_t) {}
 
 void Window::SetEnabled(bool enabled) { disabled_ = enabled ? 0 : 1; }
 
@@ -111,9 +110,9 @@ void Window::Refresh() {
 void Window::GainFocus() { focus_ = 1; }
 void Window::LoseFocus() { focus_ = 0; }
 
-void Window::SetTextColourRGB(int red, int green, int blue) { SetTextColour(MakeColour(red, green, blue)); }
+void Window::SetTextColourRGB(int red, int green, int blue) { SetTextColour(platform::rgb(red, green, blue)); }
 void Window::SetTextColour(Colour colour) { textColour_ = colour; }
-void Window::SetBackColourRGB(int red, int green, int blue) { SetBackColour(MakeColour(red, green, blue)); }
+void Window::SetBackColourRGB(int red, int green, int blue) { SetBackColour(platform::rgb(red, green, blue)); }
 void Window::SetBackColour(Colour colour) { backColour_ = colour; }
 void Window::SetFont(Font* font) { Assign(font_, font); }
 Colour Window::GetTextColour() const { return textColour_; }

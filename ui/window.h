@@ -75,25 +75,21 @@ public:
     Window();
     ~Window() override;
 
-    // --- virtual operations, slots 7 to 49 ---
-    // 7: owner drawing reached through the host's draw-item message.
+    // --- virtual operations ---
+    // Owner drawing reached through the host's draw-item message.
     virtual void OnDrawItem(const platform::DrawItemInfo& item);
-    // 8: stores the bounds and calls OnMoved.
+    // Stores the bounds and calls OnMoved.
     virtual void SetBounds(int32_t x, int32_t y, int32_t width, int32_t height);
-    // 9: the same, keeping the position.
+    // The same, keeping the position.
     virtual void SetSize(int32_t width, int32_t height);
-    // 10: invalidates the window's extent on the host.
+    // Invalidates the window's extent on the host.
     virtual void Invalidate();
-    // 11: fills the larger of the bounds and the children's extent with the back colour
+    // Fills the larger of the bounds and the children's extent with the back colour
     // (the background picture when one is set), unless kNoBackground.
     virtual void Paint(Canvas& canvas);
-    // 12: unless painting is suspended, paints at once on a canvas of its own.
+    // Unless painting is suspended, paints at once on a canvas of its own.
     virtual void Redraw();
-    // 13
-    virtual void Hook1(intptr_t value);
-    // 14
     virtual void SetEnabled(bool enabled);
-    // 15 to 21
     virtual void OnMouseDown(int32_t x, int32_t y);
     virtual void OnMouseDrag(int32_t x, int32_t y);
     virtual void OnMouseUp(int32_t x, int32_t y);
@@ -102,18 +98,14 @@ public:
     // Passes the move to each child whose rectangle holds the point, in child coordinates.
     virtual void OnMouseMove(int32_t x, int32_t y);
     virtual void OnMouseDragRepeat(int32_t x, int32_t y);
-    // 22
     virtual intptr_t OnDoubleClick(int32_t button);
-    // 23: to the owner, else the parent; 0 when there is neither.
+    // To the owner, else the parent; 0 when there is neither.
     intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override;
-    // 24
     virtual void OnChar(int32_t character, int32_t modifiers);
-    // 25: Refresh of each child while visible.
+    // Refresh of each child while visible.
     virtual void Refresh();
-    // 26, 27
     virtual void GainFocus();
     virtual void LoseFocus();
-    // 28 to 34
     virtual void SetTextColourRGB(int red, int green, int blue);
     virtual void SetTextColour(Colour colour);
     virtual void SetBackColourRGB(int red, int green, int blue);
@@ -121,31 +113,27 @@ public:
     virtual void SetFont(Font* font);
     virtual Colour GetTextColour() const;
     virtual Colour GetBackColour() const;
-    // 35 to 37
     virtual void Show();
     virtual void Hide();
     virtual bool IsVisible() const;
-    // 38: takes the parent as owner if none is set, adopts its host handle, recomputes the
+    // Takes the parent as owner if none is set, adopts its host handle, recomputes the
     // host origin and attaches every child.
     virtual void Attach(Window* parent);
-    // 39: detaches every child and forgets the host handle.
+    // Detaches every child and forgets the host handle.
     virtual void Detach(Window* parent);
-    // 40: forgets the host handle, in every child too.
+    // Forgets the host handle, in every child too.
     virtual void OnHostDestroyed();
-    // 41: the union of the own bounds and the children's extents, in parent coordinates.
+    // The union of the own bounds and the children's extents, in parent coordinates.
     virtual void GetExtent(Bounds& out) const;
-    // 42
     virtual void GetRect(Bounds& out) const;
-    // 43: Broadcast of every child.
+    // Broadcast of every child.
     virtual void Broadcast(intptr_t value);
-    // 44 to 47
     virtual Menu* GetMenu();
     virtual void SetMenu(Menu* menu);
     virtual void LoadMenu(const char* resourceName);
     virtual void PrepareMenu(Menu* menu);
-    // 48
     virtual int32_t GetUserValue() const;
-    // 49: recomputes the host origin and calls OnMoved of every child with its own bounds.
+    // Recomputes the host origin and calls OnMoved of every child with its own bounds.
     virtual void OnMoved(int32_t x, int32_t y, int32_t width, int32_t height);
 
     // --- tree ---
@@ -195,7 +183,7 @@ public:
     // Null: the window never shows a tooltip.
     void SetTooltipText(const char* text);
     const TextString* tooltipText() const { return tooltipText_; }
-    // 0: the main window's width less a quarter.
+    // The main window's width less a quarter.
     void setTooltipWidthLimit(int32_t pixels) { tooltipWidthLimit_ = pixels; }
     int32_t tooltipWidthLimit() const { return tooltipWidthLimit_; }
     FrameWindow* tooltipWindow() const { return tooltipWindow_; }

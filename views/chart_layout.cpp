@@ -5,23 +5,25 @@
 
 namespace vt {
 
-ChartLayout layOutChart(double width, double height, int32_t barCount) {
+ChartLayout layOutChart(double width, double height, int32_t barCount, const ChartLayoutOptions& options) {
     ChartLayout l;
-    const double areaWidth = width - kChartRightMargin;
-    const double fullPrice = height - kChartDateStrip;
-    const double volume = std::trunc(fullPrice * 0.25);
+    const double column = options.labelColumn;
+    const double areaWidth = width - column - (kChartRightMargin - kChartLabelColumn);
+    const double top = options.header;
+    const double fullPrice = height - kChartDateStrip - top;
+    const double volume = options.volume ? std::trunc(fullPrice * 0.25) : 0;
     const double price = fullPrice - volume;
-    l.priceArea = {kChartLeft, 0, areaWidth, price};
-    l.volumeArea = {kChartLeft, price, areaWidth, volume};
+    l.priceArea = {kChartLeft, top, areaWidth, price};
+    l.volumeArea = {kChartLeft, top + price, areaWidth, volume};
     l.dateStrip = {0, height - kChartDateStrip, width, kChartDateStrip};
-    l.labelColumn = {width - kChartLabelColumn, 0, kChartLabelColumn, price};
-    l.shownBars = std::clamp(barCount, 0, kChartBarLimit);
+    l.labelColumn = {width - column, top, column, price};
+    l.shownBars = std::clamp(barCount, 0, options.barLimit);
     if (l.shownBars > 0) l.spacing = std::min(areaWidth / l.shownBars, kChartSpacingLimit);
     return l;
 }
 
-PriceScale::PriceScale(double lowestPrice, double highestPrice, double priceAreaHeight)
-    : lowest(lowestPrice), range(highestPrice - lowestPrice), priceHeight(priceAreaHeight) {
+PriceScale::PriceScale(double lowestPrice, double highestPrice, double priceAreaHeight, double priceAreaTop)
+    : lowest(lowestPrice), range(highestPrice - lowestPrice), priceHeight(priceAreaHeight), top(priceAreaTop) {
     if (!(range > 0)) {
         lowest = lowestPrice - 0.5;
         range = 1.0;
@@ -31,10 +33,16 @@ PriceScale::PriceScale(double lowestPrice, double highestPrice, double priceArea
 
 int32_t PriceScale::rowOf(double price) const {
     const double offset = std::trunc(pixelsPerUnit * (price - lowest));
-    return static_cast<int32_t>(std::trunc(priceHeight - kChartPriceInset) - offset);
+    const double row = top + std::trunc(priceHeight - kChartPriceInset) - offset;
+    return static_cast<int32_t>(std::clamp(row, -1e9, 1e9));
 }
 
-double PriceScale::labelBaseline(double value) const { return priceHeight - pixelsPerUnit * (value - lowest); }
+double PriceScale::labelBaseline(double value) const { return top + priceHeight - pixelsPerUnit * (value - lowest); }
+
+double PriceScale::priceAt(double row) const {
+    if (!(pixelsPerUnit > 0)) return lowest;
+    return lowest + (top + std::trunc(priceHeight - kChartPriceInset) - row) / pixelsPerUnit;
+}
 
 double chartPriceStep(double range) {
     if (range * 0.01 >= 4) return 100;

@@ -1,8 +1,8 @@
 #pragma once
 // The geometry of the candlestick chart, apart from any drawing: where the price area, the
 // volume area, the date strip and the price labels go in a chart area of a given size, how a
-// price maps to a row, the step of the price labels, and the chart's small texts. The chart
-// lays itself out afresh from these at every paint.
+// price maps to a row, the step of the price labels, and the chart's small texts. The chart's
+// frame (chart_frame.h) is built from these whenever the view or the size changes.
 #include <cstdint>
 
 #include "core/text_string.h"
@@ -20,6 +20,8 @@ inline constexpr double kChartRightMargin = 54.0;  // W - 54 is the width of tho
 inline constexpr double kChartLabelColumn = 42.0;  // the price labels' column on the right
 inline constexpr double kChartDateStrip = 16.0;    // the month labels' strip at the bottom
 inline constexpr double kChartPriceInset = 6.0;    // lowest and highest price stand off the edges
+inline constexpr double kChartHeader = 20.0;       // the strip above the plot: symbol, ranges, legend
+inline constexpr double kChartLabelPad = 6.0;      // free pixels beside the widest price label
 
 // Colours, 0x00RRGGBB.
 inline constexpr uint32_t kChartBackColour = 0xD9D9D9;
@@ -45,9 +47,17 @@ struct ChartLayout {
     int32_t shownBars = 0;
 };
 
+struct ChartLayoutOptions {
+    double header = 0;                       // pixels above the plot
+    double labelColumn = kChartLabelColumn;  // the price labels' column
+    bool volume = true;                      // false: the price area takes the volume strip's place
+    int32_t barLimit = kChartBarLimit;
+};
+
 // The layout of a W x H area for a series of barCount bars (the newest kChartBarLimit of them
-// are shown). With no bars the spacing is 0.
-ChartLayout layOutChart(double width, double height, int32_t barCount);
+// are shown). With no bars the spacing is 0. The plot (price and volume areas) ends 12
+// pixels before the label column.
+ChartLayout layOutChart(double width, double height, int32_t barCount, const ChartLayoutOptions& options = {});
 
 // Maps prices to rows of the price area: the lowest price kChartPriceInset above its bottom,
 // the highest the same below its top. A flat series (highest = lowest) is drawn as if its
@@ -57,9 +67,12 @@ struct PriceScale {
     double range = 0;
     double pixelsPerUnit = 0;
     double priceHeight = 0;
+    double top = 0;  // the price area's top row
 
-    PriceScale(double lowestPrice, double highestPrice, double priceAreaHeight);
-    // The row of a price: cut(P - 6) - cut(k * (p - lowest)).
+    PriceScale(double lowestPrice, double highestPrice, double priceAreaHeight, double priceAreaTop = 0);
+    // The price at a row (the inverse of rowOf, before cutting).
+    double priceAt(double row) const;
+    // The row of a price: top + cut(P - 6) - cut(k * (p - lowest)).
     int32_t rowOf(double price) const;
     // The baseline of a price label, before cutting: P - k * (value - lowest).
     double labelBaseline(double value) const;

@@ -5,36 +5,472 @@
 
 #include "core/text_string.h"
 #include "database/price_series.h"
+#include "io/app_settings.h"
+#include "io/settings_store.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
 #include "ui/picture.h"
-#include "views/chart_layout.h"
+#include "views/chart_average.h"
 
 namespace vt {
 
 namespace {
 
-// Label values are multiples of the step; formatted from the nearest hundredth so that the
-// cut to two decimals never shows 10.29 for a sum that came out at 10.2999999.
-double labelValue(double base, int32_t n, double step) { return std::round((base + n * step) * 100.0) / 100.0; }
+constexpr uint32_t kShortAverageColour = 0xFF8C00;
+constexpr uint32_t kLongAverageColour = 0x8000A0;
+constexpr uint32_t kCrosshairColour = 0x404040;
+constexpr uint32_t kReadoutColour = 0xFFFFF0;
+constexpr uint32_t kDisabledTextColour = 0x909090;
+constexpr int32_t kWheelNotch = 120;
 
-// Bars oldest first: index i of the shown bars is position shown - 1 - i.
-const SeriesBar& shownBar(const PriceSeries& s, int32_t shown, int32_t i) { return s.bar(shown - 1 - i); }
+std::string text(const TextString& t) { return std::string(t.data(), static_cast<size_t>(t.length())); }
+
+std::string priceText(double value) {
+    TextString t;
+    appendPriceLabel(t, std::llround(value * 100), 0.01, 2);
+    return text(t);
+}
+
+std::string groupedNumber(int64_t v) {
+    std::string digits = std::to_string(v < 0 ? -v : v), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(',');
+        out.push_back(digits[i]);
+    }
+    return v < 0 ? "-" + out : out;
+}
+
+std::string twoDigits(int32_t v) { return v < 10 ? "0" + std::to_string(v) : std::to_string(v); }
+
+bool inside(const ChartBox& b, double x, double y) {
+    return b.width > 0 && x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height;
+}
+
+// The plot: price and volume areas together.
+ChartBox plotOf(const ChartFrame& f) {
+    const ChartBox& p = f.layout.priceArea;
+    return {p.x, p.y, p.width, p.height + f.layout.volumeArea.height};
+}
 
 } // namespace
 
-StockChart::StockChart(PriceSeries* series) : series_(AddRef(series)), font_(new Font("Arial", 0, 8)) {}
+StockChart::StockChart(PriceSeries* series) : font_(new Font("Arial", 0, 8)) { setSeries(series); }
 
 StockChart::~StockChart() {
+    window_.detach();
     Release(series_);
     Release(font_);
 }
 
 void StockChart::setSeries(PriceSeries* series) {
+    if (series == series_) return;
     AddRef(series);
     Release(series_);
     series_ = series;
+    const int32_t before = view_.count();
+    const int32_t total = series_ ? series_->count() : 0;
+    view_.reset(total);
+    if (series_ && chosenRange_ >= 0) {
+        if (!view_.showRange(*series_, static_cast<ChartRange>(chosenRange_))) view_.show(0, total);
+    } else if (zoomed_) {
+        view_.showNewest(before);
+    }
+    shortLine_ = series_ ? screenAverageLine(*series_) : std::vector<double>{};
+    longLine_ = series_ ? simpleAverageLine(*series_, kChartLongAverage) : std::vector<double>{};
+    crosshairBar_ = -1;
+    keyCursor_ = false;
+    dragging_ = false;
+    viewChanged();
 }
+
+void StockChart::setSettings(SettingsStore* settings) {
+    settings_ = settings;
+    readSettings();
+}
+
+void StockChart::readSettings() {
+    if (!settings_) return;
+    showShort_ = settings_->getNumber(kChartShortAverageSetting, 0) != 0;
+    showLong_ = settings_->getNumber(kChartLongAverageSetting, 0) != 0;
+    viewChanged();
+}
+
+void StockChart::setAverageShown(ChartAverage which, bool shown) {
+    bool& flag = which == ChartAverage::Short ? showShort_ : showLong_;
+    if (flag == shown) return;
+    flag = shown;
+    if (settings_) {
+        settings_->setInteger(which == ChartAverage::Short ? kChartShortAverageSetting : kChartLongAverageSetting,
+                              shown ? 1 : 0);
+        settings_->flush();
+    }
+    viewChanged();
+}
+
+// --- the window ---
+
+void StockChart::attachWindow(platform::WindowHandle control) {
+    dragging_ = false;
+    window_.attach(control, this);
+}
+
+void StockChart::OnFocusLost() {
+    if (keyCursor_) pointerLeft();
+}
+
+void StockChart::layOut(double width, double height) {
+    ensureFrame(width, height);
+    repaintAll();
+}
+
+// --- state changes ---
+
+void StockChart::viewChanged() {
+    frame_.reset();
+    pictureValid_ = false;
+    repaintAll();
+}
+
+void StockChart::repaintAll() {
+    window_.invalidate();
+}
+
+void StockChart::repaintCrosshair(int32_t oldBar, double oldRow, const ChartBox& oldReadout) {
+    if (!window_.attached() || !frame_) return;
+    const ChartFrame& f = *frame_;
+    auto invalidate = [&](double x, double y, double w, double h) { window_.invalidate(x, y, w + 1, h + 1); };
+    const ChartBox plot = plotOf(f);
+    const double tag = f.ascent + f.descent + 4;
+    for (const auto& [bar, row] : {std::pair{oldBar, oldRow}, std::pair{crosshairBar_, crosshairRow_}}) {
+        if (bar < 0) continue;
+        invalidate(wickOf(bar) - 1, plot.y, 3, plot.height);
+        invalidate(0, row - tag / 2 - 1, f.width, tag + 2);
+    }
+    invalidate(oldReadout.x, oldReadout.y, oldReadout.width, oldReadout.height);
+    const ChartBox now = readoutBox();
+    invalidate(now.x, now.y, now.width, now.height);
+}
+
+bool StockChart::moveCrosshair(int32_t bar, double row) {
+    if (bar == crosshairBar_ && row == crosshairRow_) return false;
+    const int32_t oldBar = crosshairBar_;
+    const double oldRow = crosshairRow_;
+    const ChartBox oldReadout = readoutBox();
+    crosshairBar_ = bar;
+    crosshairRow_ = bar >= 0 ? row : -1;
+    repaintCrosshair(oldBar, oldRow, oldReadout);
+    return true;
+}
+
+bool StockChart::zoomAt(double x, int32_t newCount) {
+    if (!series_ || view_.total() <= 0) return false;
+    const ChartFrame& f = frame();
+    const ChartBox plot = plotOf(f);
+    x = std::clamp(x, plot.x, plot.x + plot.width - 1);
+    int32_t anchor = barAt(x);
+    if (anchor < 0) anchor = view_.last();
+    auto slotFor = [&](const ChartFrame& g) {
+        const double spacing = std::min(g.layout.priceArea.width / std::max(newCount, 1), kChartSpacingLimit);
+        return static_cast<int32_t>(std::floor((x - kChartLeft) / spacing));
+    };
+    const int32_t beforeFirst = view_.first(), beforeCount = view_.count();
+    view_.zoomTo(newCount, anchor, std::clamp(slotFor(f), 0, std::max(newCount - 1, 0)));
+    // The label column may widen or narrow with the new scale, and the spacing with it: the
+    // anchor is put back under the pointer for the plot the new view really gets.
+    for (int pass = 0; pass < 2; ++pass) {
+        frame_.reset();
+        const int32_t under = barAt(x);
+        if (under < 0 || under == anchor) break;
+        view_.show(view_.first() + anchor - under, view_.count());
+    }
+    if (view_.first() == beforeFirst && view_.count() == beforeCount) return false;
+    zoomed_ = true;
+    chosenRange_ = -1;
+    viewChanged();
+    return true;
+}
+
+bool StockChart::wheel(double x, double y, int32_t delta) {
+    (void)y;
+    if (!series_) return false;
+    wheelRest_ += delta;
+    const int32_t notches = wheelRest_ / kWheelNotch;
+    wheelRest_ %= kWheelNotch;
+    if (notches == 0) return false;
+    return zoomAt(x, view_.zoomedCount(notches));
+}
+
+bool StockChart::pointerDown(double x, double y) {
+    if (!series_) return false;
+    const ChartFrame& f = frame();
+    for (int32_t r = 0; r < kChartRangeCount; ++r)
+        if (inside(f.ranges[r], x, y)) return chooseRange(static_cast<ChartRange>(r));
+    for (int32_t i = 0; i < 2; ++i) {
+        if (inside(f.legend[i], x, y)) {
+            const ChartAverage which = static_cast<ChartAverage>(i);
+            setAverageShown(which, !averageShown(which));
+            return true;
+        }
+    }
+    if (inside(plotOf(f), x, y)) {
+        dragging_ = true;
+        dragX_ = x;
+        dragFirst_ = view_.first();
+        return true;
+    }
+    return false;
+}
+
+bool StockChart::pointerMove(double x, double y, bool leftHeld) {
+    if (!series_) return false;
+    bool changed = false;
+    if (dragging_ && leftHeld) {
+        const double spacing = frame().layout.spacing;
+        if (spacing > 0) {
+            const int32_t bars = static_cast<int32_t>(std::lround((dragX_ - x) / spacing));
+            const int32_t before = view_.first();
+            view_.show(dragFirst_ + bars, view_.count());
+            if (view_.first() != before) {
+                viewChanged();
+                changed = true;
+            }
+        }
+    } else {
+        dragging_ = false;
+    }
+    keyCursor_ = false;
+    const ChartFrame& f = frame();
+    const int32_t bar = inside(plotOf(f), x, y) ? barAt(x) : -1;
+    return moveCrosshair(bar, y) || changed;
+}
+
+bool StockChart::pointerUp(double x, double y) {
+    (void)x;
+    (void)y;
+    const bool was = dragging_;
+    dragging_ = false;
+    return was;
+}
+
+bool StockChart::pointerLeft() {
+    keyCursor_ = false;
+    return moveCrosshair(-1, -1);
+}
+
+bool StockChart::key(CanvasKey k, bool shift) {
+    if (!series_ || view_.total() <= 0) return false;
+    const int32_t before = view_.first();
+    switch (k) {
+        case CanvasKey::Left:
+        case CanvasKey::Right: {
+            const int32_t direction = k == CanvasKey::Left ? -1 : 1;
+            if (shift) {
+                int32_t bar = crosshairBar_ >= 0 ? crosshairBar_ + direction : view_.last();
+                bar = std::clamp(bar, 0, view_.total() - 1);
+                if (bar < view_.first()) view_.show(bar, view_.count());
+                if (bar > view_.last()) view_.show(bar - view_.count() + 1, view_.count());
+                if (view_.first() != before) viewChanged();
+                keyCursor_ = true;
+                const SeriesBar& b = series_->bar(view_.total() - 1 - bar);
+                return moveCrosshair(bar, frame().scale.rowOf(b.close)) || view_.first() != before;
+            }
+            view_.pan(direction * std::max(1, view_.count() / 10));
+            break;
+        }
+        case CanvasKey::Home: view_.toOldest(); break;
+        case CanvasKey::End: view_.toNewest(); break;
+        case CanvasKey::Escape: return pointerLeft();
+        default: return false;
+    }
+    if (view_.first() == before) return false;
+    if (keyCursor_ || crosshairBar_ >= 0) {
+        keyCursor_ = false;
+        crosshairBar_ = -1;
+    }
+    viewChanged();
+    return true;
+}
+
+bool StockChart::character(char c) {
+    if (!series_) return false;
+    int32_t notches = 0;
+    if (c == '+' || c == '=') notches = 1;
+    else if (c == '-' || c == '_') notches = -1;
+    else return false;
+    const ChartFrame& f = frame();
+    const double x = crosshairBar_ >= 0 ? wickOf(crosshairBar_)
+                                        : f.layout.priceArea.x + f.layout.priceArea.width / 2;
+    const bool keep = keyCursor_;
+    const int32_t cursor = crosshairBar_;
+    const bool changed = zoomAt(x, view_.zoomedCount(notches));
+    if (changed && keep && cursor >= view_.first() && cursor <= view_.last()) {
+        crosshairBar_ = cursor;
+        keyCursor_ = true;
+        const SeriesBar& b = series_->bar(view_.total() - 1 - cursor);
+        crosshairRow_ = frame().scale.rowOf(b.close);
+    } else if (changed) {
+        crosshairBar_ = -1;
+    }
+    return changed;
+}
+
+bool StockChart::show(int32_t first, int32_t count) {
+    if (!series_) return false;
+    view_.show(first, count);
+    chosenRange_ = -1;
+    zoomed_ = true;
+    crosshairBar_ = -1;
+    viewChanged();
+    return true;
+}
+
+bool StockChart::rangeEnabled(ChartRange range) const {
+    return series_ && ChartView::rangeStart(*series_, range) >= 0;
+}
+
+bool StockChart::chooseRange(ChartRange range) {
+    if (!series_ || !view_.showRange(*series_, range)) return false;
+    chosenRange_ = static_cast<int32_t>(range);
+    zoomed_ = false;
+    crosshairBar_ = -1;
+    viewChanged();
+    return true;
+}
+
+// --- geometry ---
+
+void StockChart::ensureFrame(double width, double height) const {
+    width_ = width;
+    height_ = height;
+    sized_ = true;
+    if (frame_ && frame_->width == width && frame_->height == height) return;
+    if (!frame_) frame_ = std::make_unique<ChartFrame>();
+    ChartMeasure m;
+    Font* font = font_;
+    m.width = [font](std::string_view t) { return static_cast<double>(font->textWidth(t)); };
+    m.ascent = font_->ascent();
+    m.descent = font_->descent();
+    buildChartFrame(*frame_, series_, view_, width, height, m);
+    pictureValid_ = false;
+}
+
+const ChartFrame& StockChart::frame() const {
+    if (!frame_) {
+        int32_t w = 0, h = 0;
+        if (!sized_ && window_.clientSize(w, h)) {
+            width_ = w;
+            height_ = h;
+        }
+        ensureFrame(width_, height_);
+    }
+    return *frame_;
+}
+
+const ChartLayout& StockChart::layout() const { return frame().layout; }
+double StockChart::scaleLow() const { return frame().low; }
+double StockChart::scaleHigh() const { return frame().high; }
+const std::vector<int64_t>& StockChart::priceTickValues() const { return frame().ticks; }
+double StockChart::priceStep() const { return frame().step; }
+const DateAxis& StockChart::dateAxis() const { return frame().dates; }
+const std::vector<ChartLabel>& StockChart::priceLabels() const { return frame().priceLabels; }
+ChartBox StockChart::titleBox() const { return frame().title; }
+
+std::vector<ChartLabel> StockChart::dateLabels() const {
+    const ChartFrame& f = frame();
+    std::vector<ChartLabel> labels;
+    const double baseline = f.height - 5;
+    for (const DateTick& t : f.dates.ticks) {
+        if (!t.labelled) continue;
+        ChartLabel l;
+        l.text = t.label;
+        l.baseline = baseline;
+        l.box = {t.left, baseline - f.ascent, t.right - t.left, f.ascent + f.descent};
+        labels.push_back(std::move(l));
+    }
+    return labels;
+}
+
+ChartBox StockChart::rangeButton(ChartRange range) const {
+    const int32_t i = static_cast<int32_t>(range);
+    return i >= 0 && i < kChartRangeCount ? frame().ranges[i] : ChartBox{};
+}
+
+ChartBox StockChart::legendEntry(ChartAverage which) const { return frame().legend[static_cast<int32_t>(which)]; }
+
+int32_t StockChart::barAt(double x) const {
+    const ChartFrame& f = frame();
+    if (f.count <= 0 || !(f.layout.spacing > 0)) return -1;
+    if (x < f.layout.priceArea.x || x >= f.layout.priceArea.x + f.layout.priceArea.width) return -1;
+    const int32_t slot = static_cast<int32_t>(std::floor((x - kChartLeft) / f.layout.spacing));
+    if (slot < 0 || slot >= f.count) return -1;
+    return f.first + slot;
+}
+
+double StockChart::wickOf(int32_t bar) const {
+    const ChartFrame& f = frame();
+    const double body = std::max(f.layout.spacing, 5.0) - 2;
+    return std::trunc(chartSlotX(f, bar - f.first) + 1 + body / 2);
+}
+
+ChartReadout StockChart::readout(int32_t bar) const {
+    ChartReadout r;
+    if (!series_ || bar < 0 || bar >= series_->count()) return r;
+    const int32_t p = series_->count() - 1 - bar;
+    const SeriesBar& b = series_->bar(p);
+    r.date = std::to_string(b.date >> 16) + "-" + twoDigits((b.date >> 8) & 0xFF) + "-" + twoDigits(b.date & 0xFF);
+    r.open = priceText(b.open);
+    r.high = priceText(b.high);
+    r.low = priceText(b.low);
+    r.close = priceText(b.close);
+    r.volume = groupedNumber(b.volume);
+    const double previous = p + 1 < series_->count() ? series_->bar(p + 1).close : 0;
+    if (previous > 0) {
+        const double change = (b.close / previous - 1) * 100;
+        TextString t;
+        const int64_t hundredths = std::llround(change * 100);
+        t.AppendChar(hundredths < 0 ? '-' : '+');
+        appendPriceLabel(t, hundredths < 0 ? -hundredths : hundredths, 0.01, 2);
+        r.change = text(t) + "%";
+    } else {
+        r.change = "n/a";
+    }
+    return r;
+}
+
+std::vector<std::string> StockChart::readoutLines(int32_t bar) const {
+    const ChartReadout r = readout(bar);
+    const std::string prices = "O " + r.open + "  H " + r.high + "  L " + r.low + "  C " + r.close;
+    const std::string head = r.date + "  " + r.change;
+    const std::string tail = "V " + r.volume;
+    const std::string one = head + "  " + prices + "  " + tail;
+    // One line when it fits beside the crosshair, else two narrower ones.
+    const ChartBox& price = frame().layout.priceArea;
+    const double wick = wickOf(bar);
+    const double room = std::max(wick - price.x, price.x + price.width - wick) - 6;
+    if (font_->textWidth(one) + 8 <= room) return {one};
+    return {head + "  " + tail, prices};
+}
+
+ChartBox StockChart::readoutBoxFor(int32_t bar) const {
+    if (bar < 0 || !series_) return {};
+    const ChartFrame& f = frame();
+    const std::vector<std::string> lines = readoutLines(bar);
+    double w = 0;
+    for (const std::string& l : lines) w = std::max(w, static_cast<double>(font_->textWidth(l)));
+    const double line = f.ascent + f.descent;
+    const ChartBox& price = f.layout.priceArea;
+    const double width = std::ceil(w) + 8, height = line * static_cast<double>(lines.size()) + 4;
+    // On the side of the crosshair with more room, so that it hides the bar it describes
+    // only when the plot is too narrow for anything else.
+    const double wick = wickOf(bar);
+    const bool right = price.x + price.width - wick >= wick - price.x;
+    const double x = right ? price.x + price.width - width - 2 : price.x + 2;
+    return {std::max(x, 0.0), price.y + 2, width, height};
+}
+
+ChartBox StockChart::readoutBox() const { return readoutBoxFor(crosshairBar_); }
+
+// --- painting ---
 
 void StockChart::Paint(Canvas& canvas, double x, double y, double width, double height) const {
     const int32_t originX = canvas.originX(), originY = canvas.originY();
@@ -45,21 +481,22 @@ void StockChart::Paint(Canvas& canvas, double x, double y, double width, double 
     canvas.setFont(font_);
     canvas.setPenWidth(1);
 
-    canvas.setBackColour(kChartBackColour);
-    canvas.fillRect(0, 0, width, height);
-    if (series_) {
-        const ChartLayout layout = layOutChart(width, height, series_->count());
-        if (layout.shownBars > 0) {
-            paintMonths(canvas, height, layout.spacing, layout.shownBars);
-            paintCandles(canvas, layout.spacing, layout.shownBars, layout.priceArea.height);
-            paintPriceLabels(canvas, width, layout.priceArea.height);
+    if (!series_) {
+        canvas.setBackColour(kChartBackColour);
+        canvas.fillRect(0, 0, width, height);
+    } else {
+        ensureFrame(width, height);
+        const int w = std::max(0, static_cast<int>(width)), h = std::max(0, static_cast<int>(height));
+        if (picture_.resize(w, h)) pictureValid_ = false;
+        if (!pictureValid_) {
+            Canvas off;
+            picture_.attach(off, font_, kChartBackColour, kChartTextColour);
+            paintBars(off);
+            off.detach();
+            pictureValid_ = true;
         }
-        paintTitle(canvas);
-        if (layout.shownBars > 0 && chartShowsVolume(series_->symbol()))
-            paintVolume(canvas, width, layout.spacing, layout.shownBars, layout.volumeArea.y,
-                        layout.volumeArea.height);
-        canvas.setTextColour(kChartTextColour);
-        canvas.drawLine(0, layout.volumeArea.y, width - 1, layout.volumeArea.y);
+        picture_.drawOnto(canvas, 0, 0);
+        paintOverlay(canvas);
     }
 
     canvas.setFont(font);
@@ -69,33 +506,93 @@ void StockChart::Paint(Canvas& canvas, double x, double y, double width, double 
     Release(picture);
 }
 
-void StockChart::paintMonths(Canvas& canvas, double height, double spacing, int32_t shown) const {
-    double x = kChartLeft;
-    for (int32_t i = 0; i < shown; ++i, x += spacing) {
-        if (i == 0 || !monthChanges(shownBar(*series_, shown, i - 1).date, shownBar(*series_, shown, i).date))
-            continue;
-        TextString label;
-        appendMonthLabel(label, shownBar(*series_, shown, i).date);
-        const double column = std::trunc(x);
+void StockChart::paintBars(Canvas& canvas) const {
+    const ChartFrame& f = *frame_;
+    canvas.setPenWidth(1);
+    canvas.setBackColour(kChartBackColour);
+    canvas.fillRect(0, 0, f.width, f.height);
+    paintHeader(canvas);
+    if (f.count > 0) {
+        // Date ticks: grid lines over the plot, labels in the strip.
+        const double gridTop = f.layout.priceArea.y + 1, gridBottom = f.height - 18;
+        for (const DateTick& t : f.dates.ticks) {
+            const double column = std::trunc(t.centre);
+            canvas.setTextColour(kChartGridColour);
+            canvas.drawLine(column, gridTop, column, gridBottom);
+            if (!t.labelled) continue;
+            canvas.setTextColour(kChartTextColour);
+            canvas.drawText(t.label, t.left, f.height - 5);
+        }
+        // Price grid and labels.
+        const ChartBox& price = f.layout.priceArea;
+        for (const int64_t n : f.ticks) {
+            const double row = f.scale.rowOf(static_cast<double>(n) * f.step);
+            if (row < price.y || row >= price.y + price.height) continue;
+            canvas.setTextColour(kChartGridColour);
+            canvas.drawLine(0, row, f.layout.labelColumn.x - 1, row);
+        }
         canvas.setTextColour(kChartTextColour);
-        canvas.drawText(label.data(), column - std::trunc(canvas.textWidth(label.data()) / 2), height - 5);
-        canvas.setTextColour(kChartGridColour);
-        canvas.drawLine(column, 1, column, height - 18);
+        for (const ChartLabel& l : f.priceLabels) canvas.drawText(l.text, l.box.x, l.baseline);
+        paintCandles(canvas);
+        canvas.setClip(price.x, price.y, price.width, price.height);
+        if (showShort_) paintAverage(canvas, shortLine_, kShortAverageColour);
+        if (showLong_) paintAverage(canvas, longLine_, kLongAverageColour);
+        canvas.clearClip();
+        if (f.volume) paintVolume(canvas);
+    }
+    canvas.setTextColour(kChartTextColour);
+    canvas.drawLine(0, f.layout.volumeArea.y, f.width - 1, f.layout.volumeArea.y);
+}
+
+void StockChart::paintHeader(Canvas& canvas) const {
+    const ChartFrame& f = *frame_;
+    const ChartBox& t = f.title;
+    canvas.setBackColour(kChartTitleColour);
+    canvas.fillRect(t.x, t.y, t.width, t.height);
+    canvas.drawFrame(t.x, t.y, t.width, t.height, Canvas::kFrameSunken);
+    TextString title;
+    appendChartTitle(title, series_->symbol());
+    canvas.setTextColour(kChartTextColour);
+    canvas.drawText(title.data(), 9, 14);
+
+    for (int32_t r = 0; r < kChartRangeCount; ++r) {
+        const ChartBox& b = f.ranges[r];
+        const bool chosen = chosenRange_ == r;
+        const bool enabled = rangeEnabled(static_cast<ChartRange>(r));
+        canvas.setBackColour(chosen ? kChartTitleColour : kChartBackColour);
+        canvas.fillRect(b.x, b.y, b.width, b.height);
+        canvas.drawFrame(b.x, b.y, b.width, b.height, chosen ? Canvas::kFrameSunken : Canvas::kFrameRaised);
+        const char* label = chartRangeLabel(static_cast<ChartRange>(r));
+        canvas.setTextColour(enabled ? kChartTextColour : kDisabledTextColour);
+        canvas.drawText(label, b.x + std::trunc((b.width - canvas.textWidth(label)) / 2), b.y + 11);
+    }
+    const char* labels[2] = {kChartShortAverageLabel, kChartLongAverageLabel};
+    const uint32_t colours[2] = {kShortAverageColour, kLongAverageColour};
+    for (int32_t i = 0; i < 2; ++i) {
+        const ChartBox& b = f.legend[i];
+        if (b.width <= 0) continue;
+        const bool shown = i == 0 ? showShort_ : showLong_;
+        canvas.setTextColour(shown ? colours[i] : kDisabledTextColour);
+        canvas.setPenWidth(shown ? 2 : 1);
+        canvas.drawLine(b.x + 1, b.y + 7, b.x + 12, b.y + 7);
+        canvas.setPenWidth(1);
+        canvas.setTextColour(shown ? kChartTextColour : kDisabledTextColour);
+        canvas.drawText(labels[i], b.x + 15, b.y + 11);
     }
 }
 
-void StockChart::paintCandles(Canvas& canvas, double spacing, int32_t shown, double priceHeight) const {
-    const PriceScale scale(series_->lowestPrice(), series_->highestPrice(), priceHeight);
+void StockChart::paintCandles(Canvas& canvas) const {
+    const ChartFrame& f = *frame_;
+    const int32_t total = series_->count();
+    const SeriesBar* bars = series_->bars();
+    const double spacing = f.layout.spacing;
     const double body = std::max(spacing, 5.0) - 2;
-    double x = kChartLeft + 1;
-    for (int32_t i = 0; i < shown; ++i, x += spacing) {
-        const SeriesBar& bar = shownBar(*series_, shown, i);
-        const bool up = bar.close >= bar.open;
-        const Colour colour = up ? kChartUpColour : kChartDownColour;
+    auto candle = [&](double x, double open, double high, double low, double close) {
+        const bool up = close >= open;
         const double wick = x + body / 2;
-        canvas.setTextColour(colour);
-        canvas.drawLine(wick, scale.rowOf(bar.high), wick, scale.rowOf(bar.low));
-        const int32_t openRow = scale.rowOf(bar.open), closeRow = scale.rowOf(bar.close);
+        canvas.setTextColour(up ? kChartUpColour : kChartDownColour);
+        canvas.drawLine(wick, f.scale.rowOf(high), wick, f.scale.rowOf(low));
+        const int32_t openRow = f.scale.rowOf(open), closeRow = f.scale.rowOf(close);
         if (up) {
             const double h = std::max(2, openRow - closeRow);
             canvas.setBackColour(kChartBackColour);
@@ -105,70 +602,127 @@ void StockChart::paintCandles(Canvas& canvas, double spacing, int32_t shown, dou
             canvas.setBackColour(kChartDownColour);
             canvas.fillRect(x, openRow, body, std::max(1, closeRow - openRow));
         }
-    }
-}
-
-void StockChart::paintPriceLabels(Canvas& canvas, double width, double priceHeight) const {
-    const PriceScale scale(series_->lowestPrice(), series_->highestPrice(), priceHeight);
-    const double step = chartPriceStep(scale.range);
-    const double base = std::trunc(scale.lowest);
-    // The scale is finite, so the loop ends after about range / step labels. Values below the
-    // lowest price (the first ones, when the lowest price lies more than a step above its
-    // whole number) would stand over the volume histogram: they are skipped. The largest step
-    // is 100, so a wide range (an index over a year) would pile its labels on each other: then
-    // only every few-th label is drawn, enough to keep a line of text between them.
-    const double lineHeight = canvas.ascent() + canvas.descent();
-    const double apart = scale.pixelsPerUnit * step;
-    const int32_t every = apart > 0 && apart < lineHeight ? static_cast<int32_t>(std::ceil(lineHeight / apart)) : 1;
-    int32_t drawn = 0, shown = 0;
-    for (int32_t n = 1; n < 100000; ++n) {
-        const double value = labelValue(base, n, step);
-        const double baseline = scale.labelBaseline(value);
-        if (!(baseline >= kChartPriceInset)) break;
-        if (baseline > priceHeight) continue;
-        if (shown++ % every != 0) continue;
-        const double row = std::trunc(baseline);
-        TextString text;
-        text.AppendReal(value, 2);
-        canvas.setTextColour(kChartTextColour);
-        canvas.drawText(text.data(), width - 40, row);
-        if (++drawn % 2 == 1) {
-            canvas.setTextColour(kChartGridColour);
-            canvas.drawLine(0, row - 1, width - kChartLabelColumn, row - 1);
+    };
+    if (spacing >= 1) {
+        for (int32_t j = 0; j < f.count; ++j) {
+            const SeriesBar& b = bars[total - 1 - (f.first + j)];
+            candle(chartSlotX(f, j) + 1, b.open, b.high, b.low, b.close);
         }
+        return;
+    }
+    // Several bars to a pixel column: one candle per column, as the bars of that column
+    // together (the first open, the last close, the extremes between).
+    int32_t j = 0;
+    while (j < f.count) {
+        const double column = std::trunc(chartSlotX(f, j) + 1);
+        const SeriesBar& firstBar = bars[total - 1 - (f.first + j)];
+        double high = firstBar.high, low = firstBar.low, close = firstBar.close;
+        int32_t k = j + 1;
+        for (; k < f.count && std::trunc(chartSlotX(f, k) + 1) == column; ++k) {
+            const SeriesBar& b = bars[total - 1 - (f.first + k)];
+            high = std::max(high, b.high);
+            low = std::min(low, b.low);
+            close = b.close;
+        }
+        candle(column, firstBar.open, high, low, close);
+        j = k;
     }
 }
 
-void StockChart::paintTitle(Canvas& canvas) const {
-    canvas.setBackColour(kChartTitleColour);
-    canvas.fillRect(3, 3, 60, 14);
-    canvas.drawFrame(3, 3, 60, 14, Canvas::kFrameSunken);
-    TextString title;
-    appendChartTitle(title, series_->symbol());
-    canvas.setTextColour(kChartTextColour);
-    canvas.drawText(title.data(), 9, 14);
+void StockChart::paintAverage(Canvas& canvas, const std::vector<double>& line, uint32_t colour) const {
+    const ChartFrame& f = *frame_;
+    canvas.setTextColour(colour);
+    bool have = false;
+    double lastX = 0, lastY = 0;
+    int32_t lastColumn = INT32_MIN;
+    for (int32_t j = 0; j < f.count; ++j) {
+        const size_t i = static_cast<size_t>(f.first + j);
+        if (i >= line.size() || std::isnan(line[i])) {
+            have = false;
+            continue;
+        }
+        const double x = wickOf(f.first + j);
+        // One point per pixel column is all a line can show.
+        const int32_t column = static_cast<int32_t>(x);
+        if (column == lastColumn && j + 1 < f.count) continue;
+        lastColumn = column;
+        const double y = f.scale.rowOf(line[i]);
+        if (have) canvas.drawLine(lastX, lastY, x, y);
+        have = true;
+        lastX = x;
+        lastY = y;
+    }
 }
 
-void StockChart::paintVolume(Canvas& canvas, double width, double spacing, int32_t shown, double volumeTop,
-                             double volumeHeight) const {
-    const int32_t highest = series_->highestVolume();
-    const double bottom = volumeTop + volumeHeight;
-    if (highest > 0) {
-        const double scale = (volumeHeight - 3) / highest;
-        const double half = std::max(spacing, 5.0) / 2;
-        for (int32_t i = 0; i < shown; ++i) {
-            const SeriesBar& bar = shownBar(*series_, shown, i);
-            const double x = kChartLeft + spacing * i + half;
-            const double h = std::max(2.0, std::max(bar.volume, 0) * scale);
-            canvas.setTextColour(bar.close >= bar.open ? kChartUpColour : kChartDownColour);
-            // h pixels standing on the area's last row.
+void StockChart::paintVolume(Canvas& canvas) const {
+    const ChartFrame& f = *frame_;
+    const ChartBox& v = f.layout.volumeArea;
+    const double bottom = v.y + v.height;
+    const int32_t total = series_->count();
+    const SeriesBar* bars = series_->bars();
+    if (f.highestVolume > 0) {
+        const double scale = (v.height - 3) / f.highestVolume;
+        const double half = std::max(f.layout.spacing, 5.0) / 2;
+        int32_t lastColumn = INT32_MIN;
+        int32_t columnVolume = -1;
+        for (int32_t j = 0; j < f.count; ++j) {
+            const SeriesBar& b = bars[total - 1 - (f.first + j)];
+            const double x = chartSlotX(f, j) + half;
+            const int32_t column = static_cast<int32_t>(x);
+            // Bars sharing a column: the tallest is the one that shows.
+            if (column == lastColumn && b.volume <= columnVolume) continue;
+            if (column != lastColumn) columnVolume = -1;
+            lastColumn = column;
+            columnVolume = b.volume;
+            const double h = std::max(2.0, std::max(b.volume, 0) * scale);
+            canvas.setTextColour(b.close >= b.open ? kChartUpColour : kChartDownColour);
             canvas.drawLine(x, bottom - 1, x, bottom - h);
         }
     }
     TextString label;
-    appendVolumeLabel(label, highest);
+    appendVolumeLabel(label, f.highestVolume);
     canvas.setTextColour(kChartTextColour);
-    canvas.drawText(label.data(), width - 6 - canvas.textWidth(label.data()), volumeTop + 10);
+    canvas.drawText(label.data(), f.width - 6 - canvas.textWidth(label.data()), v.y + 10);
+}
+
+void StockChart::paintOverlay(Canvas& canvas) const {
+    if (crosshairBar_ < 0 || !frame_) return;
+    const ChartFrame& f = *frame_;
+    if (crosshairBar_ < f.first || crosshairBar_ >= f.first + f.count) return;
+    const ChartBox plot = plotOf(f);
+    const double x = wickOf(crosshairBar_);
+    const double row = std::clamp(std::trunc(crosshairRow_), plot.y, plot.y + plot.height - 1);
+    canvas.setTextColour(kCrosshairColour);
+    canvas.drawLine(x, plot.y, x, plot.y + plot.height - 1);
+    canvas.drawLine(0, row, f.layout.labelColumn.x - 1, row);
+    const ChartBox& price = f.layout.priceArea;
+    if (row >= price.y && row < price.y + price.height) {
+        // Cents where the column has room for them, fewer decimals where it has not.
+        TextString t;
+        for (int32_t decimals = 2; decimals >= 0; --decimals) {
+            t.Clear();
+            const double scale = std::pow(10.0, decimals);
+            appendPriceLabel(t, std::llround(f.scale.priceAt(row) * scale), 1 / scale, decimals);
+            if (canvas.textWidth(t.data()) + 4 <= f.layout.labelColumn.width) break;
+        }
+        const double line = f.ascent + f.descent;
+        const double tagW = std::min(canvas.textWidth(t.data()) + 4, f.layout.labelColumn.width);
+        canvas.setBackColour(kReadoutColour);
+        canvas.fillRect(f.layout.labelColumn.x, row - line / 2 - 1, tagW, line + 2);
+        canvas.setTextColour(kChartTextColour);
+        canvas.drawOutline(f.layout.labelColumn.x, row - line / 2 - 1, tagW, line + 2);
+        canvas.drawText(t.data(), f.layout.labelColumn.x + 2, std::trunc(row + (f.ascent - f.descent) / 2));
+    }
+    const ChartBox box = readoutBox();
+    canvas.setBackColour(kReadoutColour);
+    canvas.fillRect(box.x, box.y, box.width, box.height);
+    canvas.setTextColour(kChartTextColour);
+    canvas.drawOutline(box.x, box.y, box.width, box.height);
+    double baseline = box.y + 2 + f.ascent;
+    for (const std::string& l : readoutLines(crosshairBar_)) {
+        canvas.drawText(l, box.x + 4, baseline);
+        baseline += f.ascent + f.descent;
+    }
 }
 
 } // namespace vt

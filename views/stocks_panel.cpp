@@ -18,6 +18,7 @@
 #include "views/listing_columns.h"
 #include "views/listing_csv.h"
 #include "views/listing_sort.h"
+#include "views/score_tooltip_panel.h"
 #include "views/stock_chart_panel.h"
 
 namespace vt {
@@ -61,6 +62,7 @@ StocksPanel::StocksPanel(Window* host, PanelHost& services, Picture* background)
     : services_(services), screen_(services.screen), alive_(std::make_shared<StocksPanel*>(this)) {
     Setup(host, "MAINDLOG", nullptr);
     SetBackgroundPicture(background);
+    SetGrowsWithPage(true);
 
     database_ = new StockDatabase();
     database_->setSettingsStore(services.settings);
@@ -68,6 +70,7 @@ StocksPanel::StocksPanel(Window* host, PanelHost& services, Picture* background)
     database_->setScreen(&screen_);
     rows_ = AddRef(database_->entries());
     chart_ = new StockChart();
+    chart_->setSettings(services.settings);
     screenSummary_ = new TextString("(none)");
 
     screenResolution_ = static_cast<int16_t>(platform::logicalPixelsPerInch());
@@ -139,11 +142,15 @@ void StocksPanel::open() {
         // How much of the market the screen lets through.
         screenCount_ = std::to_string(rowCount()) + " of " + std::to_string(unscreenedCount()) + " stocks";
     layOutColumnTitles();
+    recordTemplatePlaces();
+    growControls();
     fillHorizonCombo();
     attachRows();
+    chart_->attachWindow(ControlHandle(kChartArea));
     // The buttons of a fresh window follow the series already found.
     enableChartButtons();
     showSelectionInChart(true);
+    attachScoreTooltips(*this, services_);
 }
 
 void StocksPanel::layOutColumnTitles() {
@@ -156,6 +163,91 @@ void StocksPanel::layOutColumnTitles() {
         MoveControl(kFirstColumnTitle + c, Bounds{x, r.y, columnWidths_[c], r.height});
         x += columnWidths_[c];
     }
+}
+
+void StocksPanel::recordTemplatePlaces() {
+    templatePlaces_.clear();
+    static constexpr int32_t kMoving[] = {kChartArea, kDowTitle, kDowBox, kDowChartButton, kSpxTitle, kSpxBox,
+                                          kSpxChartButton, kNasdaqTitle, kNasdaqBox, kNasdaqChartButton,
+                                          kLookupLabel, kSymbolBox, kLookupButton, kHorizonTitle, kHorizonCombo,
+                                          kScreenTitle, kExportButton, kListingTitle, kStockList};
+    for (int32_t id : kMoving) {
+        Bounds r;
+        if (ControlRect(id, r)) templatePlaces_.push_back({id, r});
+    }
+    for (int32_t c = 0; c < kColumnCount; ++c) {
+        Bounds r;
+        if (ControlRect(kFirstColumnTitle + c, r)) templatePlaces_.push_back({kFirstColumnTitle + c, r});
+    }
+}
+
+void StocksPanel::OnPageResized(int32_t dx, int32_t dy) {
+    if (dx == grownX_ && dy == grownY_) return;
+    grownX_ = dx;
+    grownY_ = dy;
+    growControls();
+    topUpPlaceholders();
+    Invalidate();
+}
+
+void StocksPanel::growControls() {
+    // Smaller than the template: the chart gives up width (not below a third of it), the listing
+    // height (not below its fewest rows).
+    Bounds chart{}, list{};
+    for (const Place& p : templatePlaces_) {
+        if (p.id == kChartArea) chart = p.at;
+        if (p.id == kStockList) list = p.at;
+    }
+    const int32_t dx = std::max(grownX_, -chart.width * 2 / 3);
+    const int32_t chartDy = std::max(0, grownY_ / 2);
+    int32_t listDy = std::max(grownY_ - chartDy, kFewestRows * kRowHeight + 4 - list.height);
+    // ... but never past the page's end, where the status line begins.
+    const int32_t pageBottom = templateHeight() + grownY_;
+    if (templateHeight() > 0) listDy = std::min(listDy, pageBottom - 2 - (list.y + chartDy + list.height));
+    columnWidths_[kColumnCount - 1] = kListingColumns[kColumnCount - 1].width + std::max(0, dx);
+    for (const Place& p : templatePlaces_) {
+        Bounds r = p.at;
+        switch (p.id) {
+            case kChartArea:
+                r.width += dx;
+                r.height += chartDy;
+                break;
+            case kDowTitle: case kDowBox: case kDowChartButton: case kSpxTitle: case kSpxBox: case kSpxChartButton:
+            case kNasdaqTitle: case kNasdaqBox: case kNasdaqChartButton: case kLookupLabel: case kSymbolBox:
+            case kLookupButton:
+                r.x += dx;
+                break;
+            case kExportButton:
+                r.x += dx;
+                r.y += chartDy;
+                break;
+            case kScreenTitle:  // room for the screen's summary up to the export button
+                r.y += chartDy;
+                r.width = std::max(40, r.width + dx);
+                break;
+            case kStockList:
+                r.y += chartDy;
+                r.width += dx;
+                r.height += listDy;
+                break;
+            case kFirstColumnTitle + kColumnCount - 1:
+                r.y += chartDy;
+                r.width += std::max(0, dx);
+                break;
+            default:  // the sort row, the listing's title and the column titles
+                r.y += chartDy;
+                break;
+        }
+        if (ControlHandle(p.id)) MoveControl(p.id, r);
+    }
+}
+
+void StocksPanel::topUpPlaceholders() {
+    Bounds list;
+    if (!ControlRect(kStockList, list)) return;
+    // A taller list shows more rows: each needs its placeholder item to be painted.
+    const int32_t visible = list.height / kRowHeight;
+    for (; placeholders_ < visible; ++placeholders_) ListAdd(kStockList, "");
 }
 
 void StocksPanel::fillHorizonCombo() {
@@ -251,24 +343,59 @@ void StocksPanel::horizonChosen() {
     }
 }
 
+namespace {
+
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool startsWithNoCase(std::string_view text, std::string_view start) {
+    if (start.size() > text.size()) return false;
+    for (size_t i = 0; i < start.size(); ++i)
+        if (lowered(text[i]) != lowered(start[i])) return false;
+    return true;
+}
+
+bool containsNoCase(std::string_view text, std::string_view part) {
+    for (size_t at = 0; at + part.size() <= text.size(); ++at)
+        if (startsWithNoCase(text.substr(at), part)) return true;
+    return false;
+}
+
+} // namespace
+
+int32_t findListedStock(const ObjectList& rows, std::string_view text) {
+    if (text.empty()) return -1;
+    const int32_t count = rows.count();
+    auto symbolOf = [&](int32_t i) {
+        const StockEntry* e = rows.AtAs<StockEntry>(i);
+        return std::string_view(e->symbol, static_cast<size_t>(e->symbolLength));
+    };
+    for (int32_t i = 0; i < count; ++i)
+        if (symbolOf(i) == text) return i;
+    for (int32_t i = 0; i < count; ++i)
+        if (startsWithNoCase(symbolOf(i), text)) return i;
+    for (int32_t i = 0; i < count; ++i) {
+        const StockEntry* e = rows.AtAs<StockEntry>(i);
+        if (e->name && containsNoCase(std::string_view(e->name->data(), static_cast<size_t>(e->name->length())), text))
+            return i;
+    }
+    return -1;
+}
+
 void StocksPanel::lookUp() {
-    TextString* text = GetText(kSymbolBox);
-    if (!text) return;
-    if (text->isEmpty()) {
-        Release(text);
-        return;
+    const std::string text = GetString(kSymbolBox);
+    if (text.empty()) return;
+    const int32_t row = rows_ ? findListedStock(*rows_, text) : -1;
+    if (row >= 0) {
+        ListSetTop(kStockList, row);
+        ListSelect(kStockList, row, false);
+        showSelectionInChart(false);
+        if (lookUpFailureShown_ && services_.status) services_.status->SetMessage(nullptr);
+        lookUpFailureShown_ = false;
+    } else if (services_.status) {
+        const std::string message = "No stock matches '" + text + "'.";
+        services_.status->SetMessage(message.c_str());
+        lookUpFailureShown_ = true;
     }
-    for (int32_t i = 0; i < rowCount(); ++i) {
-        const StockEntry* entry = rows_->AtAs<StockEntry>(i);
-        if (entry->symbolLength == text->length() &&
-            std::memcmp(entry->symbol, text->data(), static_cast<size_t>(text->length())) == 0) {
-            ListSetTop(kStockList, i);
-            ListSelect(kStockList, i, false);
-            showSelectionInChart(false);
-            break;
-        }
-    }
-    Release(text);
     SetText(kSymbolBox, "");
 }
 
@@ -292,13 +419,26 @@ void StocksPanel::findIndexSeries() {
     nasdaq_ = database_->seriesForSymbol("_IXIC", false);
 }
 
+void StocksPanel::restoreSort(int32_t column, bool descending) {
+    if (column < 0 || column >= kColumnCount) return;
+    restoredColumn_ = column;
+    restoredDescending_ = descending;
+}
+
 void StocksPanel::refreshAfterDataLoad(bool downloaded) {
     if (!database_->loaded()) return;
     // A list control made before the rows arrived holds too few items to reach them all.
     if (downloaded || placeholders_ < rowCount()) attachRows();
     findIndexSeries();
     enableChartButtons();
-    sortByColumn(kColumnShortTerm, true);
+    if (restoredColumn_ >= 0) {
+        // The next title click turns the restored order round, as it would have then.
+        directionToggle_ = restoredDescending_;
+        sortByColumn(restoredColumn_, restoredDescending_);
+        restoredColumn_ = -1;
+    } else {
+        sortByColumn(kColumnShortTerm, true);
+    }
     ListSelect(kStockList, 0, false);
     showRowInChart(0);
     InvalidateControl(kDowBox);
@@ -311,6 +451,8 @@ void StocksPanel::refreshAfterDataLoad(bool downloaded) {
 bool StocksPanel::exportListing() {
     if (!services_.chooseSavePath) return false;
     const std::string path = services_.chooseSavePath(kExportFileName, kExportFilterDescription, kExportExtension);
+    // Back to the listing, not the button: an Enter still held must not export again.
+    if (platform::IsWindow(dialog())) platform::SetDialogFocus(dialog(), ControlHandle(kStockList));
     if (path.empty()) return false;
     FileLocation* location = new FileLocation(path.c_str());
     // Only the chosen file is ever written: a name the location would read differently

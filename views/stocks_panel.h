@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ui/page_panel.h"
 #include "views/panel_host.h"
@@ -25,6 +27,10 @@ class PriceSeries;
 class StockChart;
 class StockDatabase;
 class StockEntry;
+
+// The row a look-up text finds, in the list's order: the symbol itself, else the first symbol
+// that starts with the text, else the first stock whose name holds it (case ignored); -1 for none.
+int32_t findListedStock(const ObjectList& rows, std::string_view text);
 
 class StocksPanel : public PagePanel {
 public:
@@ -43,6 +49,7 @@ public:
     static constexpr int32_t kListingTitle = 301;
     static constexpr int32_t kHorizonTitle = 302;
     static constexpr int32_t kScreenTitle = 304;
+    static constexpr int32_t kLookupLabel = 305;
     static constexpr int32_t kDowTitle = 306;
     static constexpr int32_t kSpxTitle = 307;
     static constexpr int32_t kNasdaqTitle = 308;
@@ -52,6 +59,8 @@ public:
     // The list control's rows are this high; placeholders for the visible rows are counted
     // by it too.
     static constexpr int32_t kRowHeight = 15;
+    // However small the page, the listing keeps room for this many rows.
+    static constexpr int32_t kFewestRows = 3;
 
     // Sort choices: the entries of the "Sort by time horizon:" combobox.
     enum SortChoice : int32_t {
@@ -79,6 +88,10 @@ public:
     // Reorders the rows by a column (ties by symbol in the same direction), keeps the selected
     // stock selected, shows the first row and repaints.
     void sortByColumn(int32_t column, bool descending);
+    // The sort the next data load applies instead of the best short-term scores first (the
+    // sort of the last run); a column outside the listing is ignored.
+    void restoreSort(int32_t column, bool descending);
+    int32_t restoredSortColumn() const { return restoredColumn_; }
     // Asks for a file and writes the listing as CSV; false when nothing was written (the
     // user cancelled, or the file could not be written, which the status line then says).
     bool exportListing();
@@ -125,12 +138,21 @@ private:
     void paintGroupTitle(Canvas& canvas, const DrawItemRecord& item, const char* text);
     void paintSortArrow(Canvas& canvas, const DrawItemRecord& item, double textEnd);
 
+    // A larger page gives the chart the extra width and half the extra height, the listing the
+    // other half (more rows) and its last column the extra width; the index boxes, the look-up
+    // and the export keep to the right.
+    void OnPageResized(int32_t dx, int32_t dy) override;
+    void recordTemplatePlaces();
+    void growControls();
+    void topUpPlaceholders();
+
     PanelHost& services_;
     CriteriaScreen screen_;
     std::shared_ptr<StocksPanel*> alive_;
     StockDatabase* database_ = nullptr;
     ObjectList* rows_ = nullptr;
     bool exportFailureShown_ = false;  // the status line still tells of a failed export
+    bool lookUpFailureShown_ = false;  // ... or of a look-up that found nothing
     StockChart* chart_ = nullptr;
     PriceSeries* spx_ = nullptr;
     PriceSeries* dow_ = nullptr;
@@ -141,11 +163,21 @@ private:
     Font* rowFont_ = nullptr;
     Font* titleFont_ = nullptr;
     int32_t columnWidths_[8] = {};
+    // Where the template put the controls that move as the page grows, and by how much it grew.
+    struct Place {
+        int32_t id;
+        Bounds at;
+    };
+    std::vector<Place> templatePlaces_;
+    int32_t grownX_ = 0;
+    int32_t grownY_ = 0;
     // Items the list control was last given.
     int32_t placeholders_ = 0;
     bool directionToggle_ = false;
     int32_t sortChoice_ = kSortNone;
     int32_t sortColumn_ = -1;
+    int32_t restoredColumn_ = -1;
+    bool restoredDescending_ = false;
     bool sortDescending_ = false;
     int16_t screenResolution_ = 96;
 };

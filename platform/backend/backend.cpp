@@ -3,14 +3,14 @@
 #include <cctype>
 #include <string>
 
+#include "core/ascii_case.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/sdl/sdl_backend.h"
 
 namespace vt::platform {
 
 std::optional<BackendKind> parseBackendKind(std::string_view name) {
-    std::string key(name);
-    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string key = LowerCased(name);
     if (key == "headless") return BackendKind::Headless;
     if (key == "sdl") return BackendKind::Sdl;
     return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
 // Colours as the toolkit writes them: 0x00RRGGBB. Drawing ignores the top byte, so values that
-// carry flags there (a palette-relative mark, the toolkit's "menu colour" bit) still draw their RGB.
+// carry flags there (the toolkit's "menu colour" bit) still draw their RGB.
 #include <cstdint>
 
 namespace vt::platform {
@@ -15,13 +15,6 @@ constexpr int redOf(Color c) { return static_cast<int>((c >> 16) & 0xFF); }
 constexpr int greenOf(Color c) { return static_cast<int>((c >> 8) & 0xFF); }
 constexpr int blueOf(Color c) { return static_cast<int>(c & 0xFF); }
 constexpr Color rgbOnly(Color c) { return c & 0x00FFFFFFu; }
-
-// The system's own colour form, 0x00BBGGRR (red in the low byte; flags such as the palette-relative
-// mark 0x02 in the top byte are dropped), to ours and back.
-constexpr Color fromColorRef(std::uint32_t ref) {
-    return (static_cast<Color>(ref & 0xFF) << 16) | (ref & 0xFF00u) | ((ref >> 16) & 0xFF);
-}
-constexpr std::uint32_t toColorRef(Color c) { return fromColorRef(c); }
 
 // Answered by DeviceContext::pixel for a point outside the bitmap or the clip.
 constexpr Color kInvalidColor = 0xFFFFFFFFu;

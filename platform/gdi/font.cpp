@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 
+#include "core/ascii_case.h"
 #include "platform/gdi/code_page.h"
 #include "platform/gdi/font_impl.h"
 
@@ -52,12 +53,6 @@ bool fontconfigReady() {
     return ok;
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // Faces the program asks for by their Windows names, and the metric-compatible families here.
 struct StandIn {
     const char* face;
@@ -75,7 +70,7 @@ constexpr StandIn kStandIns[] = {
 };
 
 std::string standInFamily(std::string_view face) {
-    const std::string key = lower(face.empty() ? std::string_view("Times New Roman") : face);
+    const std::string key = LowerCased(face.empty() ? std::string_view("Times New Roman") : face);
     for (const StandIn& s : kStandIns)
         if (key == s.face) return s.family;
     return std::string(face);
@@ -92,7 +87,7 @@ struct Match {
 
 Match matchFamily(const std::string& family, bool bold, bool italic) {
     static std::map<std::string, Match> cache;
-    const std::string key = lower(family) + (bold ? "|b" : "|n") + (italic ? "i" : "r");
+    const std::string key = LowerCased(family) + (bold ? "|b" : "|n") + (italic ? "i" : "r");
     if (auto it = cache.find(key); it != cache.end()) return it->second;
 
     Match m;
@@ -127,9 +122,9 @@ Match matchFamily(const std::string& family, bool bold, bool italic) {
 }
 
 bool answersTo(const Match& m, const std::string& family) {
-    const std::string want = lower(family);
+    const std::string want = LowerCased(family);
     for (const std::string& f : m.families)
-        if (lower(f) == want) return true;
+        if (LowerCased(f) == want) return true;
     return false;
 }
 
@@ -311,7 +306,7 @@ void trimCache(std::map<std::string, FontRef>& cache) {
 
 FontRef Font::create(const FontSpec& spec) {
     std::lock_guard<std::mutex> lock(fontMutex());
-    const std::string key = cacheKey("face:" + lower(spec.face), spec);
+    const std::string key = cacheKey("face:" + LowerCased(spec.face), spec);
     auto& cache = fontCache();
     if (auto it = cache.find(key); it != cache.end()) return it->second;
 
@@ -342,7 +337,7 @@ FontRef Font::createFromFile(const std::string& path, const FontSpec& spec) {
     auto& cache = fontCache();
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     // The file's own style is what it is; only a bold request on a regular file is synthesised.
-    const std::string lowerPath = lower(path);
+    const std::string lowerPath = LowerCased(path);
     const bool boldFile = lowerPath.find("bold") != std::string::npos;
     const bool italicFile = lowerPath.find("italic") != std::string::npos || lowerPath.find("oblique") != std::string::npos;
     std::unique_ptr<Impl> impl = loadFont(path, 0, spec, std::string(), boldFile, italicFile);

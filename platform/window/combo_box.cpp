@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/ascii_case.h"
 #include "platform/gdi/edges.h"
 #include "platform/window/classic_look.h"
 #include "platform/window/list_box.h"
@@ -209,7 +210,7 @@ std::optional<LResult> ComboBoxControl::textOperation(Message m, WParam w, LPara
             // A drop-down list can only show one of its items.
             const char* t = reinterpret_cast<const char*>(l);
             for (int i = 0; t && i < static_cast<int>(items_.size()); ++i) {
-                if (compareNoCase(items_[static_cast<std::size_t>(i)].text, t) == 0) {
+                if (EqualsNoCase(items_[static_cast<std::size_t>(i)].text, t)) {
                     select(i, false);
                     return 1;
                 }

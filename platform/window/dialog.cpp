@@ -476,6 +476,8 @@ bool IsDialogMessage(WindowHandle dialog, const MessageRecord& m) {
                     return true;
                 }
                 case key::Return: {
+                    // A held Enter presses the button once, not once per repeat.
+                    if (highWord(static_cast<std::uintptr_t>(m.lparam)) & key_flags::WasDown) return true;
                     WindowHandle ctrl;
                     int id;
                     if (focusInDialog && (code & (dialog_code::DefaultPushButton | dialog_code::UndefaultPushButton))) {

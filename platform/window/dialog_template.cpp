@@ -4,16 +4,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/ascii_case.h"
+
 namespace vt::platform {
 namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 struct Token {
     std::string text;
@@ -145,7 +139,7 @@ constexpr FlagEntry kDialogFlags[] = {
 template <std::size_t N>
 const FlagEntry* findFlag(const FlagEntry (&table)[N], std::string_view name) {
     for (const FlagEntry& e : table)
-        if (equalsNoCase(e.name, name)) return &e;
+        if (EqualsNoCase(e.name, name)) return &e;
     return nullptr;
 }
 
@@ -265,12 +259,12 @@ private:
 enum class ControlClass { Button, Edit, ListBox, ComboBox, Static, ScrollBar, Other };
 
 ControlClass classOf(std::string_view name) {
-    if (equalsNoCase(name, "BUTTON")) return ControlClass::Button;
-    if (equalsNoCase(name, "EDIT")) return ControlClass::Edit;
-    if (equalsNoCase(name, "LISTBOX")) return ControlClass::ListBox;
-    if (equalsNoCase(name, "COMBOBOX")) return ControlClass::ComboBox;
-    if (equalsNoCase(name, "STATIC")) return ControlClass::Static;
-    if (equalsNoCase(name, "SCROLLBAR")) return ControlClass::ScrollBar;
+    if (EqualsNoCase(name, "BUTTON")) return ControlClass::Button;
+    if (EqualsNoCase(name, "EDIT")) return ControlClass::Edit;
+    if (EqualsNoCase(name, "LISTBOX")) return ControlClass::ListBox;
+    if (EqualsNoCase(name, "COMBOBOX")) return ControlClass::ComboBox;
+    if (EqualsNoCase(name, "STATIC")) return ControlClass::Static;
+    if (EqualsNoCase(name, "SCROLLBAR")) return ControlClass::ScrollBar;
     return ControlClass::Other;
 }
 
@@ -323,13 +317,13 @@ public:
 
     bool statement(LineParser& p, int lineNo, const std::vector<Token>& tokens) {
         const std::string& keyword = tokens[0].text;
-        if (equalsNoCase(keyword, "dialog")) return dialog(p, tokens);
+        if (EqualsNoCase(keyword, "dialog")) return dialog(p, tokens);
         if (!haveDialog_) return p.fail("the template must start with 'dialog <width> <height>'");
-        if (equalsNoCase(keyword, "caption")) return caption(p, tokens);
-        if (equalsNoCase(keyword, "style")) return dialogStyle(p, tokens);
-        if (equalsNoCase(keyword, "font")) return font(p, tokens);
-        if (equalsNoCase(keyword, "position")) return position(p, tokens);
-        if (equalsNoCase(keyword, "control")) return control(p, lineNo, tokens);
+        if (EqualsNoCase(keyword, "caption")) return caption(p, tokens);
+        if (EqualsNoCase(keyword, "style")) return dialogStyle(p, tokens);
+        if (EqualsNoCase(keyword, "font")) return font(p, tokens);
+        if (EqualsNoCase(keyword, "position")) return position(p, tokens);
+        if (EqualsNoCase(keyword, "control")) return control(p, lineNo, tokens);
         return p.fail("unknown statement '" + keyword + "'");
     }
 
@@ -427,7 +421,7 @@ private:
         for (std::size_t i = 8; i < tokens.size(); ++i) {
             const Token& t = tokens[i];
             if (t.quoted) return p.fail("control flags are words, not texts: \"" + t.text + "\"");
-            if (equalsNoCase(t.text, "hidden")) {
+            if (EqualsNoCase(t.text, "hidden")) {
                 s &= ~style::Visible;
                 continue;
             }

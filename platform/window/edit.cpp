@@ -262,9 +262,6 @@ std::optional<LResult> EditControl::textOperation(Message m, WParam w, LParam l)
         case msg::EditGetLimit: return static_cast<LResult>(buf_.limit());
         case msg::EditGetModify: return buf_.modified() ? 1 : 0;
         case msg::EditSetModify: buf_.setModified(w != 0); return 0;
-        case msg::EditGetLineCount: return static_cast<LResult>(lines().size());
-        case msg::EditGetFirstVisibleLine: return 0;
-        case msg::EditLineScroll: return 1;
         case msg::Undo:
             if (readOnly() || !buf_.undo()) return 0;
             changed(true);
@@ -273,9 +270,12 @@ std::optional<LResult> EditControl::textOperation(Message m, WParam w, LParam l)
     }
 }
 
-// The selection, the clipboard and the read-only state.
+// The selection, the clipboard, the lines and the read-only state.
 std::optional<LResult> EditControl::selectionOperation(Message m, WParam w, LParam l) {
     switch (m) {
+        case msg::EditGetLineCount: return static_cast<LResult>(lines().size());
+        case msg::EditGetFirstVisibleLine: return 0;
+        case msg::EditLineScroll: return 1;
         case msg::EditGetSelection:
             return static_cast<LResult>(makeParam(static_cast<unsigned>(buf_.selectionStart()),
                                                   static_cast<unsigned>(buf_.selectionEnd())));

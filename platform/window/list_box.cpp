@@ -245,16 +245,11 @@ std::optional<LResult> ListBoxControl::itemOperation(Message m, WParam w, LParam
             items_[static_cast<std::size_t>(index)].data = l;
             return 0;
         case msg::ListGetItemData: return valid ? items_[static_cast<std::size_t>(index)].data : ListError;
-        case msg::ListFindString: {
-            if (count == 0 || l == 0) return ListError;
-            const int found = findListPrefix(items_, index, reinterpret_cast<const char*>(l));
-            return found >= 0 ? found : ListError;
-        }
         default: return std::nullopt;
     }
 }
 
-// Selection, scrolling and geometry.
+// Finding, selection, scrolling and geometry.
 std::optional<LResult> ListBoxControl::viewOperation(Message m, WParam w, LParam l) {
     const int count = static_cast<int>(items_.size());
     const int index = static_cast<int>(static_cast<std::intptr_t>(w));
@@ -283,6 +278,11 @@ std::optional<LResult> ListBoxControl::viewOperation(Message m, WParam w, LParam
             *reinterpret_cast<Rect*>(l) = itemRect(index);
             return 0;
         case msg::ListItemFromPoint: return itemAt(pointFromParam(l));
+        case msg::ListFindString: {
+            if (count == 0 || l == 0) return ListError;
+            const int found = findListPrefix(items_, index, reinterpret_cast<const char*>(l));
+            return found >= 0 ? found : ListError;
+        }
         default: return std::nullopt;
     }
 }

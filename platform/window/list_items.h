@@ -17,10 +17,6 @@ struct ListItem {
 
 using ListItems = std::vector<ListItem>;
 
-// Below, equal to or above 0 as a sorts before, with or after b; ASCII letters without case.
-int compareNoCase(std::string_view a, std::string_view b);
-bool startsWithNoCase(std::string_view text, std::string_view prefix);
-
 // Inserts the text (a zero-terminated text or null) when the control stores texts, else the
 // value as the item's data: at index, at the end for -1, or in sorted place when sorted (and
 // texts are stored). The position it went to, or -1 for an index out of range.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "core/ascii_case.h"
 #include "platform/files.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
@@ -30,8 +31,6 @@ struct SaveState {
     // holding a line break cannot be shown whole, and is saved as picked while the edit is left so.
     std::string picked, pickedShown;
 };
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string trim(std::string s) {
     const auto notSpace = [](char c) { return c != ' ' && c != '\t'; };
@@ -168,10 +167,10 @@ bool trySave(WindowHandle dlg, SaveState& st) {
     return true;
 }
 
-DialogTemplate saveTemplate(const std::string& title) {
+DialogTemplate saveTemplate(const std::string& title, const std::vector<SaveFilePlace>& places) {
     DialogTemplate t;
     t.width = 280;
-    t.height = 186;
+    t.height = places.empty() ? 186 : 204;
     t.caption = title;
     t.style = style::Popup | style::Caption | style::SysMenu | dialog_style::ModalFrame;
     auto add = [&](const char* cls, int id, int x, int y, int w, int h, const char* text, Style s, Style ex = 0) {
@@ -199,6 +198,13 @@ DialogTemplate saveTemplate(const std::string& title) {
     add("STATIC", -1, 7, 164, 48, 8, "Save as &type:", static_style::Left);
     add("COMBOBOX", save_dialog_id::FilterCombo, 58, 162, 158, 60, "", style::TabStop | style::VScroll | combo_style::DropDownList);
     add("BUTTON", dialog_id::Cancel, 222, 161, 51, 14, "Cancel", style::TabStop | button_style::PushButton);
+    if (!places.empty()) {
+        add("STATIC", -1, 7, 184, 48, 8, "Places:", static_style::Left);
+        const int count = static_cast<int>(std::min<std::size_t>(places.size(), 3));
+        for (int i = 0; i < count; ++i)
+            add("BUTTON", save_dialog_id::FirstPlace + i, 58 + i * 54, 181, 50, 14,
+                places[static_cast<std::size_t>(i)].label.c_str(), style::TabStop | button_style::PushButton);
+    }
     return t;
 }
 
@@ -208,7 +214,7 @@ bool MatchesFilePattern(std::string_view name, std::string_view pattern) {
     // Iterative glob with one level of backtracking on the last '*'.
     std::size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || lowerAscii(pattern[p]) == lowerAscii(name[n]))) {
+        if (p < pattern.size() && (pattern[p] == '?' || AsciiLower(pattern[p]) == AsciiLower(name[n]))) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == '*') {
@@ -233,7 +239,7 @@ std::optional<std::string> GetSaveFileName(const SaveFileOptions& options) {
     if (!folderExists(st->folder)) st->folder = normalFolder(".");
 
     const std::string title = options.title.empty() ? std::string("Save As") : options.title;
-    const int result = DialogBox(saveTemplate(title), options.owner, [st](WindowHandle dlg, Message m, WParam w, LParam l) -> LResult {
+    const int result = DialogBox(saveTemplate(title, options.places), options.owner, [st](WindowHandle dlg, Message m, WParam w, LParam l) -> LResult {
         switch (m) {
             case msg::InitDialog: {
                 const WindowHandle combo = GetDlgItem(dlg, save_dialog_id::FilterCombo);
@@ -299,6 +305,13 @@ std::optional<std::string> GetSaveFileName(const SaveFileOptions& options) {
                         st->filter = static_cast<int>(SendMessage(GetDlgItem(dlg, id), msg::ComboGetCurSel));
                         fillList(dlg, *st);
                     }
+                    return 1;
+                }
+                if (id >= save_dialog_id::FirstPlace &&
+                    id < save_dialog_id::FirstPlace + static_cast<int>(std::min<std::size_t>(st->options.places.size(), 3))) {
+                    const std::string& path = st->options.places[static_cast<std::size_t>(id - save_dialog_id::FirstPlace)].path;
+                    if (folderExists(path)) enterFolder(dlg, *st, path);
+                    else folderMissing(dlg, *st, path);
                     return 1;
                 }
                 if (id == save_dialog_id::UpButton) {

@@ -17,6 +17,12 @@ struct SaveFileFilter {
     std::string pattern;      // "*.csv"; several patterns separated by ';'
 };
 
+// A folder offered as one click ("Home", "Documents"); its label may carry a mnemonic.
+struct SaveFilePlace {
+    std::string label;
+    std::string path;
+};
+
 struct SaveFileOptions {
     WindowHandle owner;
     std::string title;                    // empty: "Save As"
@@ -26,6 +32,7 @@ struct SaveFileOptions {
     std::string defaultName;              // put into the file name box
     std::string defaultExtension;         // ".csv" appended to a name without one; empty: nothing appended
     bool overwritePrompt = true;
+    std::vector<SaveFilePlace> places;    // a row of buttons under the others; none: no row
 };
 
 // The chosen full path, or nothing when the user cancelled.
@@ -38,6 +45,7 @@ inline constexpr int UpButton = 1002;
 inline constexpr int FileList = 1003;
 inline constexpr int NameEdit = 1004;
 inline constexpr int FilterCombo = 1005;
+inline constexpr int FirstPlace = 1010;  // the places' buttons, in their order
 }  // namespace save_dialog_id
 
 // Case-insensitive match of a file name against one pattern with '*' and '?'.

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
 #include <string>
 
 #include "app/application.h"
 #include "app/program.h"
+#include "app/remembered_choices.h"
 #include "app/status_bar.h"
+#include "views/stocks_panel.h"
 #include "app/support_panel.h"
 #include "app/update_notice.h"
 #include "app/version.h"
+#include "database/stock_entry.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
 #include "platform/files.h"
@@ -19,6 +24,7 @@
 #include "platform/window/window.h"
 #include "tests/app/app_sandbox.h"
 #include "ui/app_context.h"
+#include "ui/page_panel.h"
 #include "ui/picture.h"
 
 namespace vt {
@@ -261,6 +267,376 @@ TEST_F(MainWindowTest, TheUpdateNoticeSaysWhetherItIsMandatoryAndAnswersByItsBut
         EXPECT_EQ(title, "Update Available");
     }
     Release(main);
+}
+
+TEST_F(MainWindowTest, TheKeyboardSwitchesPagesExportsOpensTheGuideAndWorksTheMnemonics) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    settle();
+    Application* app = main->application();
+    int exports = 0;
+    app->services().chooseSavePath = [&](const char*, const char*, const char*) {
+        ++exports;
+        return std::string();  // as if cancelled
+    };
+    const SurfaceId surface = GetWindowSurface(main->handle());
+    StocksPanel* stocks = dynamic_cast<StocksPanel*>(app->panelAt(Application::kStocksPage));
+    ASSERT_TRUE(stocks);
+    auto focusOn = [&](int32_t id) {
+        SetDialogFocus(stocks->dialog(), stocks->ControlHandle(id));
+        settle();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> before;  // where the focus is first
+        Key key;
+        unsigned modifiers;
+        int32_t page;
+        int exports;
+        const char* opened;  // the document type opened, if any
+        int32_t focused;     // the Stocks page's control with the focus afterwards, 0: not checked
+    } cases[] = {
+        {"Ctrl+Tab", nullptr, Key::Tab, kModCtrl, 1, 0, nullptr, 0},
+        {"Ctrl+PgDn", nullptr, Key::PageDown, kModCtrl, 2, 0, nullptr, 0},
+        {"Ctrl+Shift+Tab", nullptr, Key::Tab, kModCtrl | kModShift, 1, 0, nullptr, 0},
+        {"Ctrl+PgUp", nullptr, Key::PageUp, kModCtrl, 0, 0, nullptr, 0},
+        {"Ctrl+PgUp round", nullptr, Key::PageUp, kModCtrl, 4, 0, nullptr, 0},
+        {"Ctrl+Tab round", nullptr, Key::Tab, kModCtrl, 0, 0, nullptr, 0},
+        {"Ctrl+Tab from the symbol box", [&] { focusOn(StocksPanel::kSymbolBox); }, Key::Tab, kModCtrl, 1, 0, nullptr,
+         0},
+        {"Ctrl+Shift+Tab", nullptr, Key::Tab, kModCtrl | kModShift, 0, 0, nullptr, 0},
+        {"Tab alone stays on the page", nullptr, Key::Tab, kModNone, 0, 0, nullptr, 0},
+        {"F1", nullptr, Key::F1, kModNone, 0, 0, ".pdf", 0},
+        {"Ctrl+E", [&] { focusOn(StocksPanel::kSymbolBox); }, Key::E, kModCtrl, 0, 1, nullptr,
+         StocksPanel::kStockList},
+        {"Alt+E, the export button's mnemonic", [&] { focusOn(StocksPanel::kSymbolBox); }, Key::E, kModAlt, 0, 1,
+         nullptr, StocksPanel::kStockList},
+        {"Alt+U, the look-up label's", nullptr, Key::U, kModAlt, 0, 0, nullptr, StocksPanel::kSymbolBox},
+        {"Enter on the export button", [&] { focusOn(StocksPanel::kExportButton); }, Key::Enter, kModNone, 0, 1,
+         nullptr, StocksPanel::kStockList},
+        {"Alt+L, the look-up button's", nullptr, Key::L, kModAlt, 0, 0, nullptr, StocksPanel::kLookupButton},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before) c.before();
+        exports = 0;
+        opened.clear();
+        backend_->injectKey(surface, c.key, c.modifiers);
+        settle();
+        EXPECT_EQ(app->selectedIndex(), c.page);
+        EXPECT_EQ(exports, c.exports);
+        if (c.opened) {
+            EXPECT_EQ(opened.size(), 1u);
+            if (!opened.empty()) {
+                EXPECT_EQ(opened[0].first, c.opened);
+            }
+        } else {
+            EXPECT_TRUE(opened.empty());
+        }
+        if (c.focused) {
+            EXPECT_EQ(GetFocus(), stocks->ControlHandle(c.focused));
+        }
+    }
+
+    // Enter held down on a button: its action once, however long the key repeats.
+    const struct {
+        Key key;
+        int32_t button;
+    } held[] = {{Key::Enter, StocksPanel::kExportButton}, {Key::Space, StocksPanel::kExportButton}};
+    for (const auto& h : held) {
+        SCOPED_TRACE(static_cast<int>(h.key));
+        focusOn(h.button);
+        exports = 0;
+        backend_->injectKeyDown(surface, h.key);
+        settle();
+        if (h.key == Key::Enter) focusOn(h.button);  // as a user who went back to the button
+        for (int i = 0; i < 5; ++i) backend_->injectKeyDown(surface, h.key, kModNone, true);
+        backend_->injectKeyUp(surface, h.key);
+        settle();
+        EXPECT_EQ(exports, 1);
+    }
+    Release(main);
+}
+
+TEST_F(MainWindowTest, EveryPagesMnemonicsAreUnique) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    settle();
+    Application* app = main->application();
+    const int minimum[Application::kPageCount] = {6, 2, 2, 2, 0};
+    for (int32_t page = 0; page < Application::kPageCount; ++page) {
+        SCOPED_TRACE(page);
+        app->SelectTab(page, false);
+        settle();
+        Panel* panel = dynamic_cast<Panel*>(app->panelAt(page));
+        ASSERT_TRUE(panel);
+        std::string seen;
+        for (WindowHandle control : GetChildren(panel->dialog())) {
+            const std::string text = GetWindowText(control);
+            for (size_t k = 0; k + 1 < text.size(); ++k) {
+                if (text[k] != '&') continue;
+                if (text[k + 1] == '&') {
+                    ++k;
+                    continue;
+                }
+                const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(text[k + 1])));
+                EXPECT_EQ(seen.find(letter), std::string::npos) << text;
+                seen += letter;
+                break;
+            }
+        }
+        EXPECT_GE(static_cast<int>(seen.size()), minimum[page]) << seen;
+    }
+    Release(main);
+}
+
+// A control's rectangle in the main window's client area.
+Rect placeOf(const MainWindow* main, WindowHandle control) {
+    return MapWindowRect(control, main->handle(), GetClientRect(control));
+}
+
+TEST_F(MainWindowTest, TheStocksPageGrowsWithTheWindowAndNoPageCoversTheStatusLine) {
+    const struct {
+        Size screen;
+        Size window;
+    } cases[] = {
+        {{1920, 1200}, {830, 658}},  {{1920, 1200}, {1200, 900}}, {{1920, 1200}, {1600, 1100}},
+        {{1920, 1200}, {831, 700}},  {{1920, 1200}, {1400, 658}}, {{1024, 600}, {790, 494}},
+        {{1024, 600}, {900, 560}},   {{800, 540}, {790, 439}},
+    };
+    Rect atDefault[3];  // the chart, the Dow box, the listing at 830 by 658
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.window.width << "x" << c.window.height << " on " << c.screen.width
+                                          << "x" << c.screen.height);
+        startLayer(c.screen);
+        MainWindow* main = openMain();
+        ASSERT_TRUE(main);
+        main->Start();
+        settle();
+        backend_->injectResize(GetWindowSurface(main->handle()), c.window);
+        settle();
+        ASSERT_EQ(GetClientRect(main->handle()), Rect::fromSize(0, 0, c.window.width, c.window.height));
+        Application* app = main->application();
+        const Rect bar = placeOf(main, main->statusBar()->controlHandle());
+        EXPECT_EQ(bar.left, 0);
+        EXPECT_EQ(bar.right, c.window.width);
+        EXPECT_EQ(bar.bottom, c.window.height);
+        const int32_t pageHeight = c.window.height - main->statusBar()->Height() - 42;
+        for (int32_t page = 0; page < Application::kPageCount; ++page) {
+            SCOPED_TRACE(page);
+            app->SelectTab(page, false);
+            settle();
+            PagePanel* panel = dynamic_cast<PagePanel*>(app->panelAt(page));
+            ASSERT_TRUE(panel);
+            const Rect dialog = placeOf(main, panel->dialog());
+            // Every page stands at the page's top left and stops above the status line.
+            EXPECT_EQ(dialog.left, 8 + 0);
+            EXPECT_EQ(dialog.top, 32);
+            EXPECT_LE(dialog.bottom, bar.top);
+            EXPECT_LE(dialog.right, c.window.width);
+            if (page != Application::kStocksPage) {
+                // The others keep their own size where it fits.
+                EXPECT_EQ(dialog.width(), std::min(panel->templateWidth(), c.window.width - 16));
+                EXPECT_EQ(dialog.height(), std::min(panel->templateHeight(), pageHeight));
+                continue;
+            }
+            StocksPanel* stocks = static_cast<StocksPanel*>(panel);
+            const int32_t dx = c.window.width - MainWindow::kWidth, dy = c.window.height - MainWindow::kHeight;
+            auto rect = [&](int32_t id) { return placeOf(main, stocks->ControlHandle(id)); };
+            const Rect chart = rect(StocksPanel::kChartArea), dow = rect(StocksPanel::kDowBox),
+                       list = rect(StocksPanel::kStockList);
+            if (c.window.width == 830 && c.window.height == 658) {
+                atDefault[0] = chart;
+                atDefault[1] = dow;
+                atDefault[2] = list;
+                EXPECT_EQ(dialog.width(), panel->templateWidth());
+                EXPECT_EQ(dialog.height(), panel->templateHeight());
+            } else if (dx >= 0 && dy >= 0 && !atDefault[0].isEmpty()) {
+                // The chart takes the extra width and half the extra height, the listing the rest.
+                EXPECT_EQ(chart.width(), atDefault[0].width() + dx);
+                EXPECT_EQ(chart.height(), atDefault[0].height() + dy / 2);
+                EXPECT_EQ(dow.left, atDefault[1].left + dx);
+                EXPECT_EQ(list.width(), atDefault[2].width() + dx);
+                EXPECT_EQ(list.height(), atDefault[2].height() + (dy - dy / 2));
+                EXPECT_EQ(dialog.right - list.right, panel->templateWidth() + 8 - atDefault[2].right);
+            }
+            // Nothing overlaps, everything stays inside the page.
+            const int32_t ids[] = {StocksPanel::kChartArea,   StocksPanel::kDowBox,       StocksPanel::kDowChartButton,
+                                   StocksPanel::kSpxBox,      StocksPanel::kNasdaqBox,    StocksPanel::kNasdaqChartButton,
+                                   StocksPanel::kSymbolBox,   StocksPanel::kLookupButton, StocksPanel::kLookupLabel,
+                                   StocksPanel::kHorizonCombo, StocksPanel::kScreenTitle, StocksPanel::kExportButton,
+                                   StocksPanel::kListingTitle, StocksPanel::kFirstColumnTitle + 7,
+                                   StocksPanel::kStockList};
+            for (int32_t a : ids) {
+                // On a page narrower than the template the listing's columns run past its end.
+                if (dx >= 0 || a != StocksPanel::kFirstColumnTitle + 7) {
+                    EXPECT_EQ(dialog.intersection(rect(a)), rect(a)) << a;
+                }
+                for (int32_t b : ids)
+                    if (a < b) {
+                        EXPECT_TRUE(rect(a).intersection(rect(b)).isEmpty()) << a << " and " << b;
+                    }
+            }
+            // The last title reaches the listing's right end (less its scroll bar); the listing
+            // holds an item for every row it shows, and at least three rows.
+            const Rect last = rect(StocksPanel::kFirstColumnTitle + 7);
+            if (dx >= 0) {
+                EXPECT_GE(last.right, list.right - 20);
+                EXPECT_LE(last.right, list.right);
+            }
+            EXPECT_GE(list.height(), (pageHeight > 400 ? 3 : 1) * StocksPanel::kRowHeight);
+            EXPECT_GE(static_cast<int32_t>(SendMessage(stocks->ControlHandle(StocksPanel::kStockList),
+                                                       msg::ListGetCount)),
+                      list.height() / StocksPanel::kRowHeight);
+        }
+        app->SelectTab(0, false);
+        Release(main);
+        TearDown();
+    }
+}
+
+TEST_F(MainWindowTest, ARestartBringsBackEveryRememberedChoice) {
+    startLayer({1920, 1200});
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    settle();
+    // The first run: nothing remembered yet, everything as by default.
+    EXPECT_EQ(main->application()->selectedIndex(), 0);
+    EXPECT_EQ(main->application()->screenCriteria().active, 0);
+    const Rect opened = GetWindowRect(main->handle());
+
+    ScreenCriteria screen{};
+    screen.volumeOn = 1;
+    screen.minVolumeK = 250;
+    screen.priceOn = 1;
+    screen.priceLow = 2.5;
+    screen.priceHigh = 99.75;
+    screen.topBottom = 2;
+    screen.tradingRange = 1;
+    screen.active = 1;
+    main->application()->screenCriteria() = screen;
+    StocksPanel* stocks = dynamic_cast<StocksPanel*>(main->application()->panelAt(Application::kStocksPage));
+    ASSERT_TRUE(stocks);
+    stocks->sortByColumn(kColumnLongTerm, false);
+    main->application()->SelectTab(Application::kBacktestPage, false);
+    const Rect moved = Rect::fromSize(40, 30, 1100, 800);
+    MoveWindow(main->handle(), moved);
+    settle();
+    Release(main);
+    closeMain();
+
+    main = openMain();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(GetWindowRect(main->handle()), moved);
+    const ScreenCriteria& back = main->application()->screenCriteria();
+    EXPECT_EQ(back.active, 1);
+    EXPECT_EQ(back.volumeOn, 1);
+    EXPECT_EQ(back.minVolumeK, 250);
+    EXPECT_EQ(back.priceOn, 1);
+    EXPECT_EQ(back.aboveAverageOn, 0);
+    EXPECT_EQ(back.priceLow, 2.5);
+    EXPECT_EQ(back.priceHigh, 99.75);
+    EXPECT_EQ(back.topBottom, 2);
+    EXPECT_EQ(back.tradingRange, 1);
+    stocks = dynamic_cast<StocksPanel*>(main->application()->panelAt(Application::kStocksPage));
+    ASSERT_TRUE(stocks);
+    EXPECT_EQ(stocks->restoredSortColumn(), kColumnLongTerm);
+    main->Start();
+    settle();
+    EXPECT_EQ(main->application()->selectedIndex(), Application::kBacktestPage);
+    // A smaller screen since: the window comes back onto it, as large as it can be.
+    MoveWindow(main->handle(), Rect::fromSize(900, 700, 1000, 700));
+    Release(main);
+    closeMain();
+    TearDown();
+    startLayer({1024, 768});
+    main = openMain();
+    ASSERT_TRUE(main);
+    const Rect onScreen = GetWindowRect(main->handle());
+    EXPECT_EQ(onScreen.width(), 1000);
+    EXPECT_EQ(onScreen.height(), 700);
+    EXPECT_GE(onScreen.left, 0);
+    EXPECT_GE(onScreen.top, 0);
+    EXPECT_LE(onScreen.right, 1024);
+    EXPECT_LE(onScreen.bottom, 768);
+    EXPECT_NE(opened, onScreen);
+    Release(main);
+}
+
+// The store reads the sandbox's settings file, never the user's.
+class RememberedChoicesTest : public apptest::AppSandbox {};
+
+TEST_F(RememberedChoicesTest, AValueThatCannotBeReadFallsBackToItsDefault) {
+    const struct {
+        const char* name;
+        const char* text;  // null: absent
+        std::string read;  // what the reader gives, as text
+    } cases[] = {
+        {kLastPageSetting, nullptr, "0"},        {kLastPageSetting, "3", "3"},
+        {kLastPageSetting, "5", "0"},            {kLastPageSetting, "-1", "0"},
+        {kLastPageSetting, "2.5", "0"},          {kLastPageSetting, "2 2", "0"},
+        {kLastPageSetting, "two", "0"},          {kLastPageSetting, "", "0"},
+        {kListingSortSetting, "7 0", "7 0"},     {kListingSortSetting, "0 1", "0 1"},
+        {kListingSortSetting, "8 0", "none"},    {kListingSortSetting, "7", "none"},
+        {kListingSortSetting, "7 2", "none"},    {kListingSortSetting, "7 0 1", "none"},
+        {kListingSortSetting, "nan 0", "none"},  {kListingSortSetting, nullptr, "none"},
+        {kScreenSetting, "1 0 0 0 0 500 0 0", "active 1 vol 500"},
+        {kScreenSetting, "0 0 1 2 0 0 0 0", "active 1 vol 0"},
+        {kScreenSetting, "0 0 0 0 0 500 0 0", "active 0 vol 500"},
+        {kScreenSetting, "1 0 0 3 0 500 0 0", "active 0 vol 0"},
+        {kScreenSetting, "1 0 0 0 0 500 0", "active 0 vol 0"},
+        {kScreenSetting, "1 0 0 0 0 500 inf 0", "active 0 vol 0"},
+        {kScreenSetting, "1 0 0 0 0 1e99 0 0", "active 0 vol 0"},
+        {kScreenSetting, "2 0 0 0 0 500 0 0", "active 0 vol 0"},
+        {kWindowPlaceSetting, "10 20 900 700", "10 20 900 700"},
+        {kWindowPlaceSetting, "-50 -20 900 700", "-50 -20 900 700"},
+        {kWindowPlaceSetting, "10 20 0 700", "none"},
+        {kWindowPlaceSetting, "10 20 900", "none"},
+        {kWindowPlaceSetting, "10 20 900.5 700", "none"},
+        {kWindowPlaceSetting, "10 20 99999999 700", "none"},
+        {kWindowPlaceSetting, "10,20,900,700", "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.name << "=" << (c.text ? c.text : "(absent)"));
+        SettingsStore store("Software\\KVR\\VeltrascoChoicesTest", "1.00");
+        if (c.text) store.setText(c.name, c.text);
+        std::string read;
+        if (std::string(c.name) == kLastPageSetting) {
+            read = std::to_string(readLastPage(store, 5));
+        } else if (std::string(c.name) == kListingSortSetting) {
+            const auto sort = readListingSort(store, 8);
+            read = sort ? std::to_string(sort->column) + " " + (sort->descending ? "1" : "0") : "none";
+        } else if (std::string(c.name) == kScreenSetting) {
+            const ScreenCriteria s = readScreenCriteria(store);
+            read = "active " + std::to_string(s.active) + " vol " + std::to_string(s.minVolumeK);
+        } else {
+            const auto place = readWindowPlace(store);
+            read = place ? std::to_string(place->left) + " " + std::to_string(place->top) + " " +
+                               std::to_string(place->width()) + " " + std::to_string(place->height())
+                         : "none";
+        }
+        EXPECT_EQ(read, c.read);
+    }
+}
+
+TEST_F(RememberedChoicesTest, APlaceComesBackOntoTheWorkArea) {
+    const Rect work = Rect::fromSize(0, 30, 1280, 770);
+    const struct {
+        Rect place;
+        Rect expected;
+    } cases[] = {
+        {Rect::fromSize(100, 100, 900, 700), Rect::fromSize(100, 100, 900, 700)},
+        {Rect::fromSize(2000, 1500, 900, 700), Rect::fromSize(380, 100, 900, 700)},
+        {Rect::fromSize(-400, -300, 900, 700), Rect::fromSize(0, 30, 900, 700)},
+        {Rect::fromSize(10, 10, 3000, 2000), Rect::fromSize(0, 30, 1280, 770)},
+        {Rect::fromSize(10, 40, 300, 200), Rect::fromSize(10, 40, 830, 658)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(placeOnWorkArea(c.place, work, 830, 658), c.expected) << c.place.left;
 }
 
 TEST_F(MainWindowTest, DroppedFilesChangeNothing) {

@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/remembered_choices.h"
 #include "app/save_file_chooser.h"
 #include "app/single_instance.h"
+#include "io/app_settings.h"
+#include "io/settings_store.h"
+#include "platform/files.h"
 #include "platform/registry.h"
+#include "platform/window/dialog.h"
+#include "platform/window/messages.h"
+#include "platform/window/save_file_dialog.h"
 #include "tests/app/app_sandbox.h"
 
 namespace vt {
@@ -135,6 +144,123 @@ TEST_F(SingleInstanceTest, TheChannelIsFreeAgainOnceTheRunningCopyEnds) {
     }
     SingleInstance second;
     EXPECT_TRUE(second.claimOrHandOver(""));
+}
+
+// The save dialog's first folder and places, with HOME and the documents folder in a sandbox.
+class SaveDialogFolders : public apptest::ShellTest {
+protected:
+    void SetUp() override {
+        env_.set("HOME", dir_ / "home");
+        ASSERT_TRUE(platform::createFolders(dir_ / "config"));
+    }
+    // The user-dirs file that names the documents and desktop folders.
+    void nameFolders(const std::string& documents, const std::string& desktop) {
+        dir_.write("config/user-dirs.dirs",
+                   "XDG_DOCUMENTS_DIR=\"" + documents + "\"\nXDG_DESKTOP_DIR=\"" + desktop + "\"\n");
+    }
+};
+
+TEST_F(SaveDialogFolders, TheDialogStartsInTheLastExportFolderElseDocumentsElseHomeNeverTheWorkingFolder) {
+    const std::string home = dir_ / "home", documents = dir_ / "home/Papers", desktop = dir_ / "home/Desk",
+                      exports = dir_ / "exports";
+    const struct {
+        const char* what;
+        bool homeThere, documentsThere, exportsThere, exportRemembered;
+        std::string first;
+    } cases[] = {
+        {"the last export's folder", true, true, true, true, exports},
+        {"it went: documents", true, true, false, true, documents},
+        {"never exported: documents", true, true, true, false, documents},
+        {"no documents: home", true, false, false, false, home},
+        {"no home either: the root, not the working folder", false, false, false, true, "/"},
+    };
+    // The working folder is somewhere else altogether.
+    ASSERT_TRUE(platform::createFolders(dir_ / "work"));
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(dir_ / "work");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home);
+        std::filesystem::remove_all(exports);
+        for (const auto& [wanted, folder] : {std::pair{c.homeThere, home}, std::pair{c.documentsThere, documents},
+                                             std::pair{c.exportsThere, exports}}) {
+            if (wanted) {
+                ASSERT_TRUE(platform::createFolders(folder));
+            }
+        }
+        nameFolders(documents, desktop);
+        SettingsStore settings(kSettingsKeyPath, kSettingsVersion);
+        if (c.exportRemembered) writeExportFolder(settings, exports);
+        SaveFileChooser* chooser = new SaveFileChooser();
+        chooser->setSettings(&settings);
+        EXPECT_EQ(chooser->firstFolder(), c.first);
+        const platform::SaveFileOptions o = chooser->options("Stockdata.csv", ".CSV file", ".csv");
+        EXPECT_EQ(o.initialFolder, c.first);
+        ASSERT_EQ(o.places.size(), 3u);
+        EXPECT_EQ(o.places[0].path, home);
+        EXPECT_EQ(o.places[1].path, documents);
+        EXPECT_EQ(o.places[2].path, desktop);
+        Release(chooser);
+    }
+    std::filesystem::current_path(working);
+}
+
+TEST_F(SaveDialogFolders, APlaceIsOneClickAwayAndTheChosenFolderIsRememberedForTheNextExport) {
+    const std::string documents = dir_ / "home/Papers", desktop = dir_ / "home/Desk";
+    ASSERT_TRUE(platform::createFolders(documents));
+    ASSERT_TRUE(platform::createFolders(desktop));
+    nameFolders(documents, desktop);
+    startLayer();
+    // Drives the modal dialog from its owner's idle messages: one step per idle.
+    std::vector<std::function<void(platform::WindowHandle)>> steps;
+    size_t step = 0;
+    std::vector<std::string> shownFolders;
+    platform::WindowClass cls;
+    cls.name = "SaveDialogOwner";
+    cls.proc = [&](platform::WindowHandle h, platform::Message m, platform::WParam w,
+                   platform::LParam l) -> platform::LResult {
+        using namespace platform;
+        if (m != msg::EnterIdle) return DefWindowProc(h, m, w, l);
+        const WindowHandle dlg = handleFromParam(l);
+        shownFolders.push_back(GetDlgItemText(dlg, save_dialog_id::FolderEdit));
+        if (step < steps.size()) steps[step++](dlg);
+        else SendMessage(dlg, msg::Command, commandParam(dialog_id::Cancel, 0));
+        return 0;
+    };
+    ASSERT_TRUE(platform::RegisterClass(cls));
+    const platform::WindowHandle owner = platform::CreateWindow(
+        "SaveDialogOwner", "owner", platform::style::Popup | platform::style::Caption, platform::Rect::fromSize(0, 0, 600, 400));
+    SettingsStore settings(kSettingsKeyPath, kSettingsVersion);
+    SaveFileChooser* chooser = new SaveFileChooser(owner);
+    chooser->setSettings(&settings);
+    auto press = [&](int id) {
+        steps.push_back([id](platform::WindowHandle dlg) {
+            using namespace platform;
+            SendMessage(dlg, msg::Command, commandParam(id, notify::ButtonClicked), toParam(GetDlgItem(dlg, id)));
+        });
+    };
+    press(platform::save_dialog_id::FirstPlace + 2);  // Desktop
+    steps.push_back([](platform::WindowHandle dlg) {
+        using namespace platform;
+        SetDlgItemText(dlg, save_dialog_id::NameEdit, "list.csv");
+        SendMessage(dlg, msg::Command, commandParam(dialog_id::Ok, 0));
+    });
+    EXPECT_EQ(chooser->choose("Stockdata.csv", ".CSV file", ".csv"), desktop + "/list.csv");
+    ASSERT_GE(shownFolders.size(), 2u);
+    EXPECT_EQ(shownFolders[0], documents);  // never exported: the documents folder
+    EXPECT_EQ(shownFolders[1], desktop);
+    // The next export starts where this one went, in this run and in the next.
+    EXPECT_EQ(chooser->firstFolder(), desktop);
+    SettingsStore nextRun(kSettingsKeyPath, kSettingsVersion);
+    EXPECT_EQ(readExportFolder(nextRun), desktop);
+    // A cancelled dialog changes nothing.
+    steps.clear();
+    step = 0;
+    press(platform::save_dialog_id::FirstPlace);  // Home, then Cancel
+    EXPECT_EQ(chooser->choose("Stockdata.csv", ".CSV file", ".csv"), "");
+    EXPECT_EQ(chooser->firstFolder(), desktop);
+    Release(chooser);
+    platform::DestroyWindow(owner);
 }
 
 }  // namespace

@@ -103,6 +103,37 @@ TEST_F(BacktestPanelTest, LabelsWorkTheirControls) {
     }
 }
 
+// The page paints a label's caption from its control, so the template decides what it says.
+TEST_F(BacktestPanelTest, LabelsShowTheCaptionsTheirControlsHold) {
+    open();
+    const WindowHandle label = panel->ControlHandle(408);
+    ASSERT_TRUE(IsWindow(label));
+    const WindowHandle top = GetTopLevel(label);
+    const Rect onScreen = GetWindowRect(label);
+    const Point origin = ScreenToClient(top, {onScreen.left, onScreen.top});
+    const Rect area = Rect::fromSize(origin.x, origin.y, onScreen.width(), onScreen.height());
+    auto pixels = [&] {
+        const Bitmap& bmp = *GetWindowBitmap(top);
+        std::vector<Color> out;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) out.push_back(bmp.pixel(x, y));
+        return out;
+    };
+    auto ink = [](const std::vector<Color>& px) {
+        return std::count_if(px.begin(), px.end(), [](Color c) { return redOf(c) + greenOf(c) + blueOf(c) < 3 * 128; });
+    };
+    EXPECT_EQ(text(408), "Last 30 days");
+    const std::vector<Color> shown = pixels();
+    ASSERT_GT(ink(shown), 0);
+
+    panel->SetText(408, "Last 30 days of trading, all of them");
+    settle();
+    EXPECT_GT(ink(pixels()), ink(shown));
+    panel->SetText(408, "Last 30 days");
+    settle();
+    EXPECT_EQ(pixels(), shown);
+}
+
 TEST_F(BacktestPanelTest, ExitControlsRuleKeepsStopLossAndTrailingStopApart) {
     struct Case {
         const char* name;

@@ -21,7 +21,6 @@ TEST(BaseObject, StartsWithOneReferenceAndPlainKind) {
     BaseObject* other = new BaseObject;
     EXPECT_FALSE(obj->IsEqual(other));
     EXPECT_EQ(obj->Compare(other, 0), 0);
-    EXPECT_EQ(obj->Hook2(1, 2), 0);
     Release(other);
     Release(obj);
 }

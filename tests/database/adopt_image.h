@@ -23,9 +23,7 @@ inline MemHandle blockOf(const std::vector<uint8_t>& bytes) {
 // False when the database refuses the image; its lastError says why.
 inline bool adoptImageBytes(StockDatabase& db, const std::vector<uint8_t>& bytes) {
     MemHandle block = blockOf(bytes);
-    if (db.adoptImage(block)) return true;
-    mem::Free(block);
-    return false;
+    return db.adoptImage(block);
 }
 
 } // namespace vt::testing

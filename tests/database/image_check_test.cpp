@@ -158,7 +158,6 @@ TEST(ImageCheck, MalformedImagesAreRejectedWithTheirReason) {
         ASSERT_NE(old, nullptr);
         EXPECT_EQ(old->count(), 4);
         Release(old);
-        mem::Free(block); // a rejected block stays the caller's
         Release(db);
     }
 }
@@ -191,7 +190,6 @@ TEST(ImageCheck, BlocksOfWiderElementsAreRefused) {
     EXPECT_FALSE(db->adoptImage(wide));
     EXPECT_NE(std::string(db->lastError()).find("not a byte block"), std::string::npos);
     EXPECT_FALSE(db->adoptImage(nullptr));
-    mem::Free(wide);
     Release(db);
 }
 
@@ -211,7 +209,6 @@ TEST(ImageCheck, EveryPrefixIsRefusedOrLoadsCleanly) {
         } else {
             EXPECT_FALSE(db->loaded());
             EXPECT_NE(*db->lastError(), '\0');
-            mem::Free(block);
         }
         Release(db);
     }
@@ -247,7 +244,6 @@ TEST(ImageCheck, FlippedBitsAreRefusedOrLoadCleanly) {
             walkEverything(*db);
         } else {
             ++rejected;
-            mem::Free(block);
         }
         Release(db);
     }

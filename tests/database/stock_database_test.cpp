@@ -7,7 +7,7 @@
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
 #include "database/stock_screen.h"
-#include "tests/database/recording_sink.h"
+#include "tests/core/recording_sink.h"
 #include "tests/database/test_image.h"
 
 namespace vt {
@@ -15,7 +15,7 @@ namespace {
 
 using dbtest::TestRecord;
 using dbtest::blockOf;
-using dbtest::RecordingSink;
+using testing::RecordingSink;
 using dbtest::packImage;
 using dbtest::stock;
 
@@ -306,10 +306,11 @@ TEST_F(Database, RebuildShowsProgressOverThePreviousBuild) {
     RecordingSink sink;
     db->setProgressSink(&sink);
     adopt({stock("AAA", ""), stock("_SPX", ""), stock("BBB", "")});
-    EXPECT_TRUE(sink.calls.empty()); // adoption builds without progress
+    EXPECT_TRUE(sink.events.empty()); // adoption builds without progress
     db->rebuild();
-    EXPECT_EQ(sink.calls, (std::vector<std::string>{"message Rebuilding...", "range 3", "at 0", "show", "at 0", "at 1",
-                                                    "at 2", "hide", "message Rebuild complete."}));
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"message Rebuilding...", "range 3", "position 0", "progress on",
+                                                     "position 0", "position 1", "position 2", "progress off",
+                                                     "message Rebuild complete."}));
     EXPECT_EQ(listed(), (std::vector<std::string>{"AAA", "BBB"}));
 
     // Without a sink a rebuild still rebuilds; without an image it yields an empty list.

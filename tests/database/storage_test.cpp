@@ -20,7 +20,7 @@
 #include "io/settings_store.h"
 #include "platform/files.h"
 #include "platform/registry.h"
-#include "tests/database/recording_sink.h"
+#include "tests/core/recording_sink.h"
 #include "tests/database/test_image.h"
 #include "tests/platform/scratch_folder.h"
 
@@ -28,7 +28,7 @@ namespace vt {
 namespace {
 
 using dbtest::blockOf;
-using dbtest::RecordingSink;
+using testing::RecordingSink;
 using dbtest::packImage;
 using dbtest::stock;
 using platform::testing::ScratchFolder;
@@ -207,7 +207,7 @@ TEST_F(Storage, FullDiskDuringSaveKeepsTheOldFileAndTheImage) {
         EXPECT_EQ(dbtest::bytesOf(db->image()), image);
         EXPECT_EQ(listed(), (std::vector<std::string>{"AAA", "BBB"}));
     }
-    EXPECT_TRUE(sink.calls.empty());
+    EXPECT_TRUE(sink.events.empty());
     // With room again the same image saves whole.
     ASSERT_TRUE(db->save()) << db->lastError();
     EXPECT_EQ(dir.read("History.bin"), textOf(image));
@@ -284,7 +284,7 @@ TEST_F(Storage, FilesThatAreNoImageKeepTheLoadedOne) {
         EXPECT_EQ(db->imageSize(), static_cast<int32_t>(kept.size()));
         EXPECT_EQ(listed(), (std::vector<std::string>{"OLD"})) << c.path;
     }
-    EXPECT_TRUE(sink.calls.empty());
+    EXPECT_TRUE(sink.events.empty());
     // The kept image still saves whole.
     ASSERT_TRUE(db->saveFile(dir / "History.bin"));
     EXPECT_EQ(dir.read("History.bin"), textOf(kept));
@@ -494,8 +494,9 @@ TEST_F(Storage, RebuildAfterAFailedLoadWalksTheKeptImage) {
     db->setProgressSink(&sink);
     EXPECT_FALSE(db->load());
     db->rebuild();
-    EXPECT_EQ(sink.calls, (std::vector<std::string>{"message Rebuilding...", "range 3", "at 0", "show", "at 0", "at 1",
-                                                    "at 2", "hide", "message Rebuild complete."}));
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"message Rebuilding...", "range 3", "position 0", "progress on",
+                                                     "position 0", "position 1", "position 2", "progress off",
+                                                     "message Rebuild complete."}));
     EXPECT_EQ(listed(), (std::vector<std::string>{"AAA", "BBB"}));
 }
 

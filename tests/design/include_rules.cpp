@@ -33,10 +33,20 @@ const std::map<std::string, std::set<std::string>>& allowedLayers() {
          {"core", "platform", "gdi", "backend", "window", "io", "database", "scoring", "engine",
           "panel", "ui", "app", "resources", "tools"}},
         {"tests", {}},  // anything
-        {"bench", {}},  // anything
+        // Benchmarks measure the engine and the toolkit, with the tests' reference twins and the
+        // feed generator's universes; the application is nobody's dependency.
+        {"bench",
+         {"core", "platform", "gdi", "backend", "window", "io", "database", "scoring", "engine",
+          "panel", "ui", "resources", "tools", "tests", "bench"}},
         {"resources", {"resources"}},
     };
     return table;
+}
+
+// Header-only leaves of core that every layer may include: they include nothing of the project.
+const std::set<std::string>& sharedLeaves() {
+    static const std::set<std::string> leaves = {"core/ascii_case.h"};
+    return leaves;
 }
 
 // System headers that only one corner of the house may see.
@@ -137,8 +147,13 @@ std::vector<IncludeViolation> checkIncludes(const std::string& rootText) {
             const fs::path beside = file.parent_path() / target;
             if (!fs::exists(root / target) && fs::exists(beside))
                 targetRel = fs::relative(fs::weakly_canonical(beside), fs::weakly_canonical(root)).generic_string();
+            if (sharedLeaves().count(rel)) {
+                out.push_back({rel, lineNo, target, "a shared leaf includes nothing of the project"});
+                continue;
+            }
+            if (sharedLeaves().count(targetRel)) continue;
             const std::string targetLayer = layerOf(targetRel);
-            if (targetLayer.empty() || layer == "tests" || layer == "bench") continue;
+            if (targetLayer.empty() || layer == "tests") continue;
             if (targetLayer == layer) continue;
             if (!allowed.count(targetLayer))
                 out.push_back({rel, lineNo, target, layer + " may not include " + targetLayer});

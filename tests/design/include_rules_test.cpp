@@ -2,38 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
-namespace fs = std::filesystem;
+#include "tests/design/scratch_tree.h"
+
 using vt::design::checkIncludes;
 using vt::design::layerOf;
-
-namespace {
-
-class ScratchTree {
-public:
-    ScratchTree() {
-        root_ = fs::temp_directory_path() / ("vt_include_rules_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    ~ScratchTree() { fs::remove_all(root_); }
-    void write(const std::string& rel, const std::string& text) {
-        fs::create_directories((root_ / rel).parent_path());
-        std::ofstream(root_ / rel) << text;
-    }
-    std::string root() const { return root_.string(); }
-
-private:
-    fs::path root_;
-};
-
-}  // namespace
+using vt::design::testing::ScratchTree;
 
 TEST(IncludeRules, TheTreeKeepsTheHouseRules) {
     const auto violations = checkIncludes(VELTRASCO_SOURCE_DIR);
@@ -77,5 +52,37 @@ TEST(IncludeRules, CatchesIncludesAgainstTheArrows) {
     std::sort(seen.begin(), seen.end());
     const std::vector<std::string> expected = {"core/b.cpp:1", "database/x.cpp:1", "scoring/trend.cpp:1",
                                                "ui/canvas.cpp:1", "views/stocks_panel.cpp:2"};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(IncludeRules, BenchmarksUseEverythingButTheApplication) {
+    ScratchTree tree;
+    tree.write("app/status_bar.h", "#pragma once\n");
+    tree.write("ui/canvas.h", "#pragma once\n");
+    tree.write("tests/backtest/reference_backtest.h", "#pragma once\n");
+    tree.write("tools/veltrasco-feed/market_generator.h", "#pragma once\n");
+    tree.write("bench/ui_bench.cpp", "#include \"ui/canvas.h\"\n#include \"app/status_bar.h\"\n");
+    tree.write("bench/backtest_bench.cpp",
+               "#include \"tests/backtest/reference_backtest.h\"\n#include \"tools/veltrasco-feed/market_generator.h\"\n");
+
+    const auto violations = checkIncludes(tree.root());
+    ASSERT_EQ(violations.size(), 1u);
+    EXPECT_EQ(violations[0].file, "bench/ui_bench.cpp");
+    EXPECT_EQ(violations[0].line, 2);
+}
+
+TEST(IncludeRules, EveryLayerMayUseTheSharedLeafButTheLeafUsesNothing) {
+    ScratchTree tree;
+    tree.write("core/ascii_case.h", "#pragma once\n#include <string_view>\n#include \"core/byte_utils.h\"\n");
+    tree.write("core/byte_utils.h", "#pragma once\n");
+    tree.write("platform/registry_file.cpp", "#include \"core/ascii_case.h\"\n");
+    tree.write("platform/window/dialog_template.cpp", "#include \"core/ascii_case.h\"\n");
+    // Other core headers stay out of the platform's reach.
+    tree.write("platform/gdi/font.cpp", "#include \"core/ascii_case.h\"\n#include \"core/byte_utils.h\"\n");
+
+    std::vector<std::string> seen;
+    for (const auto& v : checkIncludes(tree.root())) seen.push_back(v.file + ":" + std::to_string(v.line));
+    std::sort(seen.begin(), seen.end());
+    const std::vector<std::string> expected = {"core/ascii_case.h:3", "platform/gdi/font.cpp:2"};
     EXPECT_EQ(seen, expected);
 }

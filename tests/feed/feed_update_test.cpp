@@ -13,6 +13,8 @@
 #include "io/app_settings.h"
 #include "io/http_session.h"
 #include "io/settings_store.h"
+#include "platform/files.h"
+#include "tests/core/recording_sink.h"
 #include "tests/feed/feed_test_support.h"
 
 namespace vt::feedtest {
@@ -23,33 +25,6 @@ using Act = FaultyServer::Act;
 constexpr const char* kOffered = "20081024";
 constexpr const char* kInfo = "/Tarnwell/Info.txt";
 constexpr const char* kDatabase = "/Tarnwell/History.bin";
-
-class RecordingStatus : public ProgressSink {
-public:
-    std::vector<std::string> messages;
-    std::vector<int32_t> ranges;
-    std::vector<int32_t> positions;
-    std::vector<std::pair<int32_t, std::string>> parts;
-    std::vector<std::string> partTexts;
-    bool mode = false;
-
-    void SetMessage(const char* text) override { messages.push_back(text ? text : "<null>"); }
-    void SetProgressRange(int32_t maximum) override { ranges.push_back(maximum); }
-    void SetProgress(int32_t value, bool relative) override {
-        if (!relative) positions.push_back(value);
-    }
-    void SetProgressMode(bool on) override { mode = on; }
-    int AddPart(int32_t width, const char* text) override {
-        parts.emplace_back(width, text ? text : "");
-        return static_cast<int>(parts.size());
-    }
-    void SetPartText(int, const char* text) override { partTexts.push_back(text ? text : ""); }
-    bool said(const std::string& text) const {
-        for (const std::string& m : messages)
-            if (m == text) return true;
-        return false;
-    }
-};
 
 std::string bytesOf(const StockDatabase& db) {
     if (!db.image()) return std::string();
@@ -109,7 +84,7 @@ protected:
         Release(feed_);
         Release(db_);
         calls_.clear();
-        status_ = RecordingStatus();
+        status_ = vt::testing::RecordingSink();
     }
     DataFeed& makeFeed(const std::string& url) {
         db_ = new StockDatabase();
@@ -177,7 +152,7 @@ protected:
     SettingsStore* settings_ = nullptr;
     StockDatabase* db_ = nullptr;
     DataFeed* feed_ = nullptr;
-    RecordingStatus status_;
+    vt::testing::RecordingSink status_;
     std::vector<std::string> calls_;
 };
 
@@ -201,7 +176,7 @@ TEST_F(FeedUpdateTest, FirstRunDownloadsTheOfferedDatabase) {
     EXPECT_EQ(calls_, (Calls{"market", "score", "repaint", "refresh downloaded"}));
 
     // "Downloading database...", progress over the announced size, one position per chunk.
-    EXPECT_TRUE(status_.said(kDownloadingText));
+    EXPECT_TRUE(status_.saw(kDownloadingText));
     const auto size = static_cast<int32_t>(served_.size());
     EXPECT_EQ(status_.ranges, (std::vector<int32_t>{size}));
     ASSERT_GE(status_.positions.size(), 2u);
@@ -227,7 +202,7 @@ TEST_F(FeedUpdateTest, EqualDatesLoadTheLocalFileWithoutADownload) {
     EXPECT_EQ(server.paths(), (std::vector<std::string>{kInfo}));
     EXPECT_TRUE(bytesOf(*db_) == local_);
     EXPECT_EQ(std::string(feed.serverVersion().data()), "1.5m");
-    EXPECT_FALSE(status_.said(kDownloadingText));
+    EXPECT_FALSE(status_.saw(kDownloadingText));
     EXPECT_EQ(calls_, (Calls{"market", "score", "repaint", "refresh local"}));
     ASSERT_EQ(status_.parts.size(), 1u);
     EXPECT_EQ(status_.parts[0].second, "Stock data good through 10-24-2008");
@@ -334,7 +309,7 @@ TEST_F(FeedUpdateTest, AFailedDownloadFallsBackOnTheLocalFileAndKeepsItAndTheDat
         EXPECT_EQ(calls_, (Calls{"market", "score", "repaint", "refresh local"}));
         ASSERT_EQ(status_.parts.size(), 1u);
         EXPECT_EQ(status_.parts[0].second, "Stock data good through 01-01-2007");
-        EXPECT_FALSE(status_.mode);
+        EXPECT_FALSE(status_.showing());
         ASSERT_FALSE(status_.messages.empty());
         const std::string notice = status_.messages.back();
         EXPECT_EQ(notice.rfind(kOfflineNoticePrefix, 0), 0u) << notice;
@@ -635,7 +610,7 @@ TEST_F(FeedUpdateTest, DownloadedDataThatCarriesScoresIsSavedAndNotRescored) {
     // On disk before its date is recorded: the next start must find this file, not the old.
     EXPECT_TRUE(readFile(historyFile()) == scored);
     EXPECT_EQ(storedSetting(kLastGoodDateSetting), kOffered);
-    EXPECT_FALSE(status_.mode);
+    EXPECT_FALSE(status_.showing());
 }
 
 TEST_F(FeedUpdateTest, ADownloadThatCannotBeSavedDoesNotRecordItsDate) {
@@ -652,6 +627,24 @@ TEST_F(FeedUpdateTest, ADownloadThatCannotBeSavedDoesNotRecordItsDate) {
     EXPECT_NE(std::string(feed.lastError()), "");
     ASSERT_FALSE(status_.messages.empty());
     EXPECT_EQ(status_.messages.back(), feed.notice());
+}
+
+TEST_F(FeedUpdateTest, AStartThatDownloadsAndScoresWritesHistoryAndItsDateOnce) {
+    ServeProcess serve(writeFeed("feed", served_, kOffered));
+    ASSERT_TRUE(serve.running());
+    DataFeed& feed = makeFeed(serve.url());
+    static std::vector<std::string> replaced;
+    replaced.clear();
+    platform::setDiskStepHook([](const char* step, const std::string& path) {
+        if (std::string(step) == "renamed") replaced.push_back(path.substr(path.rfind('/') + 1));
+    });
+    EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::Downloaded);
+    platform::setDiskStepHook(nullptr);
+    // The date pending beside the file, the scored file, then the settings with the date.
+    EXPECT_EQ(replaced, (std::vector<std::string>{"History.pending", "History.bin", "registry"}));
+    EXPECT_EQ(calls_, (Calls{"market", "score", "repaint", "refresh downloaded"}));
+    EXPECT_EQ(storedSetting(kLastGoodDateSetting), kOffered);
+    EXPECT_FALSE(std::filesystem::exists(dataFolder() + "/History.pending"));
 }
 
 } // namespace

@@ -38,13 +38,7 @@ TEST(Bitmap, PixelsAreOpaqueWordsAndOutsideReadsInvalid) {
     EXPECT_EQ(rgba[3], 0xFF);
 }
 
-TEST(Color, SystemFormConversions) {
-    struct Case { std::uint32_t ref; Color ours; };
-    const Case cases[] = {{0x00FF0000, 0x0000FF}, {0x020000DF, 0xDF0000}, {0x00123456, 0x563412}, {0x02FFFFFF, 0xFFFFFF}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(fromColorRef(c.ref), c.ours);
-        EXPECT_EQ(toColorRef(c.ours), c.ref & 0x00FFFFFFu);
-    }
+TEST(Color, SystemColoursComeFromTheTable) {
     EXPECT_EQ(sysColor(SysColor::ButtonFace), 0xF0F0F0u);
     EXPECT_EQ(sysColor(-1), 0u);
     EXPECT_EQ(sysColor(static_cast<int>(SysColor::Count)), 0u);

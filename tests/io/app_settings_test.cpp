@@ -133,10 +133,17 @@ TEST_F(AppSettingsTest, AFirstRunKilledAtAnyStepLeavesAllOrNothingAndTheNextStar
             EXPECT_TRUE(platform::folderExists(folder));
         }
 
+        platform::setRegistryFilePath(registryFile());  // as a new process would start
         Ref<SettingsStore> next(openStore());
         fillFirstRunSettings(*next);
         for (const auto& [name, data] : firstRunValues()) EXPECT_EQ(stored(kStoreKey, name), data) << name;
         EXPECT_TRUE(platform::folderExists(folder));
+        // Nothing of the cut write is left beside the settings file.
+        std::vector<platform::FolderEntry> entries;
+        ASSERT_TRUE(platform::listFolder(dir_ / "config/veltrasco", entries));
+        std::vector<std::string> names;
+        for (const auto& e : entries) names.push_back(e.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"registry", "registry.lock"}));
         if (end == platform::testing::ChildEnd::Finished) break;
         ++killed;
         ASSERT_LT(step, 50);

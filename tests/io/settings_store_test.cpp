@@ -283,7 +283,7 @@ TEST_F(SettingsStoreTest, FlushWritesEveryModifiedValueInOneReplacement) {
     int replacements = 0;
     static int* counter = nullptr;
     counter = &replacements;
-    platform::setDiskStepHook([](const char* step) {
+    platform::setDiskStepHook([](const char* step, const std::string&) {
         if (std::string(step) == "renamed") ++*counter;
     });
     store->flush();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <string>
 
 #include "platform/files.h"
 
@@ -15,7 +16,7 @@ inline int& killStepCounter() {
     return remaining;
 }
 
-inline void killAtCountedStep(const char*) {
+inline void killAtCountedStep(const char*, const std::string&) {
     if (--killStepCounter() == 0) ::_exit(86);
 }
 

@@ -15,21 +15,11 @@
 #include "scoring/indicator_list.h"
 #include "scoring/scoring_model.h"
 #include "scoring/scoring_pass.h"
+#include "tests/core/recording_sink.h"
 #include "tests/scoring/test_image.h"
 
 namespace vt {
 namespace {
-
-class LastMessage : public ProgressSink {
-public:
-    void SetMessage(const char* text) override { last = text ? text : ""; }
-    void SetProgressRange(int32_t) override {}
-    void SetProgress(int32_t, bool) override {}
-    void SetProgressMode(bool) override {}
-    int AddPart(int32_t, const char*) override { return 0; }
-    void SetPartText(int, const char*) override {}
-    std::string last;
-};
 
 class AcceptWeightsTest : public ::testing::Test {
 protected:
@@ -87,9 +77,9 @@ TEST_F(AcceptWeightsTest, LongTermWeightsAreStoredTruncatedAndTheStocksRescored)
     indicatorAt(*search, static_cast<int32_t>(IndicatorId::MacdX))->setWeight(LongTerm, -0.5);
     const double shortBefore = model_->indicatorAt(0)->weight(ShortTerm);
 
-    LastMessage sink;
+    testing::RecordingSink sink;
     EXPECT_TRUE(acceptWeights(*db_, *model_, store_, &sink, LongTerm, *search));
-    EXPECT_EQ(sink.last, "Scoring complete.");
+    EXPECT_EQ(sink.lastMessage(), "Scoring complete.");
     EXPECT_EQ(model_->indicatorAt(0)->weight(LongTerm), 0.12345);
     EXPECT_EQ(model_->indicatorAt(0)->weight(ShortTerm), shortBefore);
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -17,6 +18,7 @@
 #include "scoring/score_math.h"
 #include "scoring/scoring_model.h"
 #include "scoring/scoring_pass.h"
+#include "scoring/trend_momentum.h"
 #include "tests/core/recording_sink.h"
 #include "tests/scoring/test_image.h"
 
@@ -263,6 +265,76 @@ TEST(ScoringPass, StoredScoresReadBackAfterSaving) {
     const int32_t stored = reread.db->findIndexEntry("CCC").shortTermScore();
     EXPECT_EQ(entryFor(*reread.db, "CCC")->shortTermScore, stored * 0.0001);
     std::filesystem::remove_all(folder);
+}
+
+// A Slope that reads a longer window: a class the pass does not know.
+class WideSlope : public SlopeIndicator {
+public:
+    void compute(const PriceSeries& series, int32_t position, int32_t) override {
+        setValue(seriesSlope(series, 17, position));
+    }
+};
+
+TEST(ScoringPass, AnyThreadCountGivesTheOneAtATimeScores) {
+    // Many blocks of stocks: short and long series, placeholders, equal symbols.
+    std::vector<ImageStock> stocks = {{"_SPX", testing::randomWalk(3, 400, 9000), 1, 2}};
+    for (int32_t i = 0; i < 150; ++i) {
+        const int32_t bars = i % 7 == 0 ? 30 + i % 40 : 60 + (i * 37) % 300;
+        const std::string symbol = i % 11 == 5 ? "DUP" : "S" + std::to_string(i);
+        stocks.push_back({symbol, testing::randomWalk(100 + i, bars), i, -i});
+    }
+    for (const bool unknownClass : {false, true}) {
+        SCOPED_TRACE(unknownClass ? "an indicator of another class" : "the ten indicators");
+        ScoringModel* model = new ScoringModel(nullptr);
+        for (int32_t i = 0; i < model->indicators().count(); ++i) {
+            model->indicatorAt(i)->setWeight(ShortTerm, 0.3 + 0.41 * i);
+            model->indicatorAt(i)->setWeight(LongTerm, 1.9 - 0.27 * i);
+        }
+        if (unknownClass) {
+            WideSlope* wide = new WideSlope();
+            model->indicators().Append(wide);
+            Release(wide);
+        }
+        // The scores one stock at a time, as scoreSeries gives them.
+        DatabaseHolder literal;
+        ASSERT_TRUE(literal.db->adoptImage(testing::imageBlock(stocks)));
+        model->rebuildReferenceSeries(*literal.db);
+        for (BaseObject* item : *literal.db->entries()) {
+            StockEntry* entry = static_cast<StockEntry*>(item);
+            const history::IndexRecord record = literal.db->findIndexEntry(entry->symbol);
+            PriceSeries* series = literal.db->seriesOfRecord(record, false);
+            const StockScores scores = scoreSeries(*model, *series);
+            Release(series);
+            entry->shortTermScore = scores.shortTerm;
+            entry->longTermScore = scores.longTerm;
+            record.setShortTermScore(scaledByTenThousand(scores.shortTerm));
+            record.setLongTermScore(scaledByTenThousand(scores.longTerm));
+        }
+        const std::vector<uint8_t> expectedImage = dbtest::bytesOf(literal.db->image());
+        for (const int32_t threads : {1, 2, 7, 0}) {
+            SCOPED_TRACE(threads);
+            DatabaseHolder holder;
+            ASSERT_TRUE(holder.db->adoptImage(testing::imageBlock(stocks)));
+            RecordingSink sink;
+            computeAllScores(*holder.db, *model, &sink, threads);
+            ASSERT_EQ(holder.db->entries()->count(), literal.db->entries()->count());
+            for (int32_t i = 0; i < holder.db->entries()->count(); ++i) {
+                const StockEntry* got = holder.db->entries()->AtAs<StockEntry>(i);
+                const StockEntry* want = literal.db->entries()->AtAs<StockEntry>(i);
+                EXPECT_EQ(std::memcmp(&got->shortTermScore, &want->shortTermScore, sizeof(double)), 0) << i;
+                EXPECT_EQ(std::memcmp(&got->longTermScore, &want->longTermScore, sizeof(double)), 0) << i;
+            }
+            EXPECT_EQ(dbtest::bytesOf(holder.db->image()), expectedImage);
+            // Progress over the list in order, whatever the threads.
+            std::vector<std::string> positions;
+            for (const std::string& event : sink.events) {
+                if (event.rfind("position ", 0) == 0) positions.push_back(event);
+            }
+            ASSERT_EQ(positions.size(), static_cast<size_t>(holder.db->entries()->count()) + 1);
+            for (size_t i = 1; i < positions.size(); ++i) EXPECT_EQ(positions[i], "position " + std::to_string(i - 1));
+        }
+        Release(model);
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
 #include "scoring/oscillators_volume.h"
+#include "tests/core/recording_sink.h"
 #include "tests/database/adopt_image.h"
 #include "tools/veltrasco-feed/history_builder.h"
 #include "views/screen_criteria.h"
@@ -282,19 +283,6 @@ TEST(ScreenControls, ShowingLeavesEditsOfCriteriaThatAreOffEmpty) {
 }
 
 // The list build under the criteria, on a small image.
-class Rebuilds : public ProgressSink {
-public:
-    void SetMessage(const char* text) override {
-        if (text && std::strcmp(text, "Rebuilding...") == 0) ++count;
-    }
-    void SetProgressRange(int32_t) override {}
-    void SetProgress(int32_t, bool) override {}
-    void SetProgressMode(bool) override {}
-    int AddPart(int32_t, const char*) override { return 0; }
-    void SetPartText(int, const char*) override {}
-    int32_t count = 0;
-};
-
 feed::FeedRecord stock(const std::string& symbol, int32_t closeCents, int32_t volume) {
     feed::FeedRecord r;
     r.symbol = symbol;
@@ -325,7 +313,7 @@ TEST(ScreenedList, RebuildNarrowsTheListInImageOrderAndOnlyWhenChanged) {
 
     ScreenCriteria current; // the application's record
     CriteriaScreen screen(&current);
-    Rebuilds sink;
+    testing::RecordingSink sink;
     auto* db = new StockDatabase();
     db->setScreen(&screen);
     db->setProgressSink(&sink);
@@ -339,7 +327,7 @@ TEST(ScreenedList, RebuildNarrowsTheListInImageOrderAndOnlyWhenChanged) {
     EXPECT_TRUE(applyScreenCriteria(current, readScreenCriteria(v), *db));
     EXPECT_EQ(listed(*db), (std::vector<std::string>{"ZED", "MID", "TOP"}));
     EXPECT_FALSE(applyScreenCriteria(current, readScreenCriteria(v), *db)); // "Apply Now" twice
-    EXPECT_EQ(sink.count, 1);
+    EXPECT_EQ(sink.times("Rebuilding..."), 1);
 
     v.volume = true;
     v.minVolumeText = "600";
@@ -360,7 +348,7 @@ TEST(ScreenedList, RebuildNarrowsTheListInImageOrderAndOnlyWhenChanged) {
     EXPECT_TRUE(applyScreenCriteria(current, readScreenCriteria(v), *db));
     EXPECT_EQ(current.active, 0);
     EXPECT_EQ(listed(*db), (std::vector<std::string>{"ZED", "AAA", "MID", "TOP"}));
-    EXPECT_EQ(sink.count, 4);
+    EXPECT_EQ(sink.times("Rebuilding..."), 4);
     Release(db);
 }
 

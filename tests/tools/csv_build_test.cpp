@@ -86,7 +86,7 @@ TEST(CsvInput, NonNumbersAreBadRowsWithTheirLine) {
         std::string problem; // for line 4
     };
     const Case cases[] = {
-        {"2008-01-04,null,null,null,null,null", "F.csv:4: unparsable open \"null\""},
+        {"2008-01-04,10,null,9,10,100", "F.csv:4: unparsable high \"null\""},
         {"2008-01-04,NaN,11,9,10,100", "F.csv:4: unparsable open \"NaN\""},
         {"2008-01-04,10,11,9,,100", "F.csv:4: unparsable close \"\""},
         {"2008-01-04,10,11,9,10,", "F.csv:4: unparsable volume \"\""},
@@ -99,7 +99,7 @@ TEST(CsvInput, NonNumbersAreBadRowsWithTheirLine) {
         {"2008-01-04,10,11,9,10,\"1 200\"", "F.csv:4: unparsable volume \"1 200\""},
         {std::string("2008-01-04,10,11,9,1") + '\0' + "0,100",
          std::string("F.csv:4: unparsable close \"1") + '\0' + "0\""},
-        {"01/04/2008,10,11,9,10,100", "F.csv:4: unparsable date \"01/04/2008\""},
+        {"04/31/2008,10,11,9,10,100", "F.csv:4: unparsable date \"04/31/2008\""},
         {"4-Jan-08,10,11,9,10,100", "F.csv:4: unparsable date \"4-Jan-08\""},
         {"2008-1-4,10,11,9,10,100", "F.csv:4: unparsable date \"2008-1-4\""},
         {"2008-01-04 00:00:00,10,11,9,10,100", "F.csv:4: unparsable date \"2008-01-04 00:00:00\""},

@@ -105,9 +105,7 @@ TEST(CanvasTest, OutlinesCoverTheOuterPenWidthWithBorderSides) {
     }
 }
 
-TEST(CanvasTest, ColoursReachTheDeviceConverted) {
-    EXPECT_EQ(ToDeviceColour(0x0000FF), 0x02FF0000u);
-    EXPECT_EQ(ToDeviceColour(0xDF0000), 0x020000DFu);
+TEST(CanvasTest, ColoursReachTheDeviceUnswapped) {
     const struct {
         Colour colour;
         Color pixel;

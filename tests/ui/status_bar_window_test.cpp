@@ -249,5 +249,62 @@ TEST_F(StatusBarWindowTest, DetachingDestroysTheControl) {
     EXPECT_STREQ(bar->displayedText(), "kept");
 }
 
+// Counts the redraws of part 0 that really reach the screen.
+class CountingStatusBar : public StatusBar {
+public:
+    int redraws = 0;
+
+protected:
+    void RedrawPart(int index) override {
+        if (index == 0) ++redraws;
+        StatusBar::RedrawPart(index);
+    }
+};
+
+TEST_F(StatusBarWindowTest, ProgressIsRedrawnOnlyWhenWhatItShowsChanges) {
+    auto* counting = new CountingStatusBar();
+    bar = counting;
+    vt::Font* font = new vt::Font("Arial", 0, 9);
+    bar->SetFont(font);
+    Release(font);
+    bar->ShowBar(true);
+    frame->AddChild(bar);
+    app().PumpPaint();
+    const Rect part = partRect(0);
+    const struct {
+        int32_t range;
+        int32_t step;
+        bool everyStepShows;  // each step moves the percentage
+    } cases[] = {{10000000, 8192, false}, {50, 1, true}, {100, 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        bar->SetProgressMode(true);
+        bar->SetProgressRange(c.range);
+        bar->SetProgress(0, false);
+        counting->redraws = 0;
+        int steps = 0;
+        for (int32_t at = c.step; at <= c.range; at += c.step, ++steps) bar->SetProgress(at, false);
+        if (c.everyStepShows) {
+            EXPECT_EQ(counting->redraws, steps);
+        } else {
+            // At most one a percent and one a pixel of fill, far fewer than the reports.
+            EXPECT_LE(counting->redraws, 101 + part.width());
+            EXPECT_LT(counting->redraws, steps / 3);
+        }
+        // What shows is the last position, as a full repaint would draw it.
+        const Bitmap* shown = GetWindowBitmap(frame->handle());
+        ASSERT_TRUE(shown);
+        const Bitmap before = *shown;
+        InvalidateRect(bar->controlHandle(), std::nullopt, true);
+        app().PumpPaint();
+        const Bitmap* after = GetWindowBitmap(frame->handle());
+        int differing = 0;
+        for (int y = part.top; y < part.bottom; ++y)
+            for (int x = part.left; x < part.right; ++x) differing += !(after->pixel(x, y) == before.pixel(x, y));
+        EXPECT_EQ(differing, 0);
+        bar->SetProgressMode(false);
+    }
+}
+
 }  // namespace
 }  // namespace vt

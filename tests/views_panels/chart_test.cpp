@@ -193,18 +193,27 @@ TEST(StockChartPaint, EverythingStaysInsideTheArea) {
         Release(series);
         s.paint(chart);
         EXPECT_TRUE(nothingOutsideTheArea(s.bitmap()));
-        // P = 288, V = 96 for this area: the volume bars stand between the black line at the
-        // volume area's top and the date strip.
-        const Rect price = ChartSurface::area(6, 0, 586, 288);
-        const Rect volume = ChartSurface::area(6, 289, 586, 95);
+        // Below the header, P = 273 and V = 91 for this area (an index's price area takes the
+        // volume strip's place): the volume bars stand between the black line at the volume
+        // area's top and the date strip.
+        const ChartLayout& l = chart.layout();
+        EXPECT_DOUBLE_EQ(l.priceArea.y, kChartHeader);
+        EXPECT_DOUBLE_EQ(l.priceArea.height, c.volume ? 273 : 364);
+        EXPECT_DOUBLE_EQ(l.volumeArea.height, c.volume ? 91 : 0);
+        const int bottom = static_cast<int>(l.volumeArea.y);
+        const Rect price = ChartSurface::area(6, 20, 586, bottom - 20);
+        const Rect volume = ChartSurface::area(6, bottom + 1, 586, 384 - bottom - 1);
         const Rect strip = ChartSurface::area(0, 384, kAreaW, 16);
         const int upInPrice = s.count(kChartUpColour, price), downInPrice = s.count(kChartDownColour, price);
         EXPECT_GT(upInPrice + downInPrice, 0);
         const int inVolume = s.count(kChartUpColour, volume) + s.count(kChartDownColour, volume);
         EXPECT_EQ(inVolume > 0, c.volume);
         EXPECT_EQ(s.count(kChartUpColour, strip) + s.count(kChartDownColour, strip), 0);
+        // Nothing of the bars in the header, where the title box stands.
+        const Rect header = ChartSurface::area(0, 0, kAreaW, 20);
+        EXPECT_EQ(s.count(kChartUpColour, header) + s.count(kChartDownColour, header), 0);
         // The black line across the whole width at the volume area's top.
-        EXPECT_EQ(s.count(0x000000, ChartSurface::area(0, 288, kAreaW, 1)), kAreaW);
+        EXPECT_EQ(s.count(0x000000, ChartSurface::area(0, bottom, kAreaW, 1)), kAreaW);
         // The title box, sunken, at (3, 3).
         EXPECT_GT(s.count(kChartTitleColour, ChartSurface::area(4, 4, 58, 12)), 300);
     }
@@ -222,9 +231,11 @@ TEST(StockChartPaint, HollowUpCandlesSolidDownCandles) {
     ChartSurface s;
     PriceSeries* series = seriesOf("XYZ", days);
     StockChart chart(series);
-    const PriceScale scale(series->lowestPrice(), series->highestPrice(), 288);
     Release(series);
     s.paint(chart);
+    // All five bars are in view, so the scale spans the series; the price area is 273 high
+    // below the 20-pixel header.
+    const PriceScale scale(8, 22, 273, kChartHeader);
     const Bitmap& b = s.bitmap();
     auto px = [&](int x, int y) { return b.pixel(kAreaX + x, kAreaY + y); };
     // A row of the body away from the horizontal grid lines (which run from x = 0).
@@ -239,34 +250,33 @@ TEST(StockChartPaint, HollowUpCandlesSolidDownCandles) {
         EXPECT_EQ(px(7, row), kChartUpColour);
         EXPECT_EQ(px(7 + 69, row), kChartUpColour);
         for (int x = 8; x < 7 + 69; ++x) ASSERT_EQ(px(x, row), kChartBackColour) << x;
-        // The wick above the body, at x + 35 (a grid line may cross it).
-        // Below the title box, which covers the chart's top left corner.
-        const int top = std::max(scale.rowOf(22), 18), bottom = scale.rowOf(20);
+        // The wick above the body, at x + 35, drawn over the grid.
+        const int top = scale.rowOf(22), bottom = scale.rowOf(20);
         EXPECT_GE(s.count(kChartUpColour, ChartSurface::area(7 + 35, top, 1, bottom - top)), bottom - top - 2);
     }
     {
         SCOPED_TRACE("down day 1");
         const int row = bodyRow(20, 12);
         for (int x = 79; x < 79 + 70; ++x) ASSERT_EQ(px(x, row), kChartDownColour) << x;
-        EXPECT_EQ(px(78, row), kChartBackColour);
+        // Bar 1 starts a day: its date grid line stands in the gap at 6 + 72.
+        EXPECT_EQ(px(78, row), kChartGridColour);
         EXPECT_EQ(px(149, row), kChartBackColour);
     }
     // The month changes at bar 2: a grid line at x = 6 + 2 * 72 down to H - 18 and its label
-    // "10/8" below; the oldest bar's month gets neither.
-    EXPECT_GT(s.count(kChartGridColour, ChartSurface::area(150, 1, 1, 382)), 300);
-    EXPECT_LT(s.count(kChartGridColour, ChartSurface::area(6, 1, 1, 382)), 20);
+    // "Oct" below; the oldest bar gets neither.
+    EXPECT_GT(s.count(kChartGridColour, ChartSurface::area(150, 21, 1, 362)), 300);
+    EXPECT_LT(s.count(kChartGridColour, ChartSurface::area(6, 21, 1, 362)), 20);
     EXPECT_GT(darkPixels(b, ChartSurface::area(130, 384, 40, 16)), 10);
     EXPECT_EQ(darkPixels(b, ChartSurface::area(0, 384, 40, 16)), 0);
-    // Volume bars: the highest (3000, bar 1) stands V - 3 = 93 pixels above the area's bottom,
+    // Volume bars: the highest (3000, bar 1) stands V - 3 = 88 pixels above the area's bottom,
     // under the wick at 6 + 72 + 36.
     const int x1 = 6 + 72 + 36;
-    EXPECT_EQ(s.count(kChartDownColour, ChartSurface::area(x1, 289, 1, 95)), 93);
-    EXPECT_EQ(s.count(kChartUpColour, ChartSurface::area(6 + 36, 289, 1, 95)), 31);
+    EXPECT_EQ(s.count(kChartDownColour, ChartSurface::area(x1, 294, 1, 90)), 88);
+    EXPECT_EQ(s.count(kChartUpColour, ChartSurface::area(6 + 36, 294, 1, 90)), 30);
 }
 
 TEST(StockChartPaint, PriceLabelsStayInThePriceArea) {
-    // Prices from 0.60 to 1.80: steps of 0.25 from 0.25, of which 0.25 and 0.50 lie below
-    // the lowest price and would fall into the volume area.
+    // Prices from 0.60 to 1.80: no label may stand below the price area, in the date strip.
     std::vector<Day> days;
     for (int i = 0; i < 40; ++i) {
         const double p = 0.6 + 1.2 * i / 39;
@@ -277,9 +287,11 @@ TEST(StockChartPaint, PriceLabelsStayInThePriceArea) {
     StockChart chart(series);
     Release(series);
     s.paint(chart);
-    const Rect labels = ChartSurface::area(kAreaW - 42, 0, 42, 288);
-    const Rect below = ChartSurface::area(kAreaW - 42, 289, 42, 111);
-    EXPECT_GT(darkPixels(s.bitmap(), labels), 50);  // 0.75 to 1.75
+    const ChartLayout& l = chart.layout();
+    const int bottom = static_cast<int>(l.priceArea.y + l.priceArea.height);
+    const Rect labels = ChartSurface::area(kAreaW - 42, 20, 42, bottom - 20);
+    const Rect below = ChartSurface::area(kAreaW - 42, bottom + 1, 42, kAreaH - bottom - 1);
+    EXPECT_GT(darkPixels(s.bitmap(), labels), 50);
     EXPECT_EQ(darkPixels(s.bitmap(), below), 0);
 }
 
@@ -287,7 +299,7 @@ TEST(StockChartPaint, PriceLabelsStayInThePriceArea) {
 std::vector<std::pair<int, int>> labelBands(const Bitmap& b) {
     std::vector<std::pair<int, int>> bands;
     bool inside = false;
-    for (int y = 0; y < 288; ++y) {
+    for (int y = 20; y < kAreaH - 16; ++y) {
         const bool dark = darkPixels(b, ChartSurface::area(kAreaW - 40, y, 40, 1)) > 0;
         if (dark && !inside) bands.push_back({y, y});
         if (dark) bands.back().second = y;

@@ -14,6 +14,7 @@
 #include "ui/canvas.h"
 #include "ui/font.h"
 #include "ui/layout.h"
+#include "ui/page_panel.h"
 #include "ui/picture.h"
 #include "ui/tab_control.h"
 #include "views/screening_panel.h"
@@ -34,6 +35,9 @@ public:
     void Arrange(Window& window) override {
         ShellWindow& shell = static_cast<ShellWindow&>(window);
         const int32_t bar = shell.statusBar_ ? shell.statusBar_->Height() : 0;
+        // As the main window: the templates fit the page of the default size.
+        const Bounds page = TabControl::PageBoundsFor(kWidth, kHeight - bar);
+        PagePanel::SetDesignedPageSize(page.width, page.height);
         if (shell.tabs_) shell.tabs_->SetBounds(0, 0, shell.width(), shell.height() - bar);
     }
 };

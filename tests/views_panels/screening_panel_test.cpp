@@ -8,6 +8,7 @@
 #include "core/progress_sink.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
+#include "tests/core/recording_sink.h"
 #include "tests/views_panels/panels_fixture.h"
 #include "views/screen_criteria.h"
 #include "views/screening_panel.h"
@@ -23,22 +24,6 @@ using testing::inkIn;
 using testing::PanelsTest;
 using testing::smallMarket;
 using testing::stockRecord;
-
-class RebuildCounter : public ProgressSink {
-public:
-    void SetMessage(const char* text) override {
-        if (text && std::strcmp(text, "Rebuilding...") == 0) ++rebuilds;
-        if (text) last = text;
-    }
-    void SetProgressRange(int32_t) override {}
-    void SetProgress(int32_t, bool) override {}
-    void SetProgressMode(bool) override {}
-    int AddPart(int32_t, const char*) override { return 0; }
-    void SetPartText(int, const char*) override {}
-
-    int rebuilds = 0;
-    std::string last;
-};
 
 feed::FeedRecord steadyVolume(const char* symbol, int32_t volume, double close = 15) {
     feed::FeedRecord r = stockRecord(symbol, symbol, std::vector<double>(60, close));
@@ -74,7 +59,7 @@ protected:
         return s;
     }
 
-    RebuildCounter counter;
+    testing::RecordingSink counter;
 };
 
 TEST_F(ScreeningPage, ApplyRebuildsOnlyWhenTheCriteriaChanged) {
@@ -84,16 +69,16 @@ TEST_F(ScreeningPage, ApplyRebuildsOnlyWhenTheCriteriaChanged) {
     clickId(screening, 305);
     typeInto(kScreenMinVolumeEdit, "500");
     clickId(screening, ScreeningPanel::kApplyButton);
-    EXPECT_EQ(counter.rebuilds, 1);
-    EXPECT_EQ(counter.last, "Rebuild complete.");
+    EXPECT_EQ(counter.times("Rebuilding..."), 1);
+    EXPECT_EQ(counter.lastMessage(), "Rebuild complete.");
     // Average volume 499,999 is below 500 thousand; exactly 500,000 stays.
     EXPECT_EQ(testing::listedSymbols(db()), (std::vector<std::string>{"HIGH"}));
     EXPECT_EQ(summary(), "vol > 500K");
     clickId(screening, ScreeningPanel::kApplyButton);
-    EXPECT_EQ(counter.rebuilds, 1);
+    EXPECT_EQ(counter.times("Rebuilding..."), 1);
     // Leaving the page applies again, and nothing changed since.
     showTab(0);
-    EXPECT_EQ(counter.rebuilds, 1);
+    EXPECT_EQ(counter.times("Rebuilding..."), 1);
     EXPECT_EQ(std::string(stocks->screenSummary().data()), "vol > 500K");
     EXPECT_EQ(stocks->screenCount(), "1 of 8 stocks");
     EXPECT_EQ(stocks->rowCount(), 1);
@@ -107,7 +92,7 @@ TEST_F(ScreeningPage, ClearThenLeavingSwitchesScreeningOff) {
     typeInto(kScreenMinVolumeEdit, "500");
     clickId(screening, 312);
     clickId(screening, ScreeningPanel::kApplyButton);
-    ASSERT_EQ(counter.rebuilds, 1);
+    ASSERT_EQ(counter.times("Rebuilding..."), 1);
     ASSERT_EQ(services.screen.active, 1);
 
     clickId(screening, ScreeningPanel::kClearButton);
@@ -117,10 +102,10 @@ TEST_F(ScreeningPage, ClearThenLeavingSwitchesScreeningOff) {
     EXPECT_TRUE(checked(kScreenAnyTopBottomRadio));
     EXPECT_TRUE(checked(kScreenAnyRangeRadio));
     EXPECT_EQ(text(kScreenMinVolumeEdit), "500");  // the edits keep their text
-    EXPECT_EQ(counter.rebuilds, 1);                 // nothing applied yet
+    EXPECT_EQ(counter.times("Rebuilding..."), 1);                 // nothing applied yet
 
     showTab(0);
-    EXPECT_EQ(counter.rebuilds, 2);
+    EXPECT_EQ(counter.times("Rebuilding..."), 2);
     EXPECT_EQ(services.screen.active, 0);
     EXPECT_EQ(stocks->rowCount(), all);
     EXPECT_EQ(std::string(stocks->screenSummary().data()), "(none)");
@@ -319,7 +304,7 @@ TEST_F(ScreeningPage, CriteriaAppliedBeforeTheDataArriveScreenTheFirstList) {
     clickId(screening, 305);
     typeInto(kScreenMinVolumeEdit, "500");
     clickId(screening, ScreeningPanel::kApplyButton);
-    EXPECT_EQ(counter.rebuilds, 1);
+    EXPECT_EQ(counter.times("Rebuilding..."), 1);
     EXPECT_EQ(db().entries()->count(), 0);
     // The data load while this page is shown: the Stocks page made afterwards lists and shows it.
     std::vector<feed::FeedRecord> records = smallMarket(6);
@@ -330,7 +315,7 @@ TEST_F(ScreeningPage, CriteriaAppliedBeforeTheDataArriveScreenTheFirstList) {
     db().buildList(false);
     services.host.refreshAfterDataLoad(true);
     showTab(0);
-    EXPECT_EQ(counter.rebuilds, 1);
+    EXPECT_EQ(counter.times("Rebuilding..."), 1);
     EXPECT_EQ(testing::listedSymbols(db()), (std::vector<std::string>{"HIGH"}));
     EXPECT_EQ(stocks->ListSelection(StocksPanel::kStockList), 0);
     ASSERT_NE(stocks->chart()->series(), nullptr);
@@ -349,7 +334,7 @@ TEST_F(Lifetimes, LeavingTheScreeningPageAfterTheStocksPanelWent) {
     PanelHost host;
     ScreenCriteria criteria;
     host.screen = &criteria;
-    RebuildCounter counter;
+    testing::RecordingSink counter;
     StocksPanel* stocks = new StocksPanel(frame, host, nullptr);
     ASSERT_TRUE(testing::adoptRecords(*host.database, smallMarket(4)));
     host.database->setProgressSink(&counter);
@@ -365,7 +350,7 @@ TEST_F(Lifetimes, LeavingTheScreeningPageAfterTheStocksPanelWent) {
     host.repaintStockList();
 
     frame->RemoveChild(screening, false);
-    EXPECT_EQ(counter.rebuilds, 1);
+    EXPECT_EQ(counter.times("Rebuilding..."), 1);
     EXPECT_EQ(criteria.volumeOn, 1);
     EXPECT_EQ(criteria.minVolumeK, 500);
     Release(screening);

@@ -16,6 +16,7 @@
 
 #include "app/save_file_chooser.h"
 #include "app/status_bar.h"
+#include "core/object_list.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
@@ -312,43 +313,96 @@ TEST_F(StocksPage, SameComboboxEntrySortsOnlyAfterTheWindowWasRebuilt) {
     EXPECT_EQ(order(), (std::vector<std::string>{"BBB", "AAA", "DDD", "CCC"}));
 }
 
-TEST_F(StocksPage, LookUpNeedsTheWholeSymbol) {
-    std::vector<feed::FeedRecord> records = smallMarket(40);
+TEST_F(StocksPage, ASortBroughtBackFromTheLastRunOrdersTheFirstLoad) {
+    const struct {
+        int32_t column;
+        bool descending;
+        std::vector<std::string> order;
+        bool toggleAfter;  // the next title click sorts the other way
+    } cases[] = {
+        {kColumnLongTerm, false, {"AAA", "CCC", "DDD", "BBB"}, false},
+        {kColumnName, true, {"AAA", "DDD", "BBB", "CCC"}, true},
+        // No such column: the usual best short-term first, the toggle as the last case left it.
+        {99, false, {"BBB", "AAA", "DDD", "CCC"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        stocks->restoreSort(c.column, c.descending);
+        load(fourStocks(), kFourScores);
+        EXPECT_EQ(order(), c.order);
+        EXPECT_EQ(stocks->directionToggle(), c.toggleAfter);
+        // Only the first load: a later one sorts as usual.
+        load(fourStocks(), kFourScores);
+        EXPECT_EQ(order(), (std::vector<std::string>{"BBB", "AAA", "DDD", "CCC"}));
+    }
+}
+
+TEST_F(StocksPage, LookUpTriesTheSymbolThenItsStartThenTheName) {
+    std::vector<feed::FeedRecord> records = smallMarket(60);  // enough below for any row to be the top
     records.push_back(stockRecord("IBM", "Intl Business", flat(90)));
+    records.push_back(stockRecord("GLHE", "Glenmoor Health Inc", flat(80)));
+    records.push_back(stockRecord("GLH", "Glen Light & Heat", flat(70)));
+    records.push_back(stockRecord("HEAL", "Northern Health Co", flat(60)));
     std::vector<ScoreRow> scores;
     static std::vector<std::string> symbols;
     symbols.clear();
     for (int i = 0; i < 40; ++i) symbols.push_back(records[static_cast<size_t>(i)].symbol);
     for (int i = 0; i < 40; ++i) scores.push_back({symbols[static_cast<size_t>(i)].c_str(), 100.0 - i, 0});
-    scores.push_back({"IBM", 89.5, 0});  // the eleventh row after the refresh's sort
+    scores.push_back({"IBM", 89.5, 0});   // row 12 after the refresh's sort
+    scores.push_back({"GLHE", 79.5, 0});  // row 23, ahead of GLH
+    scores.push_back({"GLH", 69.5, 0});   // row 34
+    scores.push_back({"HEAL", 99.5, 0});  // row 1: the first name with "health"
     load(records, scores);
-    ASSERT_EQ(stocks->rows()->AtAs<StockEntry>(11)->symbol, std::string("IBM"));
+    ASSERT_EQ(rowOf("IBM"), 12);
+    ASSERT_EQ(rowOf("GLHE"), 23);
+    ASSERT_EQ(rowOf("GLH"), 34);
+    ASSERT_EQ(rowOf("HEAL"), 1);
     struct Case {
         const char* typed;
-        int32_t selection;
-        int32_t top;
-        const char* chart;
+        const char* chart;   // the stock selected, charted and at the top afterwards
+        const char* status;  // the status line afterwards
     };
     const Case cases[] = {
-        {"IB", 0, 0, "S00"},
-        {"IBMX", 0, 0, "S00"},
-        {"ibm", 11, 11, "IBM"},
-        {"s05", 5, 5, "S05"},
-        {"", 5, 5, "S05"},
+        {"IB", "IBM", "Ready"},             // the start of a symbol
+        {"glh", "GLH", "Ready"},            // the exact symbol before one that starts with it
+        {"GL", "GLHE", "Ready"},            // the first that starts with it, in the list's order
+        {"health", "HEAL", "Ready"},        // no symbol: the first name holding it, any case
+        {"zzzz", "HEAL", "No stock matches 'ZZZZ'."},
+        {"", "HEAL", "No stock matches 'ZZZZ'."},  // an empty box does nothing
+        {"IBMX", "HEAL", "No stock matches 'IBMX'."},
+        {"LIGHT &", "GLH", "Ready"},        // found again: the failure no longer shows
+        {"s05", "S05", "Ready"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         focus(stocks, StocksPanel::kSymbolBox);
         type(c.typed);
         press(Key::Enter);
-        EXPECT_EQ(stocks->ListSelection(StocksPanel::kStockList), c.selection);
-        EXPECT_EQ(listTop(), c.top);
         EXPECT_EQ(chartSymbol(), c.chart);
-        TextString* box = stocks->GetText(StocksPanel::kSymbolBox);
-        ASSERT_NE(box, nullptr);
-        EXPECT_STREQ(box->data(), "");
-        Release(box);
+        EXPECT_EQ(stocks->ListSelection(StocksPanel::kStockList), rowOf(c.chart));
+        EXPECT_EQ(listTop(), rowOf(c.chart));
+        EXPECT_STREQ(shell->statusBar()->displayedText(), c.status);
+        EXPECT_EQ(stocks->GetString(StocksPanel::kSymbolBox), "");
     }
+}
+
+TEST(FindListedStock, OrderOfTheThreeWays) {
+    ObjectList rows;
+    const std::pair<const char*, const char*> stocks[] = {
+        {"ABCD", "Alpha Beta"}, {"AB", "Gamma Abc"}, {"XAB", "Delta"}, {"ZED", nullptr}, {"AXE", "ab initio"}};
+    for (const auto& [symbol, name] : stocks) {
+        auto* e = new StockEntry(symbol, name);
+        rows.Append(e);
+        Release(e);
+    }
+    const struct {
+        const char* text;
+        int32_t row;
+    } cases[] = {
+        {"AB", 1},    {"A", 0},    {"ab", 0},  {"abc", 0}, {"X", 2},   {"Z", 3}, {"beta", 0}, {"INITIO", 4},
+        {"ABCDE", -1}, {"", -1}, {"delta", 2}, {"ED", -1}, {" ", 0},  {"ha b", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(findListedStock(rows, c.text), c.row) << "'" << c.text << "'";
 }
 
 TEST_F(StocksPage, LookUpOfOddSymbols) {
@@ -380,7 +434,7 @@ TEST_F(StocksPage, LookUpOfOddSymbols) {
         {"abcdef", "ABCDEF"},
         {"_SPX", "ABCDEF"},       // indices are not listed
         {"_spx", "ABCDEF"},
-        {" S01", "ABCDEF"},
+        {" S01", "S01"},          // no symbol, but the name "Stock S01" holds it
         {"S01", "S01"},
     };
     for (const Case& c : cases) {

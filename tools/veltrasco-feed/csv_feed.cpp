@@ -4,6 +4,7 @@
 #include <climits>
 #include <set>
 
+#include "core/ascii_case.h"
 #include "platform/files.h"
 #include "tools/veltrasco-feed/feed_calendar.h"
 #include "tools/veltrasco-feed/history_builder.h"
@@ -15,17 +16,6 @@ namespace {
 constexpr int64_t kMillion = 1000000;
 constexpr size_t kMaxNameLength = 31;
 constexpr size_t kMaxSymbolLength = 7;
-
-std::string lower(std::string text) {
-    for (char& ch : text) {
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch + 32);
-    }
-    return text;
-}
-
-bool endsWithNoCase(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && lower(text.substr(text.size() - tail.size())) == tail;
-}
 
 // Lines with their numbers; CR LF and LF both end a line, blank lines are left out. A UTF-8
 // byte-order mark, which spreadsheets put before the header, is not part of the first line.
@@ -47,7 +37,7 @@ std::vector<std::pair<int32_t, std::string>> splitLines(const std::string& text)
 
 int findColumn(const std::vector<std::string>& header, const char* name) {
     for (size_t i = 0; i < header.size(); ++i) {
-        if (lower(header[i]) == name) return static_cast<int>(i);
+        if (LowerCased(header[i]) == name) return static_cast<int>(i);
     }
     return -1;
 }
@@ -130,6 +120,15 @@ bool parseDecimal(const std::string& text, int64_t& millionths) {
 
 bool readCsvPrices(const std::string& file, const std::string& text, int64_t volumeDivisor,
                    std::vector<FeedBar>& bars, std::vector<std::string>& problems) {
+    CsvPriceOptions options;
+    options.volumeDivisor = volumeDivisor;
+    return readCsvPrices(file, text, options, bars, problems, nullptr);
+}
+
+bool readCsvPrices(const std::string& file, const std::string& text, const CsvPriceOptions& options,
+                   std::vector<FeedBar>& bars, std::vector<std::string>& problems, int32_t* skipped) {
+    const int64_t volumeDivisor = options.volumeDivisor;
+    if (skipped) *skipped = 0;
     const size_t before = problems.size();
     bars.clear();
     const auto lines = splitLines(text);
@@ -146,11 +145,18 @@ bool readCsvPrices(const std::string& file, const std::string& text, int64_t vol
                                {close, "Close"}, {volume, "Volume"}}) {
         if (index < 0) missing += missing.empty() ? name : std::string(", ") + name;
     }
+    int adjClose = -1;
+    for (const char* name : {"adj close", "adj. close", "adj. close*", "adj close*", "adj_close", "adjclose",
+                             "adjusted close"}) {
+        if (adjClose < 0) adjClose = findColumn(header, name);
+    }
+    if (options.adjusted && adjClose < 0) missing += missing.empty() ? "Adj Close" : ", Adj Close";
     if (!missing.empty()) {
         problems.push_back(where(file, lines[0].first) + "header lacks " + missing);
         return false;
     }
-    const int needed = std::max({date, open, high, low, close, volume}) + 1;
+    if (!options.adjusted) adjClose = -1;
+    const int needed = std::max({date, open, high, low, close, volume, adjClose}) + 1;
     int direction = 0; // +1 oldest first, -1 newest first
     int32_t previousDate = 0;
     for (size_t n = 1; n < lines.size(); ++n) {
@@ -173,6 +179,16 @@ bool readCsvPrices(const std::string& file, const std::string& text, int64_t vol
                                std::to_string(header.size()));
             continue;
         }
+        // A day without trading: every price (and the volume) "null" or empty.
+        const auto noValue = [&fields](int column) {
+            if (column < 0) return true;
+            const std::string value = LowerCased(fields[static_cast<size_t>(column)]);
+            return value.empty() || value == "null";
+        };
+        if (noValue(open) && noValue(high) && noValue(low) && noValue(close) && noValue(adjClose)) {
+            if (skipped) ++*skipped;
+            continue;
+        }
         FeedBar bar;
         bar.date = parseDate(fields[static_cast<size_t>(date)]);
         if (bar.date < 0) {
@@ -181,22 +197,40 @@ bool readCsvPrices(const std::string& file, const std::string& text, int64_t vol
         }
         bool bad = false;
         int32_t* targets[] = {&bar.open, &bar.high, &bar.low, &bar.close};
-        const int columns[] = {open, high, low, close};
-        const char* names[] = {"open", "high", "low", "close"};
-        for (int k = 0; k < 4 && !bad; ++k) {
+        const int columns[] = {open, high, low, close, adjClose};
+        const char* names[] = {"open", "high", "low", "close", "adj close"};
+        int64_t prices[5] = {};
+        const int priceCount = adjClose >= 0 ? 5 : 4;
+        for (int k = 0; k < priceCount && !bad; ++k) {
             const std::string& field = fields[static_cast<size_t>(columns[k])];
-            int64_t value = 0;
-            if (!parseDecimal(field, value)) {
+            if (!parseDecimal(field, prices[k])) {
                 problems.push_back(where(file, lineNumber) + "unparsable " + names[k] + " \"" + field + "\"");
                 bad = true;
-            } else if (value < 0) {
+            } else if (prices[k] < 0) {
                 problems.push_back(where(file, lineNumber) + "negative " + names[k] + " " + field);
                 bad = true;
-            } else if (value / 10000 > kMaxPriceCents) {
-                problems.push_back(where(file, lineNumber) + names[k] + " " + field + " above 65535");
+            }
+        }
+        if (!bad && adjClose >= 0) {
+            // Scaled in millionths, rounded to the nearest; the close becomes Adj Close.
+            if (prices[3] == 0) {
+                problems.push_back(where(file, lineNumber) + "close 0 cannot be adjusted");
+                bad = true;
+            }
+            for (int k = 0; k < 3 && !bad; ++k) {
+                const __int128 scaled = (static_cast<__int128>(prices[k]) * prices[4] * 2 + prices[3]) / (2 * prices[3]);
+                prices[k] = scaled > INT64_MAX ? INT64_MAX : static_cast<int64_t>(scaled);
+            }
+            prices[3] = prices[4];
+        }
+        for (int k = 0; k < 4 && !bad; ++k) {
+            if (prices[k] / 10000 > kMaxPriceCents) {
+                problems.push_back(where(file, lineNumber) + names[k] + " " +
+                                   fields[static_cast<size_t>(columns[k])] + (adjClose >= 0 ? " adjusted" : "") +
+                                   " above 65535");
                 bad = true;
             } else {
-                *targets[k] = static_cast<int32_t>(value / 10000); // cut to cents
+                *targets[k] = static_cast<int32_t>(prices[k] / 10000); // cut to cents
             }
         }
         if (bad) continue;
@@ -299,17 +333,17 @@ CsvFolderResult readCsvFolder(const std::string& folder, const CsvFolderOptions&
     std::set<std::string> divided;
     int32_t files = 0, done = 0;
     for (const platform::FolderEntry& entry : entries) {
-        if (!entry.isFolder && endsWithNoCase(entry.name, ".csv")) ++files;
+        if (!entry.isFolder && EndsWithNoCase(entry.name, ".csv")) ++files;
     }
     for (const platform::FolderEntry& entry : entries) {
-        if (entry.isFolder || !endsWithNoCase(entry.name, ".csv")) continue;
+        if (entry.isFolder || !EndsWithNoCase(entry.name, ".csv")) continue;
         if (options.progress) options.progress(++done, files);
         std::string text;
         if (!platform::readWholeFile(folder + "/" + entry.name, text)) {
             result.problems.push_back(entry.name + ": cannot read");
             continue;
         }
-        if (lower(entry.name) == "symbols.csv") {
+        if (LowerCased(entry.name) == "symbols.csv") {
             if (namesRead) {
                 result.problems.push_back(entry.name + ": a second names file");
                 continue;
@@ -340,7 +374,15 @@ CsvFolderResult readCsvFolder(const std::string& folder, const CsvFolderOptions&
         }
         FeedRecord record;
         record.symbol = symbol;
-        if (readCsvPrices(entry.name, text, divisor, record.bars, result.problems)) {
+        CsvPriceOptions priceOptions;
+        priceOptions.volumeDivisor = divisor;
+        priceOptions.adjusted = options.adjusted;
+        int32_t skipped = 0;
+        const bool read = readCsvPrices(entry.name, text, priceOptions, record.bars, result.problems, &skipped);
+        if (skipped > 0)
+            result.skipped.push_back(entry.name + ": " + std::to_string(skipped) +
+                                     (skipped == 1 ? " row without prices skipped" : " rows without prices skipped"));
+        if (read) {
             result.newestDate = std::max(result.newestDate, record.bars.back().date);
             result.records.push_back(std::move(record));
         }

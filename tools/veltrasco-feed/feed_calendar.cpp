@@ -57,10 +57,17 @@ int32_t parseDate(const std::string& text) {
     };
     int32_t y = 0, m = 0, d = 0;
     bool ok = false;
-    if (text.size() == 8) {
+    const size_t first = text.find('/');
+    if (text.size() == 8 && first == std::string::npos) {
         ok = digits(0, 4, y) && digits(4, 2, m) && digits(6, 2, d);
     } else if (text.size() == 10 && (text[4] == '-' || text[4] == '/') && text[7] == text[4]) {
         ok = digits(0, 4, y) && digits(5, 2, m) && digits(8, 2, d);
+    } else if (first == 1 || first == 2) {
+        // MM/DD/YYYY as US downloads write it, the month and day also with one digit.
+        const size_t second = text.find('/', first + 1);
+        ok = second != std::string::npos && (second - first == 2 || second - first == 3) &&
+             text.size() == second + 5 && digits(0, first, m) && digits(first + 1, second - first - 1, d) &&
+             digits(second + 1, 4, y);
     }
     if (!ok || !isValidDate(y, m, d)) return -1;
     return history::packDate(y, m, d);

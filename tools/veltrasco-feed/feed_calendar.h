@@ -14,7 +14,8 @@ int32_t civilFromDays(int64_t days);
 int32_t weekday(int32_t packedDate);
 bool isValidDate(int32_t year, int32_t month, int32_t day);
 
-// "YYYY-MM-DD", also "YYYYMMDD" and "YYYY/MM/DD"; -1 when it is not a valid date.
+// "YYYY-MM-DD", also "YYYYMMDD", "YYYY/MM/DD" and "MM/DD/YYYY" (month and day of one or two
+// digits); -1 when it is not a valid date.
 int32_t parseDate(const std::string& text);
 // yyyymmdd
 std::string dateDigits(int32_t packedDate);

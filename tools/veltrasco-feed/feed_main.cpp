@@ -2,18 +2,22 @@
 // generated market or from daily CSV files.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "database/info_file.h"
 #include "platform/files.h"
 #include "tools/veltrasco-feed/csv_feed.h"
 #include "tools/veltrasco-feed/feed_calendar.h"
 #include "tools/veltrasco-feed/feed_folder.h"
 #include "tools/veltrasco-feed/feed_help.h"
+#include "tools/veltrasco-feed/feed_merge.h"
 #include "tools/veltrasco-feed/history_builder.h"
 #include "tools/veltrasco-feed/market_generator.h"
 #include "tools/veltrasco-feed/serve_command.h"
@@ -48,13 +52,22 @@ const char* const kGenerateHelp =
     "and _IXIC. The same options give the same bytes. Scores are left 0.\n";
 
 const char* const kBuildHelp =
-    "Usage: veltrasco-feed build --csv DIR --out DIR2 [--volume-divisor N FILE...]...\n"
+    "Usage: veltrasco-feed build --csv DIR (--out DIR2 | --into FEED) [--adjusted]\n"
+    "                            [--volume-divisor N FILE...]...\n"
     "\n"
     "Reads DIR: one SYMBOL.csv per stock with a header naming Date, Open, High, Low, Close and\n"
-    "Volume (any case, any order, other columns ignored; dates YYYY-MM-DD, oldest or newest\n"
-    "first), index files _SPX.csv, _DJI.csv and _IXIC.csv, and an optional symbols.csv with\n"
-    "Symbol and Name columns (names cut to 31 characters). Symbols are the file names in\n"
-    "capitals. Prices above 655.35 are stored in whole units for that bar.\n"
+    "Volume (any case, any order, other columns ignored; dates YYYY-MM-DD, YYYYMMDD or\n"
+    "MM/DD/YYYY, oldest or newest first), index files _SPX.csv, _DJI.csv and _IXIC.csv, and an\n"
+    "optional symbols.csv with Symbol and Name columns (names cut to 31 characters). Symbols\n"
+    "are the file names in capitals. Prices above 655.35 are stored in whole units for that bar.\n"
+    "Rows whose prices are all null or empty (days without trading) are skipped and counted.\n"
+    "\n"
+    "--out DIR2 writes a new feed folder. --into FEED adds the stocks to an existing feed folder,\n"
+    "replacing those of the same symbol and keeping the others, with a new date so that the\n"
+    "program downloads it at its next start.\n"
+    "\n"
+    "--adjusted uses the Adj Close column (which every file must then have): open, high and low\n"
+    "scaled by Adj Close / Close, and Adj Close as the close. Without it the column is ignored.\n"
     "\n"
     "--volume-divisor N FILE... divides the volumes of the named files (e.g. _SPX.csv) by N;\n"
     "index files often carry volumes beyond 32 bits.\n"
@@ -163,18 +176,40 @@ int runGenerate(int argc, char** argv) {
     return 0;
 }
 
+// The feed folder's History.bin and data date, for --into.
+bool readFeed(const std::string& root, std::vector<uint8_t>& image, int32_t& date, std::string& error) {
+    std::string info, bytes;
+    const std::string infoPath = root + "/" + kInfoPath, imagePath = root + "/" + kDatabasePath;
+    if (!vt::platform::readWholeFile(infoPath, info) || !vt::platform::readWholeFile(imagePath, bytes)) {
+        error = root + " is no feed folder: it needs " + kInfoPath + " and " + kDatabasePath;
+        return false;
+    }
+    vt::InfoFile parsed;
+    vt::parseInfoFile(info.data(), static_cast<int32_t>(std::min<size_t>(info.size(), INT32_MAX)), parsed);
+    date = parseDate(std::string(parsed.dataDate.data(), static_cast<size_t>(parsed.dataDate.length())));
+    if (date < 0) {
+        error = infoPath + ": line 3 holds no yyyymmdd date";
+        return false;
+    }
+    image.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
 int runBuild(int argc, char** argv) {
-    std::string csv, out;
+    std::string csv, out, into;
     CsvFolderOptions options;
     for (int i = 0; i < argc; ++i) {
         const char* arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (isHelp(arg)) {
             return printHelp("veltrasco-feed", kBuildHelp);
-        } else if (std::strcmp(arg, "--csv") == 0 || std::strcmp(arg, "--out") == 0) {
+        } else if (std::strcmp(arg, "--csv") == 0 || std::strcmp(arg, "--out") == 0 ||
+                   std::strcmp(arg, "--into") == 0) {
             if (!value) return usageError(std::string(arg) + " needs a value");
-            (arg[2] == 'c' ? csv : out) = value;
+            (arg[2] == 'c' ? csv : arg[2] == 'o' ? out : into) = value;
             ++i;
+        } else if (std::strcmp(arg, "--adjusted") == 0) {
+            options.adjusted = true;
         } else if (std::strcmp(arg, "--volume-divisor") == 0) {
             long long divisor = 0;
             if (!value || !parseCount(value, 1, 1000000000000LL, divisor)) {
@@ -194,14 +229,23 @@ int runBuild(int argc, char** argv) {
             return usageError(std::string("build: unknown argument ") + arg);
         }
     }
-    if (csv.empty() || out.empty()) return usageError("build needs --csv DIR and --out DIR2");
+    if (csv.empty() || out.empty() == into.empty())
+        return usageError("build needs --csv DIR and --out DIR2 (or --into FEED, not both)");
     if (!vt::platform::folderExists(csv)) return usageError("--csv " + csv + " is not a folder");
+    std::vector<uint8_t> oldImage;
+    int32_t oldDate = 0;
+    std::string error;
+    if (!into.empty() && !readFeed(into, oldImage, oldDate, error)) {
+        std::fprintf(stderr, "veltrasco-feed: %s\nveltrasco-feed: nothing written\n", error.c_str());
+        return kExitFailed;
+    }
     CsvFolderResult result;
     {
         ConsoleProgress progress("reading files");
         options.progress = [&progress](int32_t done, int32_t total) { progress.update(done, total); };
         result = readCsvFolder(csv, options);
     }
+    for (const std::string& note : result.skipped) std::fprintf(stderr, "%s\n", note.c_str());
     if (!result.ok()) {
         for (size_t k = 0; k < result.problems.size() && k < kProblemsShown; ++k) {
             std::fprintf(stderr, "%s\n", result.problems[k].c_str());
@@ -213,8 +257,20 @@ int runBuild(int argc, char** argv) {
         return kExitFailed;
     }
     std::vector<uint8_t> image;
-    std::string error;
-    if (!buildHistoryImage(result.records, image, error) || !writeFeedFolder(out, image, result.newestDate, error)) {
+    if (!buildHistoryImage(result.records, image, error)) {
+        std::fprintf(stderr, "veltrasco-feed: %s\n", error.c_str());
+        return kExitFailed;
+    }
+    if (!into.empty()) {
+        std::vector<uint8_t> merged;
+        if (!mergeHistoryImages(oldImage, image, merged, error) ||
+            !writeFeedFolder(into, merged, nextFeedDate(newestDate(merged), oldDate), error)) {
+            std::fprintf(stderr, "veltrasco-feed: %s\nveltrasco-feed: nothing written\n", error.c_str());
+            return kExitFailed;
+        }
+        return 0;
+    }
+    if (!writeFeedFolder(out, image, result.newestDate, error)) {
         std::fprintf(stderr, "veltrasco-feed: %s\n", error.c_str());
         return kExitFailed;
     }

@@ -1,0 +1,24 @@
+#pragma once
+// Shapes of the source that the include rules cannot see: controls that answer their messages in
+// one long switch instead of typed handlers, and engine files that restate a constant an
+// indicator family's header already gives.
+#include <string>
+#include <vector>
+
+namespace vt::design {
+
+struct ShapeFinding {
+    std::string file;  // relative to the root
+    int line = 0;
+    std::string what;
+};
+
+// Switches over messages (case msg::...) longer than maxLines, in the files of platform/window
+// that implement a control.
+std::vector<ShapeFinding> longMessageSwitches(const std::string& root, int maxLines);
+
+// Constants defined in an engine file (scoring/, backtest/, genetic/, views/, panels aside) under
+// a name a scoring/ header already defines.
+std::vector<ShapeFinding> restatedConstants(const std::string& root);
+
+}  // namespace vt::design

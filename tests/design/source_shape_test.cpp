@@ -1,0 +1,71 @@
+#include "tests/design/source_shape.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "tests/design/scratch_tree.h"
+
+using vt::design::longMessageSwitches;
+using vt::design::restatedConstants;
+using vt::design::ShapeFinding;
+using vt::design::testing::ScratchTree;
+
+namespace {
+
+constexpr int kMaxSwitchLines = 40;
+
+void report(const std::vector<ShapeFinding>& findings) {
+    for (const ShapeFinding& f : findings) ADD_FAILURE() << f.file << ":" << f.line << ": " << f.what;
+}
+
+// A function whose switch has `cases` one-line cases over msg:: (or plain numbers).
+std::string switchOf(const std::string& function, int cases, bool onMessages) {
+    std::string text = "int " + function + "(int m) {\n    switch (m) {\n";
+    for (int i = 0; i < cases; ++i)
+        text += onMessages ? "        case msg::M" + std::to_string(i) + ": return " + std::to_string(i) + ";\n"
+                           : "        case " + std::to_string(i) + ": return 0;\n";
+    return text + "        default: return 0;\n    }\n}\n";
+}
+
+}  // namespace
+
+TEST(SourceShape, TheTreeKeepsItsShape) {
+    report(longMessageSwitches(VELTRASCO_SOURCE_DIR, kMaxSwitchLines));
+    report(restatedConstants(VELTRASCO_SOURCE_DIR));
+}
+
+TEST(SourceShape, FindsLongMessageSwitchesOnlyInControls) {
+    ScratchTree tree;
+    // A switch of n cases takes n + 3 lines.
+    tree.write("platform/window/edit.cpp", "void EditControl::paint() {}\n" + switchOf("answer", 38, true));
+    tree.write("platform/window/list_box.cpp", "void ListBoxControl::paint() {}\n" + switchOf("answer", 37, true));
+    tree.write("platform/window/button.cpp", "void ButtonControl::paint() {}\n" + switchOf("keys", 60, false));
+    tree.write("platform/window/window_tree.cpp", switchOf("defaultProcessing", 80, true));
+    tree.write("ui/panel.cpp", "void PanelControl::paint() {}\n" + switchOf("answer", 80, true));
+
+    const std::vector<ShapeFinding> found = longMessageSwitches(tree.root(), kMaxSwitchLines);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].file, "platform/window/edit.cpp");
+    EXPECT_EQ(found[0].line, 3);
+}
+
+TEST(SourceShape, FindsEngineConstantsThatRestateAFamilyHeader) {
+    ScratchTree tree;
+    tree.write("scoring/oscillators_volume.h",
+               "inline constexpr int32_t kRsiPeriod = 14;\nconstexpr double kTubeLevels[4] = {1, 2, 3, 4};\n");
+    tree.write("scoring/oscillators_volume.cpp", "#include \"scoring/oscillators_volume.h\"\nint x = kRsiPeriod;\n");
+    tree.write("scoring/shape.cpp", "namespace {\nconstexpr int32_t kRsiPeriod = 14;\n}\n");
+    tree.write("backtest/position_scores.cpp", "// fast forms\n\nstatic constexpr int kRsiPeriod = 14;\n");
+    tree.write("genetic/sample_table.cpp", "constexpr double kTubeLevels[4] = {1, 2, 3, 4};\n");
+    tree.write("views/listing.cpp", "constexpr int kListingColumns = 14;\n");
+    tree.write("backtest/backtest_panel.cpp", "constexpr int kRsiPeriod = 14;\n");  // a panel is no engine file
+
+    std::vector<std::string> seen;
+    for (const ShapeFinding& f : restatedConstants(tree.root())) seen.push_back(f.file + ":" + std::to_string(f.line));
+    std::sort(seen.begin(), seen.end());
+    const std::vector<std::string> expected = {"backtest/position_scores.cpp:3", "genetic/sample_table.cpp:1",
+                                               "scoring/shape.cpp:2"};
+    EXPECT_EQ(seen, expected);
+}
