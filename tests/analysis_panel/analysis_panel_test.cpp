@@ -336,5 +336,56 @@ TEST_F(AnalysisPanelTest, ASearchWithoutQualifyingStocksChangesNothing) {
     EXPECT_EQ(backend_.cursor(), CursorShape::Arrow);
 }
 
+TEST_F(AnalysisPanelTest, GenerateReadsStopWhileTheSearchRunsAndAClickOnItStopsIt) {
+    loadMarket(20, 120);
+    open();
+    const std::string label = text(AnalysisPanel::kGenerate);
+    bool running = false, stopAsked = false;
+    std::string shownWhileRunning;
+    int32_t asks = 0;
+    services_.beginLongWork = [&] { return !running && (running = true); };
+    services_.endLongWork = [&] { running = false; };
+    services_.requestStop = [&] { stopAsked = true; };
+    services_.keepGoing = [&] {
+        // Part way through, the user presses the button that started the search.
+        if (++asks == 3) {
+            shownWhileRunning = text(AnalysisPanel::kGenerate);
+            // As the window's live pump passes the click on: the button's command, then the queue.
+            panel->OnCommand(Panel::kEventCommand, AnalysisPanel::kGenerate, nullptr);
+            AppContext::Get().RunCommands();
+        }
+        return !stopAsked;
+    };
+    const std::vector<double> before = panelWeights(ShortTerm);
+    search("100000");
+    EXPECT_EQ(shownWhileRunning, AnalysisPanel::kStopText);
+    EXPECT_TRUE(stopAsked);
+    EXPECT_TRUE(panel->optimizer().lastResult().stopped);
+    EXPECT_EQ(status_.messages.back(), "Search stopped.");
+    EXPECT_EQ(panelWeights(ShortTerm), before);
+    EXPECT_FALSE(enabled(AnalysisPanel::kAccept));
+    EXPECT_FALSE(panel->hasFreshWeights(ShortTerm));
+    EXPECT_EQ(text(AnalysisPanel::kGenerate), label);
+    EXPECT_FALSE(running);
+
+    // While another long job runs, or the data is being updated, nothing starts.
+    const int32_t generations = panel->optimizer().lastResult().generations;
+    running = true;
+    search("2");
+    EXPECT_EQ(panel->optimizer().lastResult().generations, generations);
+    running = false;
+    services_.busyReason = [] { return "Please wait: the stock data is being updated."; };
+    search("2");
+    EXPECT_EQ(panel->optimizer().lastResult().generations, generations);
+    EXPECT_EQ(status_.messages.back(), "Please wait: the stock data is being updated.");
+    services_.busyReason = {};
+    services_.beginLongWork = {};
+    services_.endLongWork = {};
+    services_.keepGoing = {};
+    services_.requestStop = {};
+}
+
+
 } // namespace
 } // namespace vt
+
