@@ -160,6 +160,8 @@ void AnalysisPanel::open() {
     SetInt(kGenerations, kDefaultGenerations);
     ListSelect(kStockList, 0, false);
     showTree();
+    // The page was made again while its long job runs: its button still stops it.
+    if (running_) SetText(running_, kStopText);
 }
 
 void AnalysisPanel::changeHorizon(TimeHorizon h) {
@@ -247,6 +249,8 @@ void AnalysisPanel::search() {
         platform::SetCursorShape(platform::CursorShape::Arrow);
     });
     optimizer_->setStopCheck({});
+    // A stopped search put the weights back without the finished search's repaint.
+    InvalidateControl(kWeightList);
 }
 
 void AnalysisPanel::explain(const PriceSeries* series) {
