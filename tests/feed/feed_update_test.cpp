@@ -647,5 +647,77 @@ TEST_F(FeedUpdateTest, AStartThatDownloadsAndScoresWritesHistoryAndItsDateOnce) 
     EXPECT_FALSE(std::filesystem::exists(dataFolder() + "/History.pending"));
 }
 
+TEST_F(FeedUpdateTest, AStopWhileWaitingFallsBackOnTheLocalFileUnlessTheProgramIsEnding) {
+    const struct {
+        const char* what;
+        FaultyServer::Reply info;
+        FaultyServer::Reply database;
+        const char* localDate;
+        bool ending;
+        FeedUpdateResult result;
+    } cases[] = {
+        {"Info.txt never answered, Esc", {Act::Stall, 200, "", 0, 0}, {}, kOffered, false,
+         FeedUpdateResult::LoadedOffline},
+        {"Info.txt never answered, the window closed", {Act::Stall, 200, "", 0, 0}, {}, kOffered, true,
+         FeedUpdateResult::Stopped},
+        {"the download never answered, Esc", {}, {Act::Stall, 200, "", 0, 0}, "20070101", false,
+         FeedUpdateResult::LoadedOffline},
+        {"the download never answered, SIGTERM", {}, {Act::Stall, 200, "", 0, 0}, "20070101", true,
+         FeedUpdateResult::Stopped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FaultyServer::Reply info = c.info.act == Act::Stall
+                                             ? c.info
+                                             : FaultyServer::Reply{Act::Respond, 200,
+                                                                   infoText("Tarnwell/History.bin", kOffered, "1.4",
+                                                                            std::to_string(served_.size())),
+                                                                   0, 0};
+        FaultyServer server(routes({{kInfo, info}, {kDatabase, c.database}}));
+        setSetting(kLastGoodDateSetting, c.localDate);
+        startOver();
+        DataFeed& feed = makeFeed(server.url());
+        feed.setTimeouts(120000, 120000);  // only the stop can end these waits
+        DataFeedHooks hooks;
+        int waits = 0;
+        hooks.waitForNetwork = [&] { return ++waits < 3; };
+        hooks.quitting = [&] { return c.ending; };
+        hooks.loadMarketSeries = [this] { calls_.push_back("market"); };
+        hooks.refreshAfterLoad = [this](bool) { calls_.push_back("refresh"); };
+        feed.setHooks(hooks);
+        EXPECT_EQ(feed.updateDataFeed(), c.result);
+        EXPECT_TRUE(feed.transferStopped());
+        // Nothing written either way; the local data shown only when the program goes on.
+        EXPECT_TRUE(readFile(historyFile()) == local_);
+        EXPECT_EQ(storedSetting(kLastGoodDateSetting), c.localDate);
+        EXPECT_EQ(db_->loaded(), !c.ending);
+        if (!c.ending) {
+            EXPECT_TRUE(bytesOf(*db_) == local_);
+            EXPECT_EQ(feed.notice().rfind(kOfflineNoticePrefix, 0), 0u) << feed.notice();
+        } else {
+            EXPECT_TRUE(calls_.empty());
+            EXPECT_TRUE(feed.notice().empty());
+        }
+    }
+}
+
+TEST_F(FeedUpdateTest, AProgramEndingDuringTheScoringPassSavesNothing) {
+    ServeProcess serve(writeFeed("feed", served_, kOffered));
+    setSetting(kLastGoodDateSetting, "20070101");
+    std::filesystem::remove(historyFile());
+    DataFeed& feed = makeFeed(serve.url());
+    bool ending = false;
+    DataFeedHooks hooks;
+    // The pass is cut short by the program's end (a close or SIGTERM while it scores).
+    hooks.computeScores = [&] { ending = true; };
+    hooks.quitting = [&] { return ending; };
+    hooks.refreshAfterLoad = [this](bool) { calls_.push_back("refresh"); };
+    feed.setHooks(hooks);
+    EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::Stopped);
+    EXPECT_FALSE(fileExists(historyFile()));
+    EXPECT_EQ(storedSetting(kLastGoodDateSetting), "20070101");
+    EXPECT_TRUE(calls_.empty());
+}
+
 } // namespace
 } // namespace vt::feedtest
