@@ -45,7 +45,9 @@ Application::Application(Window* owner, StatusBar* status, SettingsStore* settin
     panels_[kScreeningPage] = makeScreeningPanel(this, services_, background);
     panels_[kBacktestPage] = makeBacktestPanel(this, services_, background);
     panels_[kAnalysisPage] = makeAnalysisPanel(this, services_, background);
-    panels_[kSupportPage] = new SupportPanel(this, settings, background);
+    SupportPanel* support = new SupportPanel(this, settings, background);
+    support->setStatus(status);
+    panels_[kSupportPage] = support;
 
     for (int32_t i = 0; i < kPageCount; ++i) AddTab(kPageLabels[i], nullptr, nullptr)->AddChild(panels_[i]);
 }

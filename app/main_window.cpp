@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "app/application.h"
@@ -176,7 +177,11 @@ void MainWindow::checkVersion() {
     const int32_t answer = notice->RunModal();
     Release(notice);
     startOutcome_ = outcomeOfNotice(verdict.offer, answer);
-    if (startOutcome_ == StartOutcome::DownloadThenQuit) openWebPage(kVendorDownloadPage);
+    if (startOutcome_ == StartOutcome::DownloadThenQuit) {
+        // The program ends next: stderr is where the reason can still be read.
+        const Status opened = openWebPage(kVendorDownloadPage);
+        if (!opened.ok()) std::fprintf(stderr, "veltrasco: could not open %s: %s\n", kVendorDownloadPage, opened.reason().c_str());
+    }
     if (startOutcome_ != StartOutcome::Run) AppContext::Get().RequestQuit();
 }
 
@@ -235,7 +240,9 @@ bool MainWindow::TranslateAccelerator(const platform::MessageRecord& m) {
         return true;
     }
     if (k == key::F1 && !control) {
-        if (settings_) openUserGuide(*settings_);
+        const Status opened = settings_ ? openUserGuide(*settings_) : Status::Error("no settings");
+        if (!opened.ok() && statusBar_)
+            statusBar_->SetMessage(opened.withContext("Could not open the user guide").reason().c_str());
         return true;
     }
     return false;

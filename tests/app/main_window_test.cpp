@@ -229,6 +229,17 @@ TEST_F(MainWindowTest, TheSupportPageDrawsItsPicturesAndOpensTheGuideAndTheWebPa
     for (int32_t id : {SupportPanel::kAboutHeading, SupportPanel::kVersionText, SupportPanel::kGuideHint})
         clickControl(support->ControlHandle(id));
     EXPECT_TRUE(opened.empty());
+
+    // An opener that fails is told on the status line, with its reason.
+    openFailure = "no browser here";
+    for (const auto& c : clicks) {
+        main->statusBar()->SetMessage("before");
+        clickControl(support->ControlHandle(c.control));
+        const std::string told = main->statusBar()->displayedText();
+        EXPECT_EQ(told, std::string(c.control == SupportPanel::kGuideCover ? "Could not open the user guide"
+                                                                           : "Could not open the web page") +
+                            ": no browser here");
+    }
     Release(main);
 }
 

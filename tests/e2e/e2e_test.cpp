@@ -98,7 +98,7 @@ protected:
                 {"ALL_PROXY", std::nullopt}}) {
         SetDocumentOpener([this](const char* type, const char* target) {
             opened.emplace_back(std::string(type) + " " + target);
-            return 0;
+            return Status::Ok();
         });
     }
     ~ProgramTest() override {
