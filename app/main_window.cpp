@@ -3,18 +3,23 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/page_factory.h"
+#include "app/program.h"
 #include "app/remembered_choices.h"
 #include "app/save_file_chooser.h"
 #include "app/shell_opener.h"
+#include "app/single_instance.h"
 #include "app/status_bar.h"
 #include "app/update_notice.h"
 #include "app/user_guide.h"
 #include "app/version.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
+#include "platform/backend/backend.h"
+#include "platform/window/window.h"
 #include "ui/app_context.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
@@ -36,7 +41,7 @@ public:
         if (!application) return;
         const int32_t bar = main.statusBar() ? main.statusBar()->Height() : 0;
         // The pages' templates fit the page of the default window; a larger page grows them.
-        const Bounds page = TabControl::PageBoundsFor(MainWindow::kWidth, MainWindow::kHeight - bar);
+        const Bounds page = TabControl::PageBoundsFor(Scaled(MainWindow::kWidth), Scaled(MainWindow::kHeight) - bar);
         PagePanel::SetDesignedPageSize(page.width, page.height);
         application->SetBounds(0, 0, main.width(), std::max(0, main.height() - bar));
     }
@@ -62,17 +67,19 @@ void MainWindow::minTrackSizeFor(int32_t workHeight, int32_t& width, int32_t& he
 }
 
 void MainWindow::PrepareCreate(WindowDescription& d) {
-    d.width = kWidth;
-    d.height = kHeight;
+    d.width = Scaled(kWidth);
+    d.height = Scaled(kHeight);
     AddStyleFlags(kFramePaintsBackground);
 }
 
 void MainWindow::OnCreateChildren(WindowDescription&) {
     background_ = new Picture(kBackgroundPicture);
 
+    // The size rules are the 96-dpi ones on a work area measured in 96-dpi pixels.
     int32_t minWidth = 0, minHeight = 0;
-    minTrackSizeFor(platform::GetWorkArea().height(), minWidth, minHeight);
-    SetMinTrackSize(minWidth, minHeight);
+    const platform::Rect work = platform::GetWorkArea();
+    minTrackSizeFor(static_cast<int32_t>(work.height() / DisplayScale()), minWidth, minHeight);
+    SetMinTrackSize(std::min(Scaled(minWidth), std::max(1, work.width())), std::min(Scaled(minHeight), std::max(1, work.height())));
 
     fileDialog_ = new SaveFileChooser(handle());
 
@@ -110,18 +117,23 @@ void MainWindow::restoreChoices() {
     // Before the first data load, which builds the list through the screen and sorts it.
     application_->screenCriteria() = readScreenCriteria(*settings_);
     if (const auto sort = readListingSort(*settings_, 8)) restoreStocksSort(application_->panelAt(Application::kStocksPage), *sort);
+    restoreBacktestSettings(application_->panelAt(Application::kBacktestPage), readBacktestChoices(*settings_));
+    restoreSearchChoices(application_->panelAt(Application::kAnalysisPage), readSearchChoices(*settings_));
 }
 
 void MainWindow::keepChoices() {
     if (!settings_ || !application_ || !keepChoices_) return;
     // Only a changed choice is written: a run that changed none leaves the settings file alone.
     static constexpr const char* kChoices[] = {kLastPageSetting, kListingSortSetting, kScreenSetting,
-                                               kExportFolderSetting, kWindowPlaceSetting};
+                                               kExportFolderSetting, kWindowPlaceSetting, kBacktestSetting,
+                                               kSearchSetting};
     std::string before;
     for (const char* name : kChoices) before += std::string(settings_->getText(name, "\x01")) + '\n';
     writeLastPage(*settings_, std::max<int32_t>(0, application_->selectedIndex()));
     writeListingSort(*settings_, stocksSortOf(application_->panelAt(Application::kStocksPage)));
     writeScreenCriteria(*settings_, application_->screenCriteria());
+    writeBacktestChoices(*settings_, backtestSettingsOf(application_->panelAt(Application::kBacktestPage)));
+    writeSearchChoices(*settings_, searchChoicesOf(application_->panelAt(Application::kAnalysisPage)));
     if (platform::IsWindow(handle())) writeWindowPlace(*settings_, platform::GetWindowRect(handle()), openedPlace_);
     std::string after;
     for (const char* name : kChoices) after += std::string(settings_->getText(name, "\x01")) + '\n';
@@ -173,7 +185,8 @@ void MainWindow::checkVersion() {
     if (!application_) return;
     const VersionVerdict verdict = checkServerVersion(application_->serverVersion().data());
     if (verdict.offer == UpdateOffer::None) return;
-    UpdateNotice* notice = new UpdateNotice(this, verdict.offer == UpdateOffer::Mandatory);
+    UpdateNotice* notice =
+        new UpdateNotice(this, verdict.offer == UpdateOffer::Mandatory, application_->serverVersion().data());
     const int32_t answer = notice->RunModal();
     Release(notice);
     startOutcome_ = outcomeOfNotice(verdict.offer, answer);
@@ -200,6 +213,26 @@ void MainWindow::PaintBackground(Canvas& canvas) {
 }
 
 intptr_t MainWindow::OnCommandLine(const char*) { return kHandled; }
+
+bool MainWindow::takeHandOver(const std::string& commandLine) {
+    if (!platform::IsWindow(handle())) return false;
+    platform::ShowWindow(handle(), true);
+    platform::SetActiveWindow(handle());
+    // The layer may think the window active while the desktop has another in front.
+    if (platform::Backend* backend = platform::CurrentBackend()) backend->activate(platform::GetWindowSurface(handle()));
+    const std::vector<std::string> args = splitCommandLine(commandLine);
+    std::vector<char*> argv{const_cast<char*>("veltrasco")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ProgramOptions options;
+    std::string error;
+    if (!parseProgramOptions(static_cast<int>(argv.size()) - 1, argv.data(), options, error) || options.tab.empty())
+        return false;
+    const int32_t page = pageIndexOf(options.tab);
+    if (page < 0 || !application_) return false;
+    application_->SelectTab(page, true);
+    return true;
+}
 
 void MainWindow::releaseChildren() {
     if (application_) RemoveChild(application_, false);

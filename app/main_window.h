@@ -46,6 +46,9 @@ public:
     void PaintBackground(Canvas& canvas) override;
     // A later copy's notification; ignored.
     intptr_t OnCommandLine(const char* text) override;
+    // A later copy's command line: the window comes to the front and shows the page its --tab
+    // names; everything else in it is left alone. False when it names no page to show.
+    bool takeHandOver(const std::string& commandLine);
     // Keeps the choices of this run for the next (page, sort, screen, window place), lets its
     // children go; always may close.
     bool CanClose() override;

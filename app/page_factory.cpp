@@ -34,6 +34,25 @@ ListingSort stocksSortOf(Window* stocksPage) {
     return {};
 }
 
+BacktestSettings backtestSettingsOf(Window* backtestPage) {
+    BacktestPanel* panel = dynamic_cast<BacktestPanel*>(backtestPage);
+    return panel ? panel->currentSettings() : BacktestSettings{};
+}
+
+void restoreBacktestSettings(Window* backtestPage, const BacktestSettings& settings) {
+    if (BacktestPanel* panel = dynamic_cast<BacktestPanel*>(backtestPage)) panel->restoreSettings(settings);
+}
+
+SearchChoices searchChoicesOf(Window* analysisPage) {
+    AnalysisPanel* panel = dynamic_cast<AnalysisPanel*>(analysisPage);
+    return panel ? SearchChoices{panel->horizon() == LongTerm, panel->generations()} : SearchChoices{};
+}
+
+void restoreSearchChoices(Window* analysisPage, const SearchChoices& choices) {
+    if (AnalysisPanel* panel = dynamic_cast<AnalysisPanel*>(analysisPage))
+        panel->restoreChoices(choices.longTerm ? LongTerm : ShortTerm, choices.generations);
+}
+
 void restoreStocksSort(Window* stocksPage, const ListingSort& sort) {
     if (StocksPanel* stocks = dynamic_cast<StocksPanel*>(stocksPage)) stocks->restoreSort(sort.column, sort.descending);
 }

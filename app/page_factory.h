@@ -20,4 +20,10 @@ bool exportStockListing(Window* stocksPage);
 ListingSort stocksSortOf(Window* stocksPage);
 void restoreStocksSort(Window* stocksPage, const ListingSort& sort);
 
+// The Back-testing page's settings and the search's horizon and generations, both ways.
+BacktestSettings backtestSettingsOf(Window* backtestPage);
+void restoreBacktestSettings(Window* backtestPage, const BacktestSettings& settings);
+SearchChoices searchChoicesOf(Window* analysisPage);
+void restoreSearchChoices(Window* analysisPage, const SearchChoices& choices);
+
 }  // namespace vt

@@ -1,17 +1,21 @@
 #include "app/program.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 
 #include "app/application.h"
+#include "app/display_scale.h"
 #include "app/main_window.h"
 #include "app/single_instance.h"
 #include "app/version.h"
 #include "core/ascii_case.h"
 #include "platform/backend/backend.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/backend/x_resources.h"
+#include "platform/gdi/font.h"
 #include "platform/gdi/png_codec.h"
 #include "platform/window/window.h"
 #include "ui/app_context.h"
@@ -63,6 +67,7 @@ bool parseProgramOptions(int argc, char** argv, ProgramOptions& out, std::string
         else if (arg == "--feed") value = &out.feedUrl;
         else if (arg == "--screenshot") value = &out.screenshot;
         else if (arg == "--tab") value = &out.tab;
+        else if (arg == "--scale") value = &out.scale;
         else if (arg == "--exit-after-start") out.exitAfterStart = true;
         else if (arg == "--help" || arg == "-h") out.help = true;
         else if (arg == "--version") out.version = true;
@@ -81,6 +86,10 @@ bool parseProgramOptions(int argc, char** argv, ProgramOptions& out, std::string
     }
     if (!out.backend.empty() && !parseBackendKind(out.backend)) {
         error = "unknown backend " + out.backend + " (headless or sdl)";
+        return false;
+    }
+    if (!out.scale.empty() && !parseScale(out.scale)) {
+        error = "bad scale " + out.scale + " (0.5 to 4)";
         return false;
     }
     if (!out.tab.empty() && pageIndexOf(out.tab) < 0) {
@@ -157,6 +166,12 @@ int runProgram(const ProgramOptions& options, const ProgramHooks& hooks) {
         std::fprintf(stderr, "veltrasco: the window layer cannot start\n");
         return 1;
     }
+    // Before the first font and the first window: everything is drawn at this scale.
+    const std::optional<double> xftDpi =
+        std::string_view(backend->name()) == "sdl" ? displayXftDpi() : std::optional<double>();
+    const double scale =
+        chooseDisplayScale(options.scale, storedScaleSetting().c_str(), std::getenv("GDK_SCALE"), xftDpi);
+    setLogicalPixelsPerInch(static_cast<int>(std::lround(96 * scale)));
     AppContext& app = AppContext::Get();
     app.ClearQuit();
     if (!app.Initialize()) {
@@ -190,8 +205,11 @@ int runProgram(const ProgramOptions& options, const ProgramHooks& hooks) {
     if (options.exitAfterStart) app.RequestQuit();
     if (!app.quitRequested()) {
         while (app.RunPass()) {
-            for (int n = instance.pollNotices(); n > 0; --n)
-                if (app.mainWindow()) PostMessage(app.mainWindow()->handle(), app.instanceMessage(), 0, 0);
+            for (const std::string& line : instance.pollCommandLines()) {
+                if (!app.mainWindow()) continue;
+                PostMessage(app.mainWindow()->handle(), app.instanceMessage(), 0, 0);
+                if (MainWindow* main = dynamic_cast<MainWindow*>(app.mainWindow())) main->takeHandOver(line);
+            }
             if (hooks.stopRequested && hooks.stopRequested()) app.RequestQuit();
         }
     }

@@ -18,6 +18,7 @@ struct ProgramOptions {
     std::string feedUrl;       // the data server for this run; empty: the setting DataServer
     std::string screenshot;    // a PNG of the main window after start-up
     std::string tab;           // the page shown after start-up: its number (0 to 4) or tab text
+    std::string scale;         // the display scale factor; empty: the setting, GDK_SCALE, Xft.dpi
     bool exitAfterStart = false;
     bool help = false;
     bool version = false;
@@ -27,7 +28,7 @@ struct ProgramOptions {
 
 inline constexpr const char* kProgramUsage =
     "Usage: veltrasco [--feed URL] [--backend headless|sdl] [--screenshot FILE] [--tab PAGE]\n"
-    "                 [--exit-after-start]\n"
+    "                 [--scale F] [--exit-after-start]\n"
     "\n"
     "Veltrasco: a stock database brought up to date from a data server at every start, ten\n"
     "indicators combined into short- and long-term scores, a sortable listing with charts, a\n"
@@ -39,6 +40,8 @@ inline constexpr const char* kProgramUsage =
     "  --backend NAME       sdl (a real window) or headless (in memory); otherwise\n"
     "                       $VELTRASCO_BACKEND, else sdl when DISPLAY or WAYLAND_DISPLAY is set\n"
     "  --screenshot FILE    write a PNG of the main window once it has started\n"
+    "  --scale F            draw F times as large (0.5 to 4, in quarters); otherwise the\n"
+    "                       setting Scale, else GDK_SCALE, else the X resource Xft.dpi / 96\n"
     "  --tab PAGE           show this page after start-up: 0 to 4, or its tab text\n"
     "                       (Stocks, Screening, Back-testing, \"Veltrasco Analysis\", Support)\n"
     "  --exit-after-start   quit once started (with --screenshot: after writing it)\n"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 #include "io/settings_store.h"
@@ -104,6 +105,76 @@ std::string readExportFolder(const SettingsStore& store) {
 
 void writeExportFolder(SettingsStore& store, const std::string& folder) {
     keep(store, kExportFolderSetting, folder, "");
+}
+
+namespace {
+
+// The settings' fields in the stored order, with the range each must lie in.
+template <typename Settings, typename Visit>
+void eachBacktestField(Settings& s, Visit visit) {
+    constexpr double kFlag = 1, kBig = 1e9;
+    visit(s.days, 27.0, 150.0, true);
+    visit(s.maxPortfolio, 1.0, 10000.0, true);
+    visit(s.priceAboveOn, 0.0, kFlag, true);
+    visit(s.priceBelowOn, 0.0, kFlag, true);
+    visit(s.volumeAboveOn, 0.0, kFlag, true);
+    visit(s.priceAbove, -kBig, kBig, false);
+    visit(s.priceBelow, -kBig, kBig, false);
+    visit(s.volumeAbove, -2147483648.0, 2147483647.0, true);
+    visit(s.longTermModel, 0.0, kFlag, true);
+    visit(s.marketScoreMin, -kBig, kBig, false);
+    visit(s.stockScoreMin, -kBig, kBig, false);
+    visit(s.sellAtGainOn, 0.0, kFlag, true);
+    visit(s.trailingStopOn, 0.0, kFlag, true);
+    visit(s.sellAtGainPercent, -kBig, kBig, false);
+    visit(s.trailingStopPercent, -kBig, kBig, false);
+    visit(s.stopLossOn, 0.0, kFlag, true);
+    visit(s.sellMarketScoreOn, 0.0, kFlag, true);
+    visit(s.sellStockScoreOn, 0.0, kFlag, true);
+    visit(s.preSort, 0.0, kFlag, true);
+    visit(s.stopLossPercent, -kBig, kBig, false);
+    visit(s.sellMarketScoreMin, -kBig, kBig, false);
+    visit(s.sellStockScoreMin, -kBig, kBig, false);
+}
+
+constexpr size_t kBacktestFieldCount = 22;
+
+}  // namespace
+
+BacktestSettings readBacktestChoices(const SettingsStore& store) {
+    const auto v = numbersOf(store.getText(kBacktestSetting, nullptr), kBacktestFieldCount);
+    if (!v) return {};
+    BacktestSettings s{};
+    size_t i = 0;
+    bool ok = true;
+    eachBacktestField(s, [&](auto& field, double low, double high, bool whole) {
+        const double n = (*v)[i++];
+        if (n < low || n > high || (whole && n != std::floor(n))) ok = false;
+        else field = static_cast<std::remove_reference_t<decltype(field)>>(n);
+    });
+    // Only the three periods the page offers.
+    if (!ok || (s.days != 27 && s.days != 75 && s.days != 150)) return {};
+    return s;
+}
+
+void writeBacktestChoices(SettingsStore& store, const BacktestSettings& settings) {
+    auto texts = [](const BacktestSettings& s) {
+        std::vector<double> values;
+        BacktestSettings copy = s;
+        eachBacktestField(copy, [&](auto& field, double, double, bool) { values.push_back(static_cast<double>(field)); });
+        return joined(values);
+    };
+    keep(store, kBacktestSetting, texts(settings), texts(BacktestSettings{}));
+}
+
+SearchChoices readSearchChoices(const SettingsStore& store) {
+    const auto v = numbersOf(store.getText(kSearchSetting, nullptr), 2);
+    if (!v || !isWhole((*v)[0], 0, 1) || !isWhole((*v)[1], 1, 1e7)) return {};
+    return SearchChoices{(*v)[0] == 1, static_cast<int32_t>((*v)[1])};
+}
+
+void writeSearchChoices(SettingsStore& store, const SearchChoices& c) {
+    keep(store, kSearchSetting, joined({c.longTerm ? 1.0 : 0.0, double(c.generations)}), "0 250");
 }
 
 std::optional<platform::Rect> readWindowPlace(const SettingsStore& store) {

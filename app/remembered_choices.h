@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "backtest/backtest_settings.h"
 #include "platform/geometry.h"
 #include "views/screen_criteria.h"
 
@@ -18,6 +19,8 @@ inline constexpr const char* kListingSortSetting = "ListingSort";     // "COLUMN
 inline constexpr const char* kScreenSetting = "ScreenCriteria";       // the criteria's fields in order
 inline constexpr const char* kExportFolderSetting = "ExportFolder";
 inline constexpr const char* kWindowPlaceSetting = "WindowPlace";     // "X Y WIDTH HEIGHT"
+inline constexpr const char* kBacktestSetting = "BacktestSettings";   // the settings' fields in order
+inline constexpr const char* kSearchSetting = "SearchChoices";        // "LONGTERM GENERATIONS", e.g. "1 400"
 
 struct ListingSort {
     int32_t column = -1;  // -1: as the data load sorts
@@ -41,6 +44,17 @@ void writeScreenCriteria(SettingsStore& store, const ScreenCriteria& criteria);
 // Empty when absent.
 std::string readExportFolder(const SettingsStore& store);
 void writeExportFolder(SettingsStore& store, const std::string& folder);
+
+// Unreadable, or a field out of its range: the defaults.
+BacktestSettings readBacktestChoices(const SettingsStore& store);
+void writeBacktestChoices(SettingsStore& store, const BacktestSettings& settings);
+
+struct SearchChoices {
+    bool longTerm = false;
+    int32_t generations = 250;
+};
+SearchChoices readSearchChoices(const SettingsStore& store);
+void writeSearchChoices(SettingsStore& store, const SearchChoices& choices);
 
 std::optional<platform::Rect> readWindowPlace(const SettingsStore& store);
 // opened: where the window stood before any place was brought back (the default place).

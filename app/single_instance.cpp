@@ -51,11 +51,34 @@ bool SingleInstance::claimOrHandOver(const std::string& commandLine) {
 
 bool SingleInstance::isRunningCopy() const { return channel_->isRunningCopy(); }
 
-int SingleInstance::pollNotices() {
-    int count = 0;
+int SingleInstance::pollNotices() { return static_cast<int>(pollCommandLines().size()); }
+
+std::vector<std::string> SingleInstance::pollCommandLines() {
+    std::vector<std::string> lines;
     for (const platform::InstanceMessage& m : channel_->poll())
-        if (m.message == AppContext::kInstanceMessageName) ++count;
-    return count;
+        if (m.message == AppContext::kInstanceMessageName) lines.push_back(m.commandLine);
+    return lines;
+}
+
+std::vector<std::string> splitCommandLine(const std::string& line) {
+    std::vector<std::string> args;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        if (i >= line.size()) break;
+        std::string arg;
+        if (line[i] == '"') {
+            for (++i; i < line.size() && line[i] != '"'; ++i) {
+                if (line[i] == '\\' && i + 1 < line.size()) ++i;
+                arg += line[i];
+            }
+            ++i;  // the closing quote
+        } else {
+            while (i < line.size() && line[i] != ' ') arg += line[i++];
+        }
+        args.push_back(std::move(arg));
+    }
+    return args;
 }
 
 std::string joinCommandLine(int argc, char** argv) {

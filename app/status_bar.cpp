@@ -8,6 +8,7 @@
 #include "platform/window/window.h"
 #include "ui/app_context.h"
 #include "ui/canvas.h"
+#include "ui/layout.h"
 #include "ui/font.h"
 #include "ui/progress_tube.h"
 
@@ -92,6 +93,7 @@ void StatusBar::SetProgressMode(bool on) {
 }
 
 int StatusBar::AddPart(int32_t width, const char* text) {
+    width = Scaled(width);  // widths come in 96-dpi pixels
     if (partCount_ >= kMaxParts) return -1;
     const int index = partCount_++;
     partWidths_[index] = std::max(width, 0);

@@ -16,7 +16,7 @@ namespace vt {
 
 SupportPanel::SupportPanel(Window* host, SettingsStore* settings, Picture* background)
     : settings_(settings),
-      headingFont_(new Font(kDialogFace, Font::kBold, 8)),
+      headingFont_(new Font(kDialogFace, 0, 8)),
       textFont_(new Font(kDialogFace, 0, 10)),
       emblem_(new Picture("ICONIMAGE")),
       guideCover_(new Picture("GUIDE")) {
@@ -39,6 +39,10 @@ std::string SupportPanel::versionText() {
 
 intptr_t SupportPanel::OnCommand(int32_t command, intptr_t argument, void* source) {
     switch (command) {
+        case kEventCreated:
+            SetText(kUpdatesLink, "&Latest updates");
+            SetText(kHomeLink, (std::string("&") + kVendorHomeCaption).c_str());
+            return 1;
         case kEventCommand:
             if (argument == kGuideCover) {
                 if (settings_) tell(openUserGuide(*settings_).withContext("Could not open the user guide"));
@@ -87,15 +91,14 @@ void SupportPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
             break;
         }
         case kUpdatesLink:
+        case kHomeLink: {
             canvas.setFont(textFont_);
-            canvas.setTextColour(kLinkColour);
-            drawCaption(canvas, item, "Latest updates", true);
+            const std::string text = item.controlId == kUpdatesLink ? "Latest updates" : kVendorHomeCaption;
+            const double x = item.x + (item.width - canvas.textWidth(text)) / 2;
+            // The first letter is the mnemonic (the control's own text marks it).
+            DrawMnemonicText(canvas, "&" + text, x, item.y + item.height - kBaselineLift, kLinkColour);
             break;
-        case kHomeLink:
-            canvas.setFont(textFont_);
-            canvas.setTextColour(kLinkColour);
-            drawCaption(canvas, item, kVendorHomeCaption, true);
-            break;
+        }
         case kGuideHint:
             canvas.setFont(textFont_);
             drawCaption(canvas, item, "<-- Click image to launch Veltrasco Userguide", false);

@@ -4,6 +4,7 @@
 // line.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "ui/panel.h"
 
@@ -14,13 +15,17 @@ public:
     static constexpr const char* kTemplate = "UPDATEDLOG";
     static constexpr const char* kTitle = "Update Available";
     static constexpr int32_t kMandatoryLine = 101;
+    static constexpr int32_t kOfferLine = 102;
     static constexpr const char* kMandatoryText = "THIS UPDATE IS MANDATORY TO CONTINUE.";
     static constexpr int32_t kDownload = 1;
     static constexpr int32_t kNotNow = 0;
 
-    UpdateNotice(Window* host, bool mandatory);
+    // offered: the version the data server names; the notice says which it is and which runs.
+    UpdateNotice(Window* host, bool mandatory, std::string offered = {});
 
     bool mandatory() const { return mandatory_; }
+    // The first line as shown: the offered version (cut, control characters dropped) and ours.
+    static std::string offerText(const std::string& offered);
     intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override;
 
     // Called once the notice's controls are set up, while it runs modally: automation answers
@@ -30,6 +35,7 @@ public:
 
 private:
     bool mandatory_;
+    std::string offered_;
 };
 
 }  // namespace vt

@@ -136,6 +136,16 @@ void BacktestPanel::showSettings() { writeControls(showBacktestSettings(settings
 
 void BacktestPanel::readSettings() { settings_ = readBacktestSettings(readControls()); }
 
+const BacktestSettings& BacktestPanel::currentSettings() {
+    if (platform::IsWindow(dialog())) readSettings();
+    return settings_;
+}
+
+void BacktestPanel::restoreSettings(const BacktestSettings& settings) {
+    settings_ = settings;
+    if (platform::IsWindow(dialog())) showSettings();
+}
+
 void BacktestPanel::applyExitRule() {
     BacktestControlValues v = readControls();
     applyExitControlsRule(v);

@@ -53,6 +53,10 @@ public:
 
     // The settings as last read from (or shown in) the controls.
     const BacktestSettings& settings() const { return settings_; }
+    // The settings as the controls hold them now (read when the page is shown), and the
+    // settings of the last run brought back.
+    const BacktestSettings& currentSettings();
+    void restoreSettings(const BacktestSettings& settings);
     // The figures as last repainted.
     const BacktestResults& results() const { return results_; }
     // The trades and figures of the last run.

@@ -19,7 +19,7 @@ struct BacktestSimulation::Pass {
     BacktestSimulation& sim;
     const BacktestSettings& s;
     DayTable table;
-    double stopLevel = 0.0;           // the fixed stop level L, a loss in percent
+    double stopLevel = 0.0;           // the fixed stop-loss level, a loss in percent
     std::vector<int32_t> symbolClass; // records with exactly the same symbol share a class
     std::vector<int32_t> symbolRank;  // the pre-sort's order of symbols, case aside
     std::vector<char> rankShared;     // by rank: more than one record has it
@@ -64,7 +64,8 @@ struct BacktestSimulation::Pass {
         held[static_cast<size_t>(cls)] = nullptr;
     }
 
-    // Exit tests of a held position with the day's bar, S and M.
+    // Exit tests of a held position with the day's bar, its stock score and the market score:
+    // the stops first, then the sell rules, then the trailing stop follows the close.
     void testExits(BacktestTrade& trade, const StockDay& day, double market, int32_t cls) {
         trade.price = day.close;
         const double g = trade.gain();

@@ -1,6 +1,7 @@
 #include "backtest/equity_chart_panel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/text_string.h"
@@ -40,8 +41,12 @@ void drawChart(Canvas& canvas, const DrawItemRecord& item, const EquityCurve& cu
         high = std::max({high, d.equity, d.market});
     }
     if (high - low < 1e-9) high = low + 1.0;
+    // The bottom line of text (the low end of the scale and the legend) stays clear of the lines.
+    canvas.setFont(font);
+    const double textLine = std::ceil(canvas.ascent() + canvas.descent());
     const double left = item.x + kChartMargin, top = item.y + kChartMargin;
-    const double width = item.width - 2 * kChartMargin - 1, height = item.height - 2 * kChartMargin - 1;
+    const double width = item.width - 2 * kChartMargin - 1;
+    const double height = std::max(4.0, item.height - 2 * kChartMargin - 1 - textLine);
     auto xOf = [&](size_t i) { return n == 1 ? left + width / 2 : left + width * static_cast<double>(i) / (n - 1); };
     auto yOf = [&](double v) { return top + height * (high - v) / (high - low); };
 
@@ -70,7 +75,6 @@ void drawChart(Canvas& canvas, const DrawItemRecord& item, const EquityCurve& cu
     }
     canvas.setPenWidth(1);
     // The scale's ends, so the picture reads without the figures.
-    canvas.setFont(font);
     canvas.setTextColour(0x606060);
     TextString text;
     text.AppendReal(high, 1);
@@ -79,7 +83,15 @@ void drawChart(Canvas& canvas, const DrawItemRecord& item, const EquityCurve& cu
     text.Clear();
     text.AppendReal(low, 1);
     text.Append("%");
-    canvas.drawText(text.data(), left + 1, top + height - canvas.descent());
+    const double baseline = top + height + textLine - canvas.descent();
+    canvas.drawText(text.data(), left + 1, baseline);
+    // Which line is which, in their own colours, at the bottom right.
+    double x = left + width - canvas.textWidth("Market");
+    canvas.setTextColour(kMarketLineColour);
+    canvas.drawText("Market", x, baseline);
+    x -= canvas.textWidth("Portfolio ");
+    canvas.setTextColour(kEquityLineColour);
+    canvas.drawText("Portfolio", x, baseline);
     canvas.clearClip();
 }
 

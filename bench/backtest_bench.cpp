@@ -88,6 +88,18 @@ BENCHMARK(BM_Backtest)
     ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)
     ->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
+// The same run over 20000 stocks of 2500 bars, on 1 and on every hardware thread.
+void BM_BacktestAtScale(benchmark::State& state) {
+    BenchUniverse& u = benchUniverse(20000, 2500);
+    const BacktestSettings s = benchSettings();
+    BacktestSimulation sim;
+    sim.setThreadCount(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) sim.run(s, *u.db, *u.model);
+    state.counters["threads"] = static_cast<double>(resolveThreadCount(static_cast<int32_t>(state.range(0))));
+    state.counters["trades"] = sim.results().tradesOpened;
+}
+BENCHMARK(BM_BacktestAtScale)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
 // The engine's precomputed table alone (series, scores, bars), against the literal scores.
 void BM_DayTable(benchmark::State& state) {
     BenchUniverse& u = benchUniverse();

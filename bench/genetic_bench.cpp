@@ -16,6 +16,7 @@
 #include "genetic/sample_table.h"
 #include "scoring/indicator.h"
 #include "scoring/indicator_list.h"
+#include "scoring/matrix.h"
 #include "scoring/scoring_model.h"
 #include "tests/genetic/reference_search.h"
 
@@ -102,6 +103,36 @@ BENCHMARK(BM_FastSearch)
     ->Arg(4)
     ->Arg(EvaluationPool::hardwareThreads())
     ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Computes as the Matrix indicator does, but is not of its class: the tables are then built
+// as they first were, a walk per table with the list's own indicators.
+class SameMatrix : public MatrixIndicator {};
+
+// 50 generations on one thread over 20000 stocks of 2500 bars (the tables built as first
+// written: method 0, or in one walk: method 1), to see what the tables cost at scale.
+void BM_SearchAtScale(benchmark::State& state) {
+    BenchUniverse& u = benchUniverse(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    ObjectList* list = buildIndicatorList(nullptr);
+    if (state.range(2) == 0) {
+        SameMatrix* matrix = new SameMatrix();
+        list->RemoveAt(0);
+        list->InsertAt(matrix, 0);
+        Release(matrix);
+    }
+    GeneticOptimizer* optimizer = new GeneticOptimizer();
+    optimizer->setThreadCount(1);
+    for (auto _ : state) optimizer->runSearch(*u.db, u.model->referenceSeries(ShortTerm), *list, ShortTerm, 50);
+    state.counters["fitness"] = optimizer->lastResult().bestFitness;
+    state.counters["heapRankings"] = static_cast<double>(optimizer->lastResult().heapRankings);
+    Release(optimizer);
+    Release(list);
+}
+BENCHMARK(BM_SearchAtScale)
+    ->Args({20000, 2500, 0})
+    ->Args({20000, 2500, 1})
+    ->ArgNames({"stocks", "bars", "method"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

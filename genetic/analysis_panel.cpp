@@ -157,11 +157,16 @@ void AnalysisPanel::open() {
     Enable(kAccept, false);
     SetValue(kShortTermRadio, horizon_ == ShortTerm ? 1 : 0);
     SetValue(kLongTermRadio, horizon_ == LongTerm ? 1 : 0);
-    SetInt(kGenerations, kDefaultGenerations);
+    SetInt(kGenerations, generations_);
     ListSelect(kStockList, 0, false);
     showTree();
     // The page was made again while its long job runs: its button still stops it.
     if (running_) SetText(running_, kStopText);
+}
+
+void AnalysisPanel::restoreChoices(TimeHorizon horizon, int32_t generations) {
+    horizon_ = horizon;
+    if (generations > 0) generations_ = generations;
 }
 
 void AnalysisPanel::changeHorizon(TimeHorizon h) {
@@ -181,9 +186,13 @@ void AnalysisPanel::showTree() {
     if (!series) {
         SetText(kTreeText, "");  // no bars: no tree, rather than the previous stock's
         explain(nullptr);
+        explainedSymbol_.clear();
+        InvalidateControl(kExplanationTitle);
         return;
     }
     explain(series);
+    explainedSymbol_ = entry->symbol;
+    InvalidateControl(kExplanationTitle);
     if (horizon_ == LongTerm) {
         // The listing scores only stocks of 50 daily bars or more.
         PriceSeries* daily = db->seriesForSymbol(entry->symbol, false);
@@ -238,6 +247,7 @@ void AnalysisPanel::search() {
     double typed = 0.0;
     if (!readTypedNumber(*this, kGenerations, kGenerationsField, typed)) return;
     const int32_t generations = truncateToInt32(typed);
+    if (generations > 0) generations_ = generations;
     optimizer_->setProgressSink(services_.status);
     optimizer_->setSettingsStore(services_.settings);
     optimizer_->setStopCheck(services_.keepGoing);
@@ -362,7 +372,7 @@ void AnalysisPanel::drawAddedLabel(Canvas& canvas, const DrawItemRecord& item) {
     canvas.setFont(labelFont_);
     canvas.setTextColour(kBlack);
     if (item.controlId == kExplanationTitle) {
-        canvas.drawText(explanationTitle(horizon_), item.x, item.y + item.height - 3);
+        canvas.drawText(explanationTitle(horizon_, explainedSymbol_), item.x, item.y + item.height - 3);
     } else if (hasUnseen_) {
         const std::string text = unseenDaysSentence(unseen_);
         CanvasRect r{item.x, item.y, item.width, item.height};

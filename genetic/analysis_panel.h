@@ -9,6 +9,7 @@
 // the object, the controls are filled again at every opening.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "genetic/unseen_days.h"
 #include "scoring/score_explanation.h"
@@ -66,6 +67,10 @@ public:
     void MeasureItem(int32_t controlId, int32_t& height) override;
 
     TimeHorizon horizon() const { return horizon_; }
+    // The generations last typed for a search (what the next opening shows), and the choices of
+    // the last run brought back.
+    int32_t generations() const { return generations_; }
+    void restoreChoices(TimeHorizon horizon, int32_t generations);
     // Set once a search for that horizon has finished; never cleared.
     bool hasFreshWeights(TimeHorizon h) const { return fresh_[h]; }
     // The panel's own indicator list, which the search writes into; built on first use with
@@ -105,12 +110,14 @@ private:
     ObjectList* searchList_ = nullptr;
     GeneticOptimizer* optimizer_ = nullptr;
     TimeHorizon horizon_ = ShortTerm;
+    int32_t generations_ = kDefaultGenerations;
     bool fresh_[2] = {false, false};
     int32_t running_ = 0;  // the button of the long job under way, 0 when none
     Font* rowFont_ = nullptr;    // rows and column titles
     Font* labelFont_ = nullptr;
     ScoreExplanation explanation_;
     bool explanationScored_ = true;
+    std::string explainedSymbol_;
     UnseenDaysResult unseen_;
     bool hasUnseen_ = false;
     bool unseenRunning_ = false;

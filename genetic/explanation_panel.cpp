@@ -17,8 +17,9 @@ constexpr double kValueWidth = 46;
 
 } // namespace
 
-const char* explanationTitle(TimeHorizon horizon) {
-    return horizon == LongTerm ? "Long-term score explained" : "Short-term score explained";
+std::string explanationTitle(TimeHorizon horizon, const std::string& symbol) {
+    if (symbol.empty()) return horizon == LongTerm ? "Long-term score explained" : "Short-term score explained";
+    return symbol + (horizon == LongTerm ? ": long-term score explained" : ": short-term score explained");
 }
 
 void drawExplanation(Canvas& canvas, const DrawItemRecord& item, const ScoreExplanation& explanation, bool scored,

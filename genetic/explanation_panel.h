@@ -25,8 +25,8 @@ inline constexpr uint32_t kRisingBarColour = 0x4CAF50;
 inline constexpr uint32_t kFallingBarColour = 0xE05050;
 inline constexpr int32_t kExplanationRowHeight = 16;
 
-// "Short-term score explained" or the long-term one.
-const char* explanationTitle(TimeHorizon horizon);
+// "SYMBOL: short-term score explained" or the long-term one; without a symbol the bare title.
+std::string explanationTitle(TimeHorizon horizon, const std::string& symbol);
 
 // Paints the rows of explanation in the item's rectangle; scored false adds that the stock
 // has too few bars for the listing to score it.

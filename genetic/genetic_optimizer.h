@@ -49,7 +49,7 @@ struct SearchResult {
 
 class GeneticOptimizer : public BaseObject {
 public:
-    // Step 8 of a finished search, before the progress display is hidden: the panel
+    // Called when a search has finished, before the progress display is hidden: the panel
     // repaints its weights list, enables "Accept these weights" and remembers that the
     // horizon has fresh weights.
     using WeightsComputed = std::function<void(TimeHorizon horizon)>;

@@ -5,7 +5,8 @@
 
 namespace vt {
 
-// M: draws lie in [0, M]; a draw times 1 / M is a uniform number in [0, 1].
+// The modulus: draws lie in [0, kRandomModulus]; a draw times its inverse is a uniform number
+// in [0, 1].
 constexpr double kRandomModulus = 2147483647.0;
 
 class GeneticRandom {
@@ -19,7 +20,7 @@ public:
         state_ = state_ * 1664525u + 1013904223u;
         return state_ & 0x7FFFFFFFu;
     }
-    // nextRandom() * (1 / M).
+    // nextRandom() times the inverse of the modulus (a product, not a division).
     double nextUniform() { return static_cast<double>(nextRandom()) * (1.0 / kRandomModulus); }
 
 private:

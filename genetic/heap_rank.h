@@ -32,9 +32,9 @@ void heapSortDescending(int32_t count, Greater greater, Swap swap) {
 // them. order is scratch of count entries (afterwards the positions by descending value).
 void heapRank(const double* values, int32_t count, int32_t* order, int32_t* rank);
 
-// 1 - S / N(count - 1), S the sum over the first min(count, 621) rows k of
-// w(k) * w(the row whose gain rank is the score rank of k). where is scratch of count + 1
-// entries.
+// 1 - sum / rankNorm(count - 1), the sum over the first min(count, 621) rows k of
+// rankWeight(k) * rankWeight(the row whose gain rank is the score rank of k). where is scratch
+// of count + 1 entries.
 double rankMatch(const int32_t* scoreRanks, const int32_t* gainRanks, int32_t count, int32_t* where);
 
 } // namespace vt

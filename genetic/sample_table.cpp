@@ -14,6 +14,7 @@
 #include "scoring/indicator.h"
 #include "scoring/indicator_list.h"
 #include "scoring/position_scorer.h"
+#include "scoring/trend_momentum.h"
 
 namespace vt {
 
@@ -22,6 +23,8 @@ namespace {
 constexpr const char* kBuildingMessage = "Building initial tables...";
 // Records per piece of a shared walk.
 constexpr int32_t kRecordsPerPiece = 32;
+// The most tables one walk fills (the short-term horizon's four).
+constexpr int32_t kMaxTables = 4;
 
 // The rows of records [first, end) in database order.
 struct RowPiece {
@@ -171,38 +174,69 @@ public:
     }
 
 private:
+    // Series of several records at a time, so that their MACD-X walks run side by side.
+    static constexpr int32_t kSeriesPerGroup = 4;
+
     void addRows(int32_t first, int32_t end, std::vector<RowPiece>& perTable, PositionScratch& scratch) const {
         const size_t tableCount = tables_.size();
-        std::vector<int32_t> positions;
-        std::vector<size_t> tableOf;
-        std::vector<double> values(ids_.size() * tableCount);
-        double row[kWeightCount];
+        // The tables run from the oldest offset; the forms take the positions ascending.
+        std::vector<int32_t> offsets;
+        for (size_t t = tableCount; t-- > 0;) offsets.push_back(tables_[t].offset);
+        const bool usesMacdX = std::find(ids_.begin(), ids_.end(), IndicatorId::MacdX) != ids_.end();
+        std::vector<double> macdX(kSeriesPerGroup * tableCount);
+        PriceSeries* group[kSeriesPerGroup] = {};
         int32_t cursor = first;
         while (cursor < end) {
-            PriceSeries* series = db_.seriesAt(cursor, horizon_ == LongTerm);
-            if (!series) continue;
-            // The tables run from the oldest offset; the forms take the positions ascending.
-            positions.clear();
-            tableOf.clear();
-            for (size_t t = tableCount; t-- > 0;) {
-                if (qualifiesForTable(*series, horizon_, tables_[t].offset)) {
-                    positions.push_back(tables_[t].offset);
-                    tableOf.push_back(t);
+            int32_t taken = 0;
+            while (taken < kSeriesPerGroup && cursor < end) {
+                PriceSeries* series = db_.seriesAt(cursor, horizon_ == LongTerm);
+                if (!series) continue;
+                bool wanted = false;
+                for (const int32_t offset : offsets) wanted = wanted || qualifiesForTable(*series, horizon_, offset);
+                if (wanted) {
+                    group[taken++] = series;
+                } else {
+                    Release(series);
                 }
             }
-            const int32_t m = static_cast<int32_t>(positions.size());
-            for (size_t j = 0; j < ids_.size() && m > 0; ++j) {
-                indicatorValues(ids_[j], *series, reference_, kGainBars, positions.data(), m, &values[j * tableCount],
-                                scratch);
+            if (usesMacdX) {
+                macdXSideBySide(group, taken, offsets.data(), static_cast<int32_t>(tableCount), macdX.data());
             }
-            for (int32_t i = 0; i < m; ++i) {
-                for (int32_t j = 0; j < kWeightCount; ++j) row[j] = 0.0;
-                for (size_t j = 0; j < ids_.size(); ++j) row[j] = quantize(weights_[j] * values[j * tableCount + i]);
-                RowPiece& piece = perTable[tableOf[static_cast<size_t>(i)]];
-                piece.rows.insert(piece.rows.end(), row, row + kWeightCount);
-                piece.gains.push_back(sampleGain(*series, positions[static_cast<size_t>(i)]));
+            for (int32_t g = 0; g < taken; ++g) {
+                addSeriesRows(*group[g], offsets, &macdX[static_cast<size_t>(g) * tableCount], perTable, scratch);
+                Release(group[g]);
             }
-            Release(series);
+        }
+    }
+
+    // The rows of one series for every table it qualifies for; macdX holds MACD-X at each of
+    // the offsets.
+    void addSeriesRows(const PriceSeries& series, const std::vector<int32_t>& offsets, const double* macdX,
+                       std::vector<RowPiece>& perTable, PositionScratch& scratch) const {
+        const size_t tableCount = tables_.size();
+        int32_t positions[kMaxTables];
+        size_t offsetOf[kMaxTables];
+        int32_t m = 0;
+        for (size_t i = 0; i < offsets.size() && m < kMaxTables; ++i) {
+            if (!qualifiesForTable(series, horizon_, offsets[i])) continue;
+            positions[m] = offsets[i];
+            offsetOf[m++] = i;
+        }
+        double values[kWeightCount][kMaxTables];
+        for (size_t j = 0; j < ids_.size(); ++j) {
+            if (ids_[j] == IndicatorId::MacdX) {
+                for (int32_t i = 0; i < m; ++i) values[j][i] = macdX[offsetOf[i]];
+            } else {
+                indicatorValues(ids_[j], series, reference_, kGainBars, positions, m, values[j], scratch);
+            }
+        }
+        double row[kWeightCount];
+        for (int32_t i = 0; i < m; ++i) {
+            for (int32_t j = 0; j < kWeightCount; ++j) row[j] = 0.0;
+            for (size_t j = 0; j < ids_.size(); ++j) row[j] = quantize(weights_[j] * values[j][i]);
+            RowPiece& piece = perTable[tableCount - 1 - offsetOf[i]];
+            piece.rows.insert(piece.rows.end(), row, row + kWeightCount);
+            piece.gains.push_back(sampleGain(series, positions[i]));
         }
     }
 
@@ -283,7 +317,7 @@ std::vector<SampleTable> buildSampleTables(const StockDatabase& db, const PriceS
     if (threads != 1) pool = std::make_unique<EvaluationPool>(threads);
     if (pool && pool->threadCount() == 1) pool.reset();
     std::vector<IndicatorId> ids;
-    const bool oneWalk = listKinds(searchList, ids);
+    const bool oneWalk = n <= kMaxTables && listKinds(searchList, ids);
     ThreadIndicators threadIndicators(searchList, pool && !oneWalk ? pool->threadCount() : 0);
     if (progress) {
         progress->SetMessage(kBuildingMessage);

@@ -232,11 +232,15 @@ HttpResult HttpConnection::get(std::string_view path, const HttpBodySink& onBody
             return result;
         }
         location = resolveLocation(location, target);
-        target = location.front() == '/' ? location : sameServerTarget(location, host, state_->port);
-        if (target.empty()) {
+        // "//host/path" names a server too.
+        if (location.rfind("//", 0) == 0) location = "http:" + location;
+        const std::string next = location.front() == '/' ? location : sameServerTarget(location, host, state_->port);
+        if (next.empty()) {
             result.reason = "a redirect to " + location + " was not followed: it leaves http://" + server;
             return result;
         }
+        // Sent as any path is: no blank or control byte can end the request line.
+        target = requestTarget(next.substr(0, next.find('#')));
     }
 }
 

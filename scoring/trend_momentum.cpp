@@ -95,12 +95,12 @@ inline void advancePair(const PriceSeries* const* series, int32_t q, Pair close,
     s.signal = s.signal + (d - s.signal) * 0.2;
 }
 
-// Four walks from bar shortest - 1 to bar 0, as two pairs.
-void walkPairs(const PriceSeries* const* series, const SeriesBar* const* bars, int32_t shortest,
+// Four walks from bar from - 1 down to bar to, as two pairs.
+void walkPairs(const PriceSeries* const* series, const SeriesBar* const* bars, int32_t from, int32_t to,
                MacdXState* state) {
     MacdXPair first = pairOf(state[0], state[1]);
     MacdXPair second = pairOf(state[2], state[3]);
-    for (int32_t q = shortest - 1; q >= 0; --q) {
+    for (int32_t q = from - 1; q >= to; --q) {
         advancePair(series, q, Pair{bars[0][q].close, bars[1][q].close}, first);
         advancePair(series + 2, q, Pair{bars[2][q].close, bars[3][q].close}, second);
     }
@@ -192,7 +192,8 @@ void macdXRun(const PriceSeries& series, const int32_t* positions, int32_t n, do
     for (; i >= 0; --i) values[i] = 0.0;
 }
 
-void macdXNewest(const PriceSeries* const* series, int32_t n, double* values) {
+void macdXSideBySide(const PriceSeries* const* series, int32_t n, const int32_t* positions, int32_t m,
+                     double* values) {
     for (int32_t first = 0; first < n; first += kMacdXLanes) {
         const int32_t lanes = std::min(kMacdXLanes, n - first);
         MacdXState state[kMacdXLanes];
@@ -206,22 +207,50 @@ void macdXNewest(const PriceSeries* const* series, int32_t n, double* values) {
             bars[l] = s ? s->bars() : nullptr;
             longest = std::max(longest, count[l]);
             shortest = std::min(shortest, count[l]);
+            // An empty series stays 0 everywhere.
+            for (int32_t k = 0; k < m; ++k) values[(first + l) * m + k] = 0.0;
         }
+        // Where each lane's walk stops for position k, as macdXHistogram's does.
+        auto stopOf = [&](int32_t l, int32_t k) { return std::clamp(positions[k], 0, count[l] - 1); };
+        auto record = [&](int32_t l, int32_t q) {
+            for (int32_t k = 0; k < m; ++k) {
+                if (stopOf(l, k) == q) values[(first + l) * m + k] = macdXValue(state[l]);
+            }
+        };
         // The older bars of the longer series, while the shorter ones wait.
         for (int32_t q = longest - 1; q >= shortest; --q) {
             for (int32_t l = 0; l < lanes; ++l) {
-                if (q < count[l]) macdXAdvance(*series[first + l], q, bars[l][q].close, state[l]);
+                if (q >= count[l]) continue;
+                macdXAdvance(*series[first + l], q, bars[l][q].close, state[l]);
+                record(l, q);
             }
         }
-        if (lanes == kMacdXLanes) {
-            walkPairs(series + first, bars, shortest, state);
-        } else {
-            for (int32_t q = shortest - 1; q >= 0; --q) {
-                for (int32_t l = 0; l < lanes; ++l) macdXAdvance(*series[first + l], q, bars[l][q].close, state[l]);
+        // Below the shortest count every lane stops at the same bars; the walk ends at the
+        // last of them.
+        int32_t from = shortest;
+        while (from > 0) {
+            int32_t stop = -1;
+            for (int32_t k = 0; k < m; ++k) {
+                const int32_t at = std::clamp(positions[k], 0, shortest - 1);
+                if (at < from) stop = std::max(stop, at);
             }
+            if (stop < 0) break;
+            if (lanes == kMacdXLanes) {
+                walkPairs(series + first, bars, from, stop, state);
+            } else {
+                for (int32_t q = from - 1; q >= stop; --q) {
+                    for (int32_t l = 0; l < lanes; ++l) macdXAdvance(*series[first + l], q, bars[l][q].close, state[l]);
+                }
+            }
+            for (int32_t l = 0; l < lanes; ++l) record(l, stop);
+            from = stop;
         }
-        for (int32_t l = 0; l < lanes; ++l) values[first + l] = count[l] > 0 ? macdXValue(state[l]) : 0.0;
     }
+}
+
+void macdXNewest(const PriceSeries* const* series, int32_t n, double* values) {
+    const int32_t newest = 0;
+    macdXSideBySide(series, n, &newest, 1, values);
 }
 
 double relativeStrength(const PriceSeries& series, const PriceSeries* reference, int32_t p) {

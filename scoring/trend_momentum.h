@@ -19,7 +19,8 @@ constexpr int32_t kRelativeStrengthPairs = 10;
 double trendMean(const PriceSeries& series, int32_t n, int32_t p);
 
 // Sums of the closes of the newest, middle and oldest thirds of the n-bar window at p:
-// L = min(p + n, count) - p; t = L / 3, u = 2L / 3 (truncating); the bars are read directly.
+// the window holds min(p + n, count) - p bars, and the thirds split after a third and after
+// two thirds of them (truncating); the bars are read directly.
 // Slope and Curvature share it.
 struct WindowThirds {
     double newest = 0.0;
@@ -57,8 +58,11 @@ double macdXValue(const MacdXState& state);
 double macdXHistogram(const PriceSeries& series, int32_t p);
 // macdXHistogram at each of n positions given in ascending order, from one walk.
 void macdXRun(const PriceSeries& series, const int32_t* positions, int32_t n, double* values);
-// macdXHistogram(*series[i], 0) for n series, their walks side by side so that the chains of
-// several stocks overlap; a null series gives 0.
+// values[i * m + k] = macdXHistogram(*series[i], positions[k]) for n series, their walks side
+// by side so that the chains of several stocks overlap; a null series gives 0.
+void macdXSideBySide(const PriceSeries* const* series, int32_t n, const int32_t* positions, int32_t m,
+                     double* values);
+// The same at position 0 alone.
 void macdXNewest(const PriceSeries* const* series, int32_t n, double* values);
 
 // Mean over up to 10 position-matched bar pairs of the stock's percentage change minus

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <exception>
 
+#include "core/ref_ptr.h"
 #include "io/settings_store.h"
 #include "platform/window/dialog.h"
 #include "ui/canvas.h"
@@ -112,17 +113,15 @@ void AppContext::RunCommands() {
         int32_t command = 0;
         BaseObject* object = nullptr;
         commandQueue_->At(0, &command, &object);
-        Window* target = static_cast<Window*>(object);
-        AddRef(target);
+        const RefPtr<Window> target = static_cast<Window*>(object);  // the queue's reference goes next
         commandQueue_->RemoveAt(0);
         if (target) {
             try {
-                target->OnCommand(command, 0, target);
+                target->OnCommand(command, 0, target.get());
             } catch (const std::exception&) {
                 // Nothing a command throws may end the loop.
             }
         }
-        Release(target);
     }
 }
 

@@ -114,7 +114,7 @@ public:
     Window* tooltipControl() const { return tooltipControl_; }
     int64_t hoverStart() const { return hoverStart_; }
     platform::Point hoverPoint() const { return hoverPoint_; }
-    // Step 1 of a pass.
+    // The first thing each pass of the loop does: shows or hides the tooltip.
     void UpdateHover();
     void HideTooltip();
     // A press hides the tooltip and starts the hover time again, so that it does not come

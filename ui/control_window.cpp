@@ -4,11 +4,8 @@ namespace vt {
 
 ControlWindow::ControlWindow() { SetKind(kKindControlWindow); }
 
-ControlWindow::~ControlWindow() { Release(text_); }
+ControlWindow::~ControlWindow() = default;
 
-void ControlWindow::SetText(const char* text) {
-    Release(text_);
-    text_ = new TextString(text ? text : "");
-}
+void ControlWindow::SetText(const char* text) { text_ = AdoptRef(new TextString(text ? text : "")); }
 
 }  // namespace vt

@@ -1,6 +1,7 @@
 #pragma once
 // The toolkit's control class: a light window with a text and, optionally, a child window
 // handle of its own.
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 #include "ui/window.h"
 
@@ -18,7 +19,7 @@ public:
     void setChildHandle(platform::WindowHandle h) { childHandle_ = h; }
 
 private:
-    TextString* text_ = nullptr;
+    RefPtr<TextString> text_;
     platform::WindowHandle childHandle_;
 };
 

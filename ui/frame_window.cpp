@@ -39,7 +39,7 @@ void FrameWindow::DestroyHandle() {
     handle_ = {};
 }
 
-// --- slots 50 to 64 ---
+// --- virtual operations ---
 
 void FrameWindow::OnCreateChildren(WindowDescription&) {}
 void FrameWindow::PrepareCreate(WindowDescription&) {}

@@ -7,6 +7,9 @@
 // reaches over the status line. A panel that grows with the page takes the page's whole size
 // instead and lays its controls out again in OnPageResized.
 #include <cstdint>
+#include <string_view>
+
+#include "ui/colour.h"
 
 #include "ui/panel.h"
 
@@ -24,6 +27,10 @@ public:
     // The page size the templates were drawn for (the page at the window's default size): a
     // growing panel grows by what the page has beyond it. 0 by 0: by the template's own size.
     static void SetDesignedPageSize(int32_t width, int32_t height);
+
+    // Draws a label drawn by its panel, with its mnemonic (the character after '&') underlined
+    // in the colour given; "&&" is one '&'. Answers the x after the text.
+    static double DrawMnemonicText(Canvas& canvas, std::string_view text, double x, double baseline, Colour colour);
 
     // The dialog's size as its template made it (0 before the first dialog).
     int32_t templateWidth() const { return templateWidth_; }

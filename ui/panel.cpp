@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ref_ptr.h"
 #include "ui/app_context.h"
 #include "ui/canvas.h"
 #include "ui/control_kind.h"
@@ -41,18 +42,14 @@ Panel::~Panel() {
         dialog_ = {};
         DestroyWindow(d);
     }
-    Release(templateName_);
-    Release(title_);
 }
 
-// --- slots 50 to 52 and the further hooks ---
+// --- virtual operations and the further hooks ---
 
 void Panel::Setup(Window* host, const char* templateName, const char* title) {
     host_ = host;
-    Release(templateName_);
-    Release(title_);
-    templateName_ = new TextString(templateName ? templateName : "");
-    title_ = new TextString(title ? title : "");
+    templateName_ = AdoptRef(new TextString(templateName ? templateName : ""));
+    title_ = AdoptRef(new TextString(title ? title : ""));
     SetKind(kKindPanel);
     SetOwner(host);
 }
@@ -89,7 +86,7 @@ void Panel::Attach(Window* parent) {
     if (IsWindow(dialog_) || !IsWindow(hostWindow)) return;
     DialogTemplate tpl;
     if (!loadTemplate(true, tpl)) return;
-    AddRef(this);
+    const RefPtr<Panel> keep(this);  // the dialog's first messages may drop the last other reference
     modal_ = false;
     const WindowHandle d = CreateDialog(tpl, hostWindow, &Panel::DialogProcedure, reinterpret_cast<LParam>(this));
     if (d && IsWindow(d)) {
@@ -105,8 +102,6 @@ void Panel::Attach(Window* parent) {
         initialise();
         ShowWindow(d, true);
     }
-    Panel* self = this;
-    Release(self);
 }
 
 void Panel::Detach(Window* parent) {
@@ -138,14 +133,12 @@ int32_t Panel::RunModal() {
         owner = hostWindow ? hostWindow->hostHandle() : host_->hostHandle();
     }
     if (!owner) owner = AppContext::Get().mainWindowHandle();
-    AddRef(this);
+    const RefPtr<Panel> keep(this);
     modal_ = true;
     modeless_ = 0;
     result_ = 0;
     const int result = DialogBox(tpl, owner, &Panel::DialogProcedure, reinterpret_cast<LParam>(this));
     modal_ = false;
-    Panel* self = this;
-    Release(self);
     return result;
 }
 
@@ -262,7 +255,7 @@ LResult Panel::DialogProcedure(WindowHandle h, Message m, WParam w, LParam l) {
     if (m == msg::InitDialog) panel = reinterpret_cast<Panel*>(l);
     else panel = dynamic_cast<Panel*>(AppContext::Get().LookupWindow(h));
     if (!panel) return 0;
-    AddRef(panel);
+    const RefPtr<Panel> keep(panel);
     LResult answer = 0;
     switch (m) {
         case msg::InitDialog:
@@ -353,7 +346,6 @@ LResult Panel::DialogProcedure(WindowHandle h, Message m, WParam w, LParam l) {
         case msg::LeftButtonUp: panel->clickTracking_ = false; break;
         default: break;
     }
-    Release(panel);
     return answer;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 #include "platform/window/dialog.h"
 #include "ui/window.h"
@@ -59,7 +60,7 @@ public:
     Panel();
     ~Panel() override;
 
-    // --- virtual operations, slots 50 to 52 ---
+    // --- virtual operations ---
     // Records the host (which receives the commands as owner), the template and the title.
     virtual void Setup(Window* host, const char* templateName, const char* title);
     // Owner-drawn controls; the canvas is on the control's own context.
@@ -143,8 +144,8 @@ private:
     platform::Point positionOnHost() const;
 
     Window* host_ = nullptr;
-    TextString* templateName_ = nullptr;
-    TextString* title_ = nullptr;
+    RefPtr<TextString> templateName_;
+    RefPtr<TextString> title_;
     platform::WindowHandle dialog_;
     int16_t modeless_ = 0;
     int16_t initialised_ = 0;

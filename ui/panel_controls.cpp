@@ -1,4 +1,5 @@
 // The control operations panels read and write their controls with.
+#include "core/ref_ptr.h"
 #include "platform/window/dialog.h"
 #include "ui/control_kind.h"
 #include "ui/panel.h"
@@ -77,11 +78,8 @@ std::string Panel::GetString(int32_t id) const {
 }
 
 double Panel::GetNumber(int32_t id) const {
-    TextString* text = GetText(id);
-    if (!text) return 0;
-    const double value = text->ToNumber();
-    Release(text);
-    return value;
+    const RefPtr<TextString> text = AdoptRef(GetText(id));
+    return text ? text->ToNumber() : 0;
 }
 
 bool Panel::ControlRect(int32_t id, Bounds& out) const {

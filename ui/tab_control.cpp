@@ -1,7 +1,10 @@
 #include "ui/tab_control.h"
 
+#include "ui/layout.h"
+
 #include <algorithm>
 
+#include "core/ref_ptr.h"
 #include "platform/gdi/color.h"
 #include "ui/font.h"
 #include "ui/layout.h"
@@ -26,26 +29,20 @@ TabControl::~TabControl() {
 }
 
 Window* TabControl::AddTab(const char* label, Window* page, const char* pictureName) {
-    Picture* picture = nullptr;
+    RefPtr<Picture> picture;
     if (pictureName) {
-        picture = new Picture(pictureName);
-        if (!picture->isLoaded()) Release(picture);
+        picture = AdoptRef(new Picture(pictureName));
+        if (!picture->isLoaded()) picture.reset();
     }
-    TabLabel* tab = new TabLabel(label, picture);
-    Release(picture);
-    tabs_->Append(tab);
-    Release(tab);
+    tabs_->Append(MakeRef<TabLabel>(label, picture.get()).get());
     if (page) {
         pages_->Append(page);
     } else {
-        Window* made = new Window();
-        FillLayout* fill = new FillLayout();
-        made->SetLayout(fill);
-        Release(fill);
+        const NonnullRefPtr<Window> made = MakeRef<Window>();
+        made->SetLayout(MakeRef<FillLayout>().get());
         made->SetStyleFlags(kPaintingSuspended | kNoBackground);
-        pages_->Append(made);
-        page = made;
-        Release(made);
+        pages_->Append(made.get());
+        page = made.get();  // the page list keeps it
     }
     page->SetBounds(static_cast<int32_t>(pageRect_.x), static_cast<int32_t>(pageRect_.y),
                     static_cast<int32_t>(pageRect_.width), static_cast<int32_t>(pageRect_.height));
@@ -67,12 +64,12 @@ intptr_t TabControl::raise(int32_t command, void* source) { return Window::OnCom
 
 void TabControl::SelectTab(int32_t index, bool setFocus) {
     if (index == selected_ || index < 0 || index >= pages_->count()) return;
-    AddRef(this);
+    const RefPtr<TabControl> keep(this);
     const int32_t previous = selected_;
     if (Window* old = PageAt(previous)) RemoveChild(old, true);
     selected_ = index;
     Window* page = pages_->AtAs<Window>(index);
-    AddRef(page);
+    const RefPtr<Window> keepPage(page);
     page->SetBounds(static_cast<int32_t>(pageRect_.x), static_cast<int32_t>(pageRect_.y),
                     static_cast<int32_t>(pageRect_.width), static_cast<int32_t>(pageRect_.height));
     AddChild(page);
@@ -81,20 +78,17 @@ void TabControl::SelectTab(int32_t index, bool setFocus) {
     OnTabChanged(previous);
     raise(kCommandPageShown, page);
     if (setFocus) focusItem_ = -1;
-    Release(page);
-    TabControl* self = this;
-    Release(self);
 }
 
 Bounds TabControl::HeaderRect(int32_t index) const {
     if (index < 0 || index >= tabs_->count()) return {};
-    int32_t x = headerX_ + (selected_ > 0 ? kSelectedShift : 0);
+    int32_t x = headerX_ + (selected_ > 0 ? Scaled(kSelectedShift) : 0);
     for (int32_t i = 0; i < tabs_->count(); ++i) {
         const TabLabel* tab = tabs_->AtAs<TabLabel>(i);
         int32_t w = headerFont_->textWidth(std::string_view(tab->data(), static_cast<size_t>(tab->length()))) +
-                    kHeaderPadding;
+                    Scaled(kHeaderPadding);
         if (tab->picture()) w += tab->picture()->width() + 2;
-        if (i == index) return {x, headerY_, w, kHeaderHeight};
+        if (i == index) return {x, headerY_, w, Scaled(kHeaderHeight)};
         x += w + kHeaderGap;
     }
     return {};
@@ -108,10 +102,16 @@ int32_t TabControl::TabAt(int32_t x, int32_t y) const {
     return -1;
 }
 
+Bounds TabControl::PageBoundsFor(int32_t width, int32_t height) {
+    const int32_t top = Scaled(32);
+    return {8, top, std::max(0, width - 16), std::max(0, height - top - 10)};
+}
+
 void TabControl::LayoutPages() {
-    pageRect_ = {8, 32, static_cast<double>(width() - 16), static_cast<double>(height() - 42)};
-    for (int32_t i = 0; i < pages_->count(); ++i)
-        pages_->AtAs<Window>(i)->SetBounds(8, 32, std::max(0, width() - 16), std::max(0, height() - 42));
+    const Bounds page = PageBoundsFor(width(), height());
+    pageRect_ = {static_cast<double>(page.x), static_cast<double>(page.y), static_cast<double>(page.width),
+                 static_cast<double>(page.height)};
+    for (int32_t i = 0; i < pages_->count(); ++i) pages_->AtAs<Window>(i)->SetBounds(page.x, page.y, page.width, page.height);
     Relayout();
 }
 
@@ -146,11 +146,11 @@ void TabControl::OnMouseDown(int32_t x, int32_t y) {
 void TabControl::drawHeader(Canvas& canvas, int32_t index, bool selected) {
     const Bounds r = HeaderRect(index);
     const TabLabel* tab = tabs_->AtAs<TabLabel>(index);
-    double textX = r.x + kLabelInset;
+    double textX = r.x + Scaled(kLabelInset);
     if (selected) {
         canvas.setBackColour(platform::sysColor(platform::SysColor::Highlight));
         canvas.setBackgroundPicture(nullptr);
-        canvas.fillRect(r.x - 2, 2, r.width + 4, 28);
+        canvas.fillRect(r.x - 2, 2, r.width + 4, Scaled(30) - 2);
         canvas.setTextColour(platform::sysColor(platform::SysColor::HighlightText));
     } else {
         canvas.setTextColour(kLightLine);
@@ -164,7 +164,8 @@ void TabControl::drawHeader(Canvas& canvas, int32_t index, bool selected) {
         picture->Draw(canvas, textX, r.y + (r.height - picture->height()) / 2);
         textX += picture->width() + 2;
     }
-    canvas.drawText(std::string_view(tab->data(), static_cast<size_t>(tab->length())), textX, r.y + kLabelBaseline);
+    canvas.drawText(std::string_view(tab->data(), static_cast<size_t>(tab->length())), textX,
+                    r.y + Scaled(kLabelBaseline));
 }
 
 void TabControl::Paint(Canvas& canvas) {
@@ -172,13 +173,14 @@ void TabControl::Paint(Canvas& canvas) {
     canvas.setFont(headerFont_);
     canvas.setPenWidth(1);
     // The page area's frame: light top and left, dark right and bottom.
-    const double bottom = std::max(29, height() - 3);
+    const int32_t top = Scaled(30) - 1;
+    const double bottom = std::max(top, height() - 3);
     const double right = std::max(2, width() - 3);
     canvas.setTextColour(kLightLine);
-    canvas.drawLine(2, 29, right, 29);
-    canvas.drawLine(2, 29, 2, bottom);
+    canvas.drawLine(2, top, right, top);
+    canvas.drawLine(2, top, 2, bottom);
     canvas.setTextColour(kDarkLine);
-    canvas.drawLine(right, 30, right, bottom);
+    canvas.drawLine(right, top + 1, right, bottom);
     canvas.drawLine(3, bottom, right, bottom);
 
     headerArea_ = {};

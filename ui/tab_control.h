@@ -58,10 +58,9 @@ public:
     Font* headerFont() const { return headerFont_; }
     // (8, 32, width - 16, height - 42).
     const CanvasRect& pageRect() const { return pageRect_; }
-    // The page rectangle of a tab control this large.
-    static Bounds PageBoundsFor(int32_t width, int32_t height) {
-        return {8, 32, width > 16 ? width - 16 : 0, height > 42 ? height - 42 : 0};
-    }
+    // The page rectangle of a tab control this large: (8, 32, width - 16, height - 42) at the
+    // display's scale.
+    static Bounds PageBoundsFor(int32_t width, int32_t height);
     // A header's rectangle in own coordinates; empty outside the tabs.
     Bounds HeaderRect(int32_t index) const;
     const Bounds& headerArea() const { return headerArea_; }

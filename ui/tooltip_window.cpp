@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ref_ptr.h"
 #include "ui/app_context.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
@@ -30,14 +31,14 @@ platform::Size TooltipWindow::SizeFor(const char* text, int32_t widthLimit) {
     return {wrapWidth + 6, static_cast<int>(r.height) + 4};
 }
 
-TooltipWindow::TooltipWindow(const char* text) : text_(new TextString(text ? text : "")) {
+TooltipWindow::TooltipWindow(const char* text) : text_(MakeRef<TextString>(text ? text : "")) {
     SetBackColour(kBackground);
     SetTextColour(kColourBlack);
     AddStyleFlags(kMouseToMainWindow);
     SetFont(tooltipFont());
 }
 
-TooltipWindow::~TooltipWindow() { Release(text_); }
+TooltipWindow::~TooltipWindow() = default;
 
 bool TooltipWindow::Open(Window* control, platform::Point screen, int32_t widthLimit) {
     Canvas measure;
@@ -78,12 +79,9 @@ bool Window::ShowTooltip(platform::Point screen) {
         const FrameWindow* main = AppContext::Get().mainWindow();
         if (main) limit = main->width() - main->width() / 4;
     }
-    TooltipWindow* tip = new TooltipWindow(tooltipText_->data());
-    if (!tip->Open(this, screen, limit)) {
-        Release(tip);
-        return false;
-    }
-    tooltipWindow_ = tip;
+    RefPtr<TooltipWindow> tip = AdoptRef(new TooltipWindow(tooltipText_->data()));
+    if (!tip->Open(this, screen, limit)) return false;
+    tooltipWindow_ = tip.leak();
     return true;
 }
 

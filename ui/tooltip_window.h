@@ -4,6 +4,7 @@
 // pass through to the main window.
 #include <cstdint>
 
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 #include "ui/frame_window.h"
 
@@ -30,7 +31,7 @@ public:
     void Paint(Canvas& canvas) override;
 
 private:
-    TextString* text_ = nullptr;
+    NonnullRefPtr<TextString> text_;
     int32_t wrapWidth_ = 0;
 };
 

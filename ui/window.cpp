@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ref_ptr.h"
 #include "ui/app_context.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
@@ -63,10 +64,8 @@ void Window::Paint(Canvas& canvas) {
 
 void Window::Redraw() {
     if (styleFlags_ & kPaintingSuspended) return;
-    Canvas* canvas = MakeCanvas();
-    if (!canvas) return;
-    if (canvas->isAttached()) Paint(*canvas);
-    Release(canvas);
+    const RefPtr<Canvas> canvas = AdoptRef(MakeCanvas());
+    if (canvas && canvas->isAttached()) Paint(*canvas);
 }
 
 
@@ -210,7 +209,7 @@ void Window::AddChild(Window* child) {
 
 void Window::RemoveChild(Window* child, bool invalidate) {
     if (!child || !children_ || children_->IndexOf(child) < 0) return;
-    AddRef(child);
+    const RefPtr<Window> keep(child);  // the list's reference goes below
     child->Detach(this);
     if (invalidate) {
         Bounds extent;
@@ -220,7 +219,6 @@ void Window::RemoveChild(Window* child, bool invalidate) {
     child->SetBounds(0, 0, 0, 0);
     children_->Remove(child);
     if (child->parent_ == this) child->parent_ = nullptr;
-    Release(child);
 }
 
 void Window::Relayout() {

@@ -31,6 +31,28 @@ constexpr const char* kLabelTexts[] = {
     "Any range",                                                      // 316
 };
 
+// The labels that work a control, with their mnemonics; the others are headings and remarks.
+constexpr struct {
+    int32_t id;
+    const char* text;
+} kMnemonicLabels[] = {
+    {305, "&Include only stocks that trade more than"},
+    {307, "Include only &prices between $"},
+    {310, "Include only stocks trading above their 50-day &moving average"},
+    {311, "Look for stocks likely over&bought"},
+    {312, "Look for stocks likely over&sold"},
+    {313, "Any &range"},
+    {314, "Breaking &out of a recent range"},
+    {315, "Breaking belo&w a recent range"},
+    {316, "A&ny range"},
+};
+
+const char* mnemonicLabel(int32_t id) {
+    for (const auto& label : kMnemonicLabels)
+        if (label.id == id) return label.text;
+    return nullptr;
+}
+
 } // namespace
 
 ScreeningPanel::ScreeningPanel(Window* host, PanelHost& services, Picture* background)
@@ -55,6 +77,8 @@ intptr_t ScreeningPanel::OnCommand(int32_t command, intptr_t argument, void* sou
             // Held while the window exists, so that leaving can still rebuild whatever
             // order the shell takes its objects apart in.
             Assign(database_, services_.database);
+            // The dialog finds a mnemonic in a control's own text.
+            for (const auto& label : kMnemonicLabels) SetText(label.id, label.text);
             showCriteria();
             return 1;
         case kEventClosing:
@@ -171,6 +195,10 @@ void ScreeningPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
     const char* text = labelText(item.controlId);
     if (!text) return;
     canvas.setFont(labelFont_);
+    if (const char* marked = mnemonicLabel(item.controlId)) {
+        DrawMnemonicText(canvas, marked, item.x, item.y + item.height - 3, kColourBlack);
+        return;
+    }
     canvas.setTextColour(kColourBlack);
     canvas.drawText(text, item.x, item.y + item.height - 3);
 }

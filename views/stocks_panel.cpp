@@ -15,6 +15,7 @@
 #include "scoring/scoring_model.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
+#include "ui/layout.h"
 #include "views/listing_columns.h"
 #include "views/listing_csv.h"
 #include "views/listing_sort.h"
@@ -78,7 +79,7 @@ StocksPanel::StocksPanel(Window* host, PanelHost& services, Picture* background)
     tableFont_ = small ? new Font("Arial", 0, 9) : new Font("MS Sans Serif", 0, 8);
     rowFont_ = small ? new Font("Arial", 0, 9) : new Font("MS Sans Serif", 0, 8);
     titleFont_ = new Font("MS Sans Serif", 0, 8);
-    for (int32_t c = 0; c < kColumnCount; ++c) columnWidths_[c] = kListingColumns[c].width;
+    for (int32_t c = 0; c < kColumnCount; ++c) columnWidths_[c] = Scaled(kListingColumns[c].width);
 
     services_.database = database_;
     // The hooks reach the panel through a token it clears when it goes, so a call that comes
@@ -108,6 +109,8 @@ StocksPanel::~StocksPanel() {
     Release(rowFont_);
     Release(titleFont_);
 }
+
+int32_t StocksPanel::rowHeight() { return Scaled(kRowHeight); }
 
 int32_t StocksPanel::rowCount() const { return rows_ ? rows_->count() : 0; }
 
@@ -200,11 +203,11 @@ void StocksPanel::growControls() {
     }
     const int32_t dx = std::max(grownX_, -chart.width * 2 / 3);
     const int32_t chartDy = std::max(0, grownY_ / 2);
-    int32_t listDy = std::max(grownY_ - chartDy, kFewestRows * kRowHeight + 4 - list.height);
+    int32_t listDy = std::max(grownY_ - chartDy, kFewestRows * rowHeight() + 4 - list.height);
     // ... but never past the page's end, where the status line begins.
     const int32_t pageBottom = templateHeight() + grownY_;
     if (templateHeight() > 0) listDy = std::min(listDy, pageBottom - 2 - (list.y + chartDy + list.height));
-    columnWidths_[kColumnCount - 1] = kListingColumns[kColumnCount - 1].width + std::max(0, dx);
+    columnWidths_[kColumnCount - 1] = Scaled(kListingColumns[kColumnCount - 1].width) + std::max(0, dx);
     for (const Place& p : templatePlaces_) {
         Bounds r = p.at;
         switch (p.id) {
@@ -246,7 +249,7 @@ void StocksPanel::topUpPlaceholders() {
     Bounds list;
     if (!ControlRect(kStockList, list)) return;
     // A taller list shows more rows: each needs its placeholder item to be painted.
-    const int32_t visible = list.height / kRowHeight;
+    const int32_t visible = list.height / rowHeight();
     for (; placeholders_ < visible; ++placeholders_) ListAdd(kStockList, "");
 }
 
@@ -260,7 +263,7 @@ void StocksPanel::attachRows() {
     Assign(rows_, database_->entries());
     ListClear(kStockList);
     Bounds list;
-    const int32_t visible = ControlRect(kStockList, list) ? list.height / kRowHeight : 0;
+    const int32_t visible = ControlRect(kStockList, list) ? list.height / rowHeight() : 0;
     const int32_t items = std::max(rowCount(), visible);
     for (int32_t i = 0; i < items; ++i) ListAdd(kStockList, "");
     placeholders_ = items;
@@ -482,7 +485,7 @@ bool StocksPanel::exportListing() {
 // --- painting ---
 
 void StocksPanel::MeasureItem(int32_t controlId, int32_t& height) {
-    if (controlId == kStockList) height = kRowHeight;
+    if (controlId == kStockList) height = rowHeight();
 }
 
 void StocksPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
@@ -521,8 +524,8 @@ void StocksPanel::paintCell(Canvas& canvas, double x, double y, double width, do
     canvas.setBackColour(back);
     canvas.fillRect(x, y, width, height);
     canvas.setTextColour(textColour);
-    const double textX = centred ? x + std::trunc((width - canvas.textWidth(text)) / 2) : x + 3;
-    canvas.drawText(text, textX, y + height - 4);
+    const double textX = centred ? x + std::trunc((width - canvas.textWidth(text)) / 2) : x + Scaled(3);
+    canvas.drawText(text, textX, y + height - Scaled(4));
 }
 
 void StocksPanel::paintRow(Canvas& canvas, const DrawItemRecord& item) {
@@ -565,19 +568,19 @@ void StocksPanel::paintColumnTitle(Canvas& canvas, const DrawItemRecord& item, i
     if (column != sortColumn_) return;
     const double textWidth = canvas.textWidth(c.title);
     const double textLeft =
-        c.titleAlign == ColumnAlign::Centre ? item.x + std::trunc((item.width - textWidth) / 2) : item.x + 3;
+        c.titleAlign == ColumnAlign::Centre ? item.x + std::trunc((item.width - textWidth) / 2) : item.x + Scaled(3);
     paintSortArrow(canvas, item, textLeft + textWidth);
 }
 
 void StocksPanel::paintSortArrow(Canvas& canvas, const DrawItemRecord& item, double textEnd) {
     // A small solid triangle after the title, inside its cell: down for descending, up for ascending.
-    constexpr int32_t kWidth = 7;
-    const int32_t left = std::min(static_cast<int32_t>(textEnd) + 5, static_cast<int32_t>(item.x + item.width) - kWidth - 1);
-    const int32_t top = static_cast<int32_t>(item.y + (item.height - 4) / 2);
+    const int32_t rows = Scaled(4), width = 2 * rows - 1;
+    const int32_t left = std::min(static_cast<int32_t>(textEnd) + Scaled(5), static_cast<int32_t>(item.x + item.width) - width - 1);
+    const int32_t top = static_cast<int32_t>(item.y + (item.height - rows) / 2);
     canvas.setBackColour(kListingTextColour);
-    for (int32_t step = 0; step < 4; ++step) {
-        const int32_t y = sortDescending_ ? top + step : top + 3 - step;
-        canvas.fillRect(left + step, y, kWidth - 2 * step, 1);
+    for (int32_t step = 0; step < rows; ++step) {
+        const int32_t y = sortDescending_ ? top + step : top + rows - 1 - step;
+        canvas.fillRect(left + step, y, width - 2 * step, 1);
     }
 }
 
@@ -594,13 +597,13 @@ void StocksPanel::paintIndexBox(Canvas& canvas, const DrawItemRecord& item, cons
     static const char* const kLabels[3] = {"Current:", "% Change:", "Score:"};
     canvas.setFont(titleFont_);
     for (int i = 0; i < 3; ++i) {
-        const double baseline = item.y + 16 + 14 * i;
+        const double baseline = item.y + Scaled(16 + 14 * i);
         canvas.setTextColour(kColourBlack);
-        canvas.drawText(kLabels[i], item.x + 4, baseline);
+        canvas.drawText(kLabels[i], item.x + Scaled(4), baseline);
         TextString value;
         value.AppendReal(values[i], 2);
         canvas.setTextColour(values[i] >= 0 ? kIndexRisingColour : kIndexFallingColour);
-        canvas.drawText(value.data(), item.x + item.width - 4 - canvas.textWidth(value.data()), baseline);
+        canvas.drawText(value.data(), item.x + item.width - Scaled(4) - canvas.textWidth(value.data()), baseline);
     }
 }
 
@@ -608,7 +611,7 @@ void StocksPanel::paintGroupTitle(Canvas& canvas, const DrawItemRecord& item, co
     canvas.fillRect(item.x, item.y, item.width, item.height);
     canvas.setFont(titleFont_);
     canvas.setTextColour(kColourBlack);
-    const double baseline = item.y + item.height - 3;
+    const double baseline = item.y + item.height - Scaled(3);
     const double end = canvas.drawText(text, item.x, baseline);
     if (item.controlId == kScreenTitle && screenSummary_) {
         canvas.setTextColour(kScreenSummaryColour);

@@ -59,6 +59,8 @@ public:
     // The list control's rows are this high; placeholders for the visible rows are counted
     // by it too.
     static constexpr int32_t kRowHeight = 15;
+    // kRowHeight at the display's scale.
+    static int32_t rowHeight();
     // However small the page, the listing keeps room for this many rows.
     static constexpr int32_t kFewestRows = 3;
 

@@ -6,6 +6,7 @@
 #include "core/ascii_case.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/sdl/sdl_backend.h"
+#include "platform/backend/x_resources.h"
 
 namespace vt::platform {
 
@@ -18,7 +19,10 @@ std::optional<BackendKind> parseBackendKind(std::string_view name) {
 
 std::unique_ptr<Backend> createBackend(BackendKind kind) {
     switch (kind) {
-    case BackendKind::Headless: return std::make_unique<HeadlessBackend>();
+    case BackendKind::Headless:
+        if (const auto screen = headlessScreenFromEnvironment())
+            return std::make_unique<HeadlessBackend>(Size{screen->first, screen->second});
+        return std::make_unique<HeadlessBackend>();
     case BackendKind::Sdl: return createSdlBackend();
     }
     return nullptr;

@@ -168,6 +168,12 @@ TEST_F(ExplanationPageTest, AcceptedWeightsAreExplainedAtOnce) {
     expectExplains(0, ShortTerm);
 }
 
+TEST(ExplanationTitle, NamesTheStockAndTheHorizon) {
+    EXPECT_EQ(explanationTitle(ShortTerm, "PAL"), "PAL: short-term score explained");
+    EXPECT_EQ(explanationTitle(LongTerm, "PAL"), "PAL: long-term score explained");
+    EXPECT_EQ(explanationTitle(LongTerm, ""), "Long-term score explained");
+}
+
 TEST(UnseenDaysSentence, NamesTheThreeFitnesses) {
     UnseenDaysResult r;
     r.computed = true;

@@ -4,12 +4,16 @@
 
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/application.h"
 #include "app/program.h"
+#include "app/display_scale.h"
+#include "app/page_factory.h"
 #include "app/remembered_choices.h"
 #include "app/status_bar.h"
+#include "views/screen_criteria.h"
 #include "views/stocks_panel.h"
 #include "app/support_panel.h"
 #include "app/update_notice.h"
@@ -17,13 +21,16 @@
 #include "database/stock_entry.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
+#include "platform/backend/x_resources.h"
 #include "platform/files.h"
+#include "platform/gdi/font.h"
 #include "platform/registry.h"
 #include "platform/window/dialog.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "tests/app/app_sandbox.h"
 #include "ui/app_context.h"
+#include "ui/font.h"
 #include "ui/page_panel.h"
 #include "ui/picture.h"
 
@@ -280,6 +287,39 @@ TEST_F(MainWindowTest, TheUpdateNoticeSaysWhetherItIsMandatoryAndAnswersByItsBut
     Release(main);
 }
 
+TEST_F(MainWindowTest, TheUpdateNoticeNamesTheVersionItOffers) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    const struct {
+        std::string offered;
+        std::string starts;  // the first line begins so
+    } cases[] = {
+        {"1.5", "Veltrasco 1.5 is available (this is version 1.4)."},
+        {" 2.0 beta ", "Veltrasco 2.0 beta is available (this is version 1.4)."},
+        {"1.6\r\n\x1b[2J", "Veltrasco 1.6[2J is available"},
+        {"&Save", "Veltrasco Save is available"},  // no mnemonic smuggled in
+        {std::string(300, '9'), "Veltrasco 9999999999999999 is available"},
+        {"", "A newer version of Veltrasco is available (this is version 1.4)."},
+        {"\x01\x02", "A newer version of Veltrasco is available"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.offered.substr(0, 20));
+        std::string shown;
+        UpdateNotice::SetShownHook([&](UpdateNotice& notice) {
+            shown = notice.GetString(UpdateNotice::kOfferLine);
+            PostMessage(notice.dialog(), msg::Command, commandParam(dialog_id::Cancel, notify::ButtonClicked),
+                        toParam(GetDlgItem(notice.dialog(), dialog_id::Cancel)));
+        });
+        UpdateNotice* notice = new UpdateNotice(main, false, c.offered);
+        EXPECT_EQ(notice->RunModal(), 0);
+        Release(notice);
+        EXPECT_EQ(shown.substr(0, c.starts.size()), c.starts) << shown;
+        EXPECT_NE(shown.find("download"), std::string::npos) << shown;
+    }
+    Release(main);
+}
+
 TEST_F(MainWindowTest, TheKeyboardSwitchesPagesExportsOpensTheGuideAndWorksTheMnemonics) {
     startLayer();
     MainWindow* main = openMain();
@@ -378,7 +418,7 @@ TEST_F(MainWindowTest, EveryPagesMnemonicsAreUnique) {
     main->Start();
     settle();
     Application* app = main->application();
-    const int minimum[Application::kPageCount] = {6, 2, 2, 2, 0};
+    const int minimum[Application::kPageCount] = {6, 11, 2, 2, 2};
     for (int32_t page = 0; page < Application::kPageCount; ++page) {
         SCOPED_TRACE(page);
         app->SelectTab(page, false);
@@ -534,6 +574,15 @@ TEST_F(MainWindowTest, ARestartBringsBackEveryRememberedChoice) {
     StocksPanel* stocks = dynamic_cast<StocksPanel*>(main->application()->panelAt(Application::kStocksPage));
     ASSERT_TRUE(stocks);
     stocks->sortByColumn(kColumnLongTerm, false);
+    BacktestSettings backtest{};
+    backtest.days = 75;
+    backtest.maxPortfolio = 5;
+    backtest.trailingStopOn = 0;
+    backtest.stopLossOn = 1;
+    backtest.stopLossPercent = 7.5;
+    backtest.stockScoreMin = -12.25;
+    restoreBacktestSettings(main->application()->panelAt(Application::kBacktestPage), backtest);
+    restoreSearchChoices(main->application()->panelAt(Application::kAnalysisPage), SearchChoices{true, 400});
     main->application()->SelectTab(Application::kBacktestPage, false);
     const Rect moved = Rect::fromSize(40, 30, 1100, 800);
     MoveWindow(main->handle(), moved);
@@ -557,6 +606,17 @@ TEST_F(MainWindowTest, ARestartBringsBackEveryRememberedChoice) {
     stocks = dynamic_cast<StocksPanel*>(main->application()->panelAt(Application::kStocksPage));
     ASSERT_TRUE(stocks);
     EXPECT_EQ(stocks->restoredSortColumn(), kColumnLongTerm);
+    const BacktestSettings b = backtestSettingsOf(main->application()->panelAt(Application::kBacktestPage));
+    EXPECT_EQ(b.days, 75);
+    EXPECT_EQ(b.maxPortfolio, 5);
+    EXPECT_EQ(b.trailingStopOn, 0);
+    EXPECT_EQ(b.stopLossOn, 1);
+    EXPECT_EQ(b.stopLossPercent, 7.5);
+    EXPECT_EQ(b.stockScoreMin, -12.25);
+    EXPECT_EQ(b.preSort, 1);
+    const SearchChoices search = searchChoicesOf(main->application()->panelAt(Application::kAnalysisPage));
+    EXPECT_TRUE(search.longTerm);
+    EXPECT_EQ(search.generations, 400);
     main->Start();
     settle();
     EXPECT_EQ(main->application()->selectedIndex(), Application::kBacktestPage);
@@ -611,6 +671,17 @@ TEST_F(RememberedChoicesTest, AValueThatCannotBeReadFallsBackToItsDefault) {
         {kWindowPlaceSetting, "10 20 900.5 700", "none"},
         {kWindowPlaceSetting, "10 20 99999999 700", "none"},
         {kWindowPlaceSetting, "10,20,900,700", "none"},
+        {kBacktestSetting, "75 5 0 0 0 0 0 0 1 0 35 0 1 15 4 0 0 0 1 4 0 0", "75 5 long"},
+        {kBacktestSetting, "30 5 0 0 0 0 0 0 1 0 35 0 1 15 4 0 0 0 1 4 0 0", "27 10 short"},
+        {kBacktestSetting, "75 0 0 0 0 0 0 0 1 0 35 0 1 15 4 0 0 0 1 4 0 0", "27 10 short"},
+        {kBacktestSetting, "75 5 0 0 0 0 0 0 2 0 35 0 1 15 4 0 0 0 1 4 0 0", "27 10 short"},
+        {kBacktestSetting, "75 5 0 0 0 0 0 0 1 0 35 0 1 15 4 0 0 0 1 4 0", "27 10 short"},
+        {kBacktestSetting, "75 5.5 0 0 0 0 0 0 1 0 35 0 1 15 4 0 0 0 1 4 0 0", "27 10 short"},
+        {kSearchSetting, "1 400", "long 400"},
+        {kSearchSetting, "0 1", "short 1"},
+        {kSearchSetting, "1 0", "short 250"},
+        {kSearchSetting, "2 400", "short 250"},
+        {kSearchSetting, "1 4e9", "short 250"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.name << "=" << (c.text ? c.text : "(absent)"));
@@ -625,6 +696,12 @@ TEST_F(RememberedChoicesTest, AValueThatCannotBeReadFallsBackToItsDefault) {
         } else if (std::string(c.name) == kScreenSetting) {
             const ScreenCriteria s = readScreenCriteria(store);
             read = "active " + std::to_string(s.active) + " vol " + std::to_string(s.minVolumeK);
+        } else if (std::string(c.name) == kBacktestSetting) {
+            const BacktestSettings b = readBacktestChoices(store);
+            read = std::to_string(b.days) + " " + std::to_string(b.maxPortfolio) + (b.longTermModel ? " long" : " short");
+        } else if (std::string(c.name) == kSearchSetting) {
+            const SearchChoices s = readSearchChoices(store);
+            read = std::string(s.longTerm ? "long " : "short ") + std::to_string(s.generations);
         } else {
             const auto place = readWindowPlace(store);
             read = place ? std::to_string(place->left) + " " + std::to_string(place->top) + " " +
@@ -648,6 +725,126 @@ TEST_F(RememberedChoicesTest, APlaceComesBackOntoTheWorkArea) {
         {Rect::fromSize(10, 40, 300, 200), Rect::fromSize(10, 40, 830, 658)},
     };
     for (const auto& c : cases) EXPECT_EQ(placeOnWorkArea(c.place, work, 830, 658), c.expected) << c.place.left;
+}
+
+TEST(DisplayScaleTest, TheFactorComesFromTheFirstSourceThatGivesOne) {
+    const struct {
+        std::string option;
+        const char* setting;
+        const char* gdk;
+        std::optional<double> xft;
+        double scale;
+    } cases[] = {
+        {"", nullptr, nullptr, std::nullopt, 1.0},
+        {"2", "3", "4", 288.0, 2.0},
+        {"", "1.5", "2", 288.0, 1.5},
+        {"", "", "2", 288.0, 2.0},
+        {"", "big", "2", std::nullopt, 2.0},       // an unreadable setting is passed over
+        {"", nullptr, nullptr, 144.0, 1.5},
+        {"", nullptr, "", 120.0, 1.25},
+        {"", nullptr, nullptr, 110.0, 1.25},      // 1.146 to the nearest quarter
+        {"", nullptr, nullptr, 100.0, 1.0},
+        {"", nullptr, "0", 192.0, 2.0},           // GDK_SCALE 0 says nothing
+        {"", nullptr, nullptr, 9600.0, 1.0},      // beyond 4: no factor
+        {"1.3", nullptr, nullptr, std::nullopt, 1.25},
+        {"", "1.9", nullptr, std::nullopt, 2.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option + "/" + (c.setting ? c.setting : "-") + "/" + (c.gdk ? c.gdk : "-"));
+        EXPECT_EQ(chooseDisplayScale(c.option, c.setting, c.gdk, c.xft), c.scale);
+    }
+    const struct {
+        const char* text;
+        std::optional<double> scale;
+    } texts[] = {{"2", 2.0},          {" 1.5 ", 1.5},        {"0.5", 0.5},   {"0.3", std::nullopt}, {"4", 4.0},
+                 {"4.2", std::nullopt}, {"1.12", 1.0},       {"1.13", 1.25}, {"", std::nullopt},    {"2x", std::nullopt},
+                 {"nan", std::nullopt}, {"inf", std::nullopt}, {"-2", std::nullopt}};
+    for (const auto& t : texts) EXPECT_EQ(parseScale(t.text), t.scale) << t.text;
+    const struct {
+        const char* resources;
+        std::optional<double> dpi;
+    } resources[] = {
+        {"Xft.dpi:\t144\n", 144.0},
+        {"Xcursor.size:\t24\nXft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", 192.0},
+        {"Xft.dpi: 96\nXft.dpi: 120\n", 120.0},
+        {"Xft.dpi:\tabc\n", std::nullopt},
+        {"Xft.dpi:\t-5\n", std::nullopt},
+        {"*Xft.dpi: 144\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& r : resources) EXPECT_EQ(platform::xftDpiIn(r.resources), r.dpi) << r.resources;
+}
+
+TEST_F(MainWindowTest, AtScaleTwoTheWindowFontsAndListingAreTwiceAsLarge) {
+    const struct {
+        int dpi;
+        Size window;
+        int32_t row;
+        int32_t nameColumn;
+        int32_t pageTop;
+    } cases[] = {{96, {830, 658}, 15, 224, 32}, {144, {1245, 987}, 23, 336, 48}, {192, {1660, 1316}, 30, 448, 64}};
+    int32_t fontAt96 = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        startLayer({2400, 1600});
+        setLogicalPixelsPerInch(c.dpi);
+        MainWindow* main = openMain();
+        ASSERT_TRUE(main);
+        main->Start();
+        settle();
+        EXPECT_EQ(GetClientRect(main->handle()), Rect::fromSize(0, 0, c.window.width, c.window.height));
+        EXPECT_EQ(main->minTrackWidth(), c.window.width);
+        EXPECT_EQ(StocksPanel::rowHeight(), c.row);
+        StocksPanel* stocks = dynamic_cast<StocksPanel*>(main->application()->panelAt(Application::kStocksPage));
+        ASSERT_TRUE(stocks);
+        const Rect name = placeOf(main, stocks->ControlHandle(StocksPanel::kFirstColumnTitle + 1));
+        EXPECT_EQ(name.width(), c.nameColumn);
+        EXPECT_EQ(main->application()->pageRect().y, c.pageTop);
+        // Glyphs are made at the scaled size, not stretched: the font itself is taller.
+        vt::Font* font = new vt::Font("Arial", 0, 9);
+        const int32_t height = font->height();
+        Release(font);
+        if (c.dpi == 96) fontAt96 = height;
+        EXPECT_NEAR(height, fontAt96 * c.dpi / 96.0, 1.5);
+        // The page still fills its window and stops above the status line.
+        const Rect dialog = placeOf(main, stocks->dialog());
+        const Rect bar = placeOf(main, main->statusBar()->controlHandle());
+        EXPECT_LE(dialog.bottom, bar.top);
+        EXPECT_GE(dialog.bottom, bar.top - 12 * c.dpi / 96);
+        Release(main);
+        TearDown();
+    }
+}
+
+TEST_F(MainWindowTest, TheScreeningPagesLabelMnemonicsWorkTheirControls) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    main->application()->SelectTab(Application::kScreeningPage, true);
+    settle();
+    Panel* screening = dynamic_cast<Panel*>(main->application()->panelAt(Application::kScreeningPage));
+    ASSERT_TRUE(screening);
+    auto checked = [&](int32_t id) {
+        return SendMessage(screening->ControlHandle(id), msg::ButtonGetCheck) == Checked;
+    };
+    const SurfaceId surface = GetWindowSurface(main->handle());
+    const struct {
+        Key key;
+        int32_t control;
+        bool on;
+    } cases[] = {
+        {Key::I, kScreenVolumeCheck, true},  {Key::I, kScreenVolumeCheck, false}, {Key::P, kScreenPriceCheck, true},
+        {Key::S, kScreenOversoldRadio, true}, {Key::W, kScreenBreakdownRadio, true}, {Key::N, kScreenAnyRangeRadio, true},
+        {Key::B, kScreenOverboughtRadio, true}, {Key::S, kScreenOverboughtRadio, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<char>(c.key));
+        backend_->injectKey(surface, c.key, kModAlt);
+        settle();
+        EXPECT_EQ(checked(c.control), c.on);
+    }
+    Release(main);
 }
 
 TEST_F(MainWindowTest, DroppedFilesChangeNothing) {

@@ -221,6 +221,42 @@ TEST_F(OddStartTest, HelpVersionAndUnknownOptionsEndAtOnceWithoutStarting) {
     }
 }
 
+TEST_F(OddStartTest, TheScaleComesFromTheOptionTheSettingOrGdkScale) {
+    env_.set("VELTRASCO_HEADLESS_SCREEN", std::string("2400x1600"));
+    const struct {
+        std::vector<std::string> args;
+        const char* setting;  // "Scale", or null
+        const char* gdk;      // GDK_SCALE, or null
+        int width, height;    // of the screenshot
+    } cases[] = {
+        {{}, nullptr, nullptr, 830, 658},
+        {{"--scale", "2"}, "1.5", "1.25", 1660, 1316},
+        {{}, "1.5", "2", 1245, 987},
+        {{}, "nonsense", "2", 1660, 1316},
+        {{}, nullptr, "1.5", 1245, 987},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.setting ? c.setting : "-") << " " << (c.gdk ? c.gdk : "-"));
+        if (c.setting) {
+            storeSettings({{"Scale", c.setting}});
+        }
+        env_.set("GDK_SCALE", c.gdk ? std::optional<std::string>(c.gdk) : std::nullopt);
+        std::vector<std::string> args = c.args;
+        const std::string shot = dir_ / "shot.png";
+        args.insert(args.end(), {"--screenshot", shot, "--exit-after-start"});
+        const ToolRun run = runBuilt(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::string png = readFile(shot);
+        ASSERT_GE(png.size(), 24u);
+        auto word = [&](size_t at) {
+            return (uint8_t(png[at]) << 24) | (uint8_t(png[at + 1]) << 16) | (uint8_t(png[at + 2]) << 8) | uint8_t(png[at + 3]);
+        };
+        EXPECT_EQ(word(16), c.width);
+        EXPECT_EQ(word(20), c.height);
+        RegistryKey::remove(RegistryRoot::CurrentUser, kSettingsKeyPath);
+    }
+}
+
 TEST_F(OddStartTest, TheSdlBackendWithoutADisplayRefusesToStart) {
     env_.set("DISPLAY", std::nullopt);
     env_.set("WAYLAND_DISPLAY", std::nullopt);

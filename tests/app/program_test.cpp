@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
+#include "app/main_window.h"
 #include "app/remembered_choices.h"
 #include "app/save_file_chooser.h"
 #include "app/single_instance.h"
@@ -103,6 +105,28 @@ TEST(ProgramOptionsTest, TheBackendAndThePage) {
     for (const auto& c : pages) EXPECT_EQ(pageIndexOf(c.text), c.page) << c.text;
 }
 
+TEST(ProgramOptionsTest, TheScaleMustBeAFactorOfAHalfToFour) {
+    const struct {
+        std::vector<std::string> args;
+        bool ok;
+        std::string scale;
+    } cases[] = {
+        {{"veltrasco", "--scale", "2"}, true, "2"},     {{"veltrasco", "--scale", "1.5"}, true, "1.5"},
+        {{"veltrasco", "--scale", "0"}, false, ""},     {{"veltrasco", "--scale", "9"}, false, ""},
+        {{"veltrasco", "--scale", "big"}, false, ""},   {{"veltrasco", "--scale"}, false, ""},
+        {{"veltrasco"}, true, ""},
+    };
+    for (const auto& c : cases) {
+        Args args(c.args);
+        ProgramOptions o;
+        std::string error;
+        EXPECT_EQ(parseProgramOptions(args.argc(), args.argv(), o, error), c.ok) << c.args.back();
+        if (c.ok) {
+            EXPECT_EQ(o.scale, c.scale);
+        }
+    }
+}
+
 TEST(ProgramOptionsTest, ArgumentsJoinIntoOneCommandLine) {
     Args args({"veltrasco", "--feed", "http://a/", "My File.csv", "say \"hi\"", ""});
     EXPECT_EQ(joinCommandLine(args.argc(), args.argv()), "--feed http://a/ \"My File.csv\" \"say \\\"hi\\\"\" \"\"");
@@ -135,6 +159,74 @@ TEST_F(SingleInstanceTest, ALaterCopyStoresItsCommandLineTellsTheRunningOneAndSt
     SingleInstance other;
     EXPECT_TRUE(other.claimOrHandOver(""));
     EXPECT_NE(SingleInstance::channelName(), std::string());
+}
+
+TEST(SingleInstanceLineTest, ACommandLineSplitsBackIntoItsArguments) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--tab", "2"},
+        {"--tab", "Veltrasco Analysis", "--feed", "http://a/"},
+        {"My File.csv", "say \"hi\"", "", "back\\slash", "tab\there"},
+        {"\"", "\\", " lead", "trail "},
+    };
+    for (const auto& words : cases) {
+        std::vector<std::string> all = {"veltrasco"};
+        all.insert(all.end(), words.begin(), words.end());
+        Args args(all);
+        const std::string line = joinCommandLine(args.argc(), args.argv());
+        EXPECT_EQ(splitCommandLine(line), words) << line;
+    }
+}
+
+using namespace platform;
+
+class HandOverTest : public apptest::ShellTest {};
+
+TEST_F(HandOverTest, ALaterCopysTabIsShownAndTheRunningWindowComesToTheFront) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    settle();
+    SingleInstance running;
+    ASSERT_TRUE(running.claimOrHandOver(""));
+    const struct {
+        std::vector<std::string> later;  // the later copy's arguments
+        int32_t page;                    // shown afterwards
+        bool named;
+    } cases[] = {
+        {{"--tab", "2"}, 2, true},
+        {{"--tab", "Veltrasco Analysis", "--feed", "http://x/"}, 3, true},
+        {{"report.csv"}, 3, false},        // no page named: the page stays
+        {{"--tab", "support"}, 4, true},
+        {{"--exit-after-start"}, 4, false},
+        {{"--tab", "Stocks"}, 0, true},
+    };
+    const SurfaceId surface = GetWindowSurface(main->handle());
+    for (const auto& c : cases) {
+        std::vector<std::string> all = {"veltrasco"};
+        all.insert(all.end(), c.later.begin(), c.later.end());
+        Args args(all);
+        const std::string line = joinCommandLine(args.argc(), args.argv());
+        SCOPED_TRACE(line);
+        // Something else in front meanwhile.
+        const WindowHandle other = CreateWindow("STATIC", "other", style::Popup | style::Visible,
+                                                Rect::fromSize(0, 0, 50, 50));
+        SetActiveWindow(other);
+        ASSERT_NE(backend_->activeSurface(), surface);
+        SingleInstance later;
+        EXPECT_FALSE(later.claimOrHandOver(line));
+        const std::vector<std::string> lines = running.pollCommandLines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], line);
+        EXPECT_EQ(main->takeHandOver(lines[0]), c.named);
+        settle();
+        EXPECT_EQ(main->application()->selectedIndex(), c.page);
+        EXPECT_EQ(backend_->activeSurface(), surface);
+        EXPECT_EQ(GetActiveWindow(), main->handle());
+        DestroyWindow(other);
+    }
+    Release(main);
 }
 
 TEST_F(SingleInstanceTest, TheChannelIsFreeAgainOnceTheRunningCopyEnds) {

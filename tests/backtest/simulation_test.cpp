@@ -67,7 +67,7 @@ void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 class ExitRules : public ::testing::TestWithParam<ExitCase> {};
 
-TEST_P(ExitRules, SellAtTheDescribedPrice) {
+TEST_P(ExitRules, SellsOnTheDayAndAtThePriceTheRuleGives) {
     const ExitCase& c = GetParam();
     Market run({testing::handMadeStock("AAA", kPadding, c.days)});
     BacktestSettings s = buyAnything();

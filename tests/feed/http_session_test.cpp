@@ -94,7 +94,7 @@ TEST_F(HttpSessionTest, ListenerAnsweringZeroGetsExactlyOneChunk) {
     EXPECT_EQ(again.joined(), body);
 }
 
-TEST_F(HttpSessionTest, FailuresLeaveStatusAndTextAsDescribed) {
+TEST_F(HttpSessionTest, AFailedRequestEmptiesTheTextUnlessNoHeadersCame) {
     const FaultyServer::Reply ok{Act::Respond, 200, "previous text", 0, 0};
     const FaultyServer::Reply missing{Act::Respond, 404, "<html>missing</html>", 0, 0};
     const struct {

@@ -65,7 +65,7 @@ TEST(QuantizeTest, MultiplesOf1Over8192WithTheHalfAddedBeforeTruncating) {
     }
 }
 
-TEST(RankTablesTest, TheDescribedValues) {
+TEST(RankTablesTest, WeightsAndNormsAtKnownRanksAndWhereTheWeightsEnd) {
     EXPECT_EQ(rankWeight(0), 1.0);
     EXPECT_EQ(rankWeight(1), 0.9512294);
     EXPECT_EQ(rankWeight(2), 0.9048374);

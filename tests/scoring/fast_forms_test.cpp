@@ -133,6 +133,22 @@ TEST(FastForms, SideBySideWalksMatchOneAtATime) {
             ASSERT_TRUE(sameBits(values[i], expected)) << "from " << from << " series " << from + i;
         }
     }
+    // At several positions, unsorted, before, inside and beyond the bars.
+    const std::vector<int32_t> positions = {40, -2, 0, 5, 59, 61, 300, 1000, 10};
+    const int32_t m = static_cast<int32_t>(positions.size());
+    for (size_t from = 0; from < series.size(); ++from) {
+        const size_t take = series.size() - from;
+        std::vector<double> values(take * positions.size(), -1.0);
+        macdXSideBySide(series.data() + from, static_cast<int32_t>(take), positions.data(), m, values.data());
+        for (size_t i = 0; i < take; ++i) {
+            const PriceSeries* s = series[from + i];
+            for (size_t k = 0; k < positions.size(); ++k) {
+                const double expected = s ? macdXHistogram(*s, positions[k]) : 0.0;
+                ASSERT_TRUE(sameBits(values[i * positions.size() + k], expected))
+                    << "from " << from << " series " << from + i << " position " << positions[k];
+            }
+        }
+    }
     for (PriceSeries* s : series) ReleaseObject(s);
 }
 

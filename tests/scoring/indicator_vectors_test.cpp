@@ -1,5 +1,5 @@
 // Every indicator against hand-made series whose values can be worked out on paper. The
-// expected values are written as the arithmetic the definition prescribes, in its order,
+// expected values are written as the arithmetic each indicator does, in the order it does it,
 // so the comparisons are exact.
 #include <gtest/gtest.h>
 

@@ -38,7 +38,7 @@ T* child(Window& parent, int32_t x, int32_t y, int32_t w, int32_t h) {
     return c;
 }
 
-TEST(WindowTest, StartsAsDescribed) {
+TEST(WindowTest, StartsVisibleEmptyAndWhiteAndKeepsWhatItIsSet) {
     Window w;
     EXPECT_EQ(w.Kind(), kKindWindow);
     EXPECT_TRUE(w.layoutPending());

@@ -183,5 +183,24 @@ TEST_F(ChartPage, TheChartTakesInputAgainAfterATabSwitch) {
     EXPECT_EQ(chart->crosshairBar(), chart->barAt(x));
 }
 
+TEST_F(ChartPage, TheChartFillsANewRectangleGivenToIt) {
+    // As the page does when the window grows: the area moves and the chart lays itself out.
+    Bounds r;
+    ASSERT_TRUE(stocks->ControlRect(StocksPanel::kChartArea, r));
+    const int32_t first = chart->view().first(), count = chart->view().count();
+    const double narrow = chart->layout().priceArea.width;
+    stocks->MoveControl(StocksPanel::kChartArea, Bounds{r.x, r.y, r.width + 300, r.height + 150});
+    chart->layOut(r.width + 300, r.height + 150);
+    pixels();
+    EXPECT_DOUBLE_EQ(chart->layout().priceArea.width, narrow + 300);
+    EXPECT_EQ(chart->view().first(), first);
+    EXPECT_EQ(chart->view().count(), count);
+    EXPECT_DOUBLE_EQ(chart->layout().dateStrip.y, r.height + 150 - kChartDateStrip);
+    const double x = plotX(0.9);
+    backend_.injectMouseMove(surface(), at(x, plotY()));
+    settle();
+    EXPECT_EQ(chart->crosshairBar(), chart->barAt(x));
+}
+
 } // namespace
 } // namespace vt::testing

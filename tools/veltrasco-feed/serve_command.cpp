@@ -1,4 +1,5 @@
-// veltrasco-feed serve DIR [--host H] [--port N]: GET and HEAD of the files below DIR.
+// veltrasco-feed serve DIR [--host H] [--port N] [--head-timeout S]: GET and HEAD of the
+// files below DIR, on the small server of http_server.h.
 //
 // Every request path is decoded first and then checked, so encoded forms ("%2e%2e",
 // "%2f") meet the same rules: no "." or ".." segment, no backslash, no NUL, no "//" start.
@@ -23,9 +24,8 @@
 #include <string>
 #include <thread>
 
-#include <httplib.h>
-
 #include "tools/veltrasco-feed/feed_help.h"
+#include "tools/veltrasco-feed/http_server.h"
 
 namespace vt::feed {
 namespace {
@@ -34,35 +34,26 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kDefaultPort = 80;
 constexpr const char* kDefaultHost = "127.0.0.1";
-// Idle keep-alive connections hold a worker; a short wait lets a stop finish promptly.
-constexpr time_t kKeepAliveSeconds = 2;
-constexpr size_t kReadPiece = 64 * 1024;
 
 const char* const kServeHelp =
-    "Usage: veltrasco-feed serve DIR [--host ADDRESS] [--port N]\n"
+    "Usage: veltrasco-feed serve DIR [--host ADDRESS] [--port N] [--head-timeout S]\n"
+    "                            [--max-connections N]\n"
     "\n"
     "Serves the files below DIR over HTTP (GET and HEAD; other methods get 405) on ADDRESS\n"
     "(default 127.0.0.1) and port N (default 80, the program's default data server; ports\n"
     "below 1024 need privileges, so pick another and point the program at it with\n"
     "--feed http://127.0.0.1:N/). With --port 0 a free port is chosen. Once listening it\n"
     "prints \"serving DIR on http://ADDRESS:PORT/\" on stdout. One line per request goes to\n"
-    "stderr. Paths that would leave DIR are refused. SIGINT or SIGTERM stops it (exit 0).\n";
+    "stderr. Paths that would leave DIR are refused. SIGINT or SIGTERM stops it (exit 0).\n"
+    "\n"
+    "Kept-alive and pipelined requests are answered in order. A request whose head has not\n"
+    "arrived whole --head-timeout S seconds (default 10) after its first byte gets 408; past\n"
+    "--max-connections N open connections (default 1000) a new one gets 503.\n";
 
 int usageError(const std::string& message) {
     std::fprintf(stderr, "veltrasco-feed serve: %s\n(veltrasco-feed serve --help for usage)\n", message.c_str());
     return kExitUsage;
 }
-
-// Closes the descriptor when the last response that streams from it is gone.
-struct OpenFile {
-    explicit OpenFile(int descriptor) : fd(descriptor) {}
-    ~OpenFile() {
-        if (fd >= 0) ::close(fd);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-    int fd;
-};
 
 // Control bytes and bytes above 126 as \xHH, so a request cannot write to the terminal.
 std::string printable(const std::string& text) {
@@ -110,9 +101,11 @@ const char* contentType(const std::string& path) {
     return "application/octet-stream";
 }
 
-void refuse(httplib::Response& res, int status, const char* text) {
-    res.status = status;
-    res.set_content(std::string(text) + "\n", "text/plain");
+ServedAnswer refusal(int status, const char* text) {
+    ServedAnswer answer;
+    answer.status = status;
+    answer.text = std::string(text) + "\n";
+    return answer;
 }
 
 class FeedServer {
@@ -120,58 +113,30 @@ public:
     // root is a resolved path: no trailing "/" unless it is "/" itself.
     explicit FeedServer(const std::string& root) : prefix_(root == "/" ? root : root + "/") {}
 
-    httplib::Server::HandlerResponse handle(const httplib::Request& req, httplib::Response& res) const {
-        if (req.method != "GET" && req.method != "HEAD") {
-            res.set_header("Allow", "GET, HEAD");
-            refuse(res, 405, "method not allowed");
-            return httplib::Server::HandlerResponse::Handled;
-        }
+    // GET and HEAD only reach here. Range is not looked at: the whole file is always a
+    // correct answer.
+    ServedAnswer handle(const ServedRequest& req) const {
         std::string relative;
         const int verdict = relativePath(req.path, relative);
-        if (verdict != 200) {
-            refuse(res, verdict, verdict == 404 ? "not found" : "bad path");
-            return httplib::Server::HandlerResponse::Handled;
-        }
+        if (verdict != 200) return refusal(verdict, verdict == 404 ? "not found" : "bad path");
         const std::string candidate = prefix_ + relative;
         char resolved[PATH_MAX];
-        if (!::realpath(candidate.c_str(), resolved)) {
-            refuse(res, 404, "not found");
-            return httplib::Server::HandlerResponse::Handled;
-        }
+        if (!::realpath(candidate.c_str(), resolved)) return refusal(404, "not found");
         const std::string real = resolved;
-        if (real.compare(0, prefix_.size(), prefix_) != 0) {
-            refuse(res, 403, "outside the served folder");
-            return httplib::Server::HandlerResponse::Handled;
-        }
+        if (real.compare(0, prefix_.size(), prefix_) != 0) return refusal(403, "outside the served folder");
         // Without O_NONBLOCK, opening a FIFO waits for a writer and holds the worker for ever.
         const int fd = ::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         struct stat info {};
         if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
             if (fd >= 0) ::close(fd);
-            refuse(res, 404, "not found");
-            return httplib::Server::HandlerResponse::Handled;
+            return refusal(404, "not found");
         }
-        auto file = std::make_shared<OpenFile>(fd);
-        const auto size = static_cast<size_t>(info.st_size);
-        // The library would cut a Range out of the answer without checking it against the file
-        // (a 200 with a Content-Range, or lengths never sent). The whole file is always a
-        // correct answer; the request object is ours to change, it is only handed over as const.
-        const_cast<httplib::Request&>(req).ranges.clear();
-        res.status = 200;
-        if (size == 0) {
-            res.set_content("", contentType(real));
-        } else {
-            res.set_content_provider(size, contentType(real),
-                                     [file](size_t offset, size_t length, httplib::DataSink& sink) {
-                                         char buffer[kReadPiece];
-                                         const size_t want = std::min(length, sizeof buffer);
-                                         const ssize_t got =
-                                             ::pread(file->fd, buffer, want, static_cast<off_t>(offset));
-                                         if (got <= 0) return false;  // the file shrank: cut the response
-                                         return sink.write(buffer, static_cast<size_t>(got));
-                                     });
-        }
-        return httplib::Server::HandlerResponse::Handled;
+        ServedAnswer answer;
+        answer.status = 200;
+        answer.contentType = contentType(real);
+        answer.fd = fd;
+        answer.size = info.st_size;
+        return answer;
     }
 
 private:
@@ -184,15 +149,30 @@ int runServe(int argc, char** argv) {
     std::string dir;
     std::string host = kDefaultHost;
     long port = kDefaultPort;
+    HttpServerLimits limits;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             return printHelp("veltrasco-feed serve", kServeHelp);
         }
-        if (arg == "--host" || arg == "--port") {
+        if (arg == "--host" || arg == "--port" || arg == "--head-timeout" || arg == "--max-connections") {
             if (i + 1 >= argc) return usageError(arg + " needs a value");
             const char* value = argv[++i];
-            if (arg == "--host") {
+            if (arg == "--max-connections") {
+                errno = 0;
+                char* end = nullptr;
+                const long count = std::strtol(value, &end, 10);
+                if (errno != 0 || !*value || *end != '\0' || count < 1 || count > 100000)
+                    return usageError(std::string("--max-connections takes 1 to 100000, not ") + value);
+                limits.maxConnections = static_cast<int>(count);
+            } else if (arg == "--head-timeout") {
+                errno = 0;
+                char* end = nullptr;
+                const long seconds = std::strtol(value, &end, 10);
+                if (errno != 0 || !*value || *end != '\0' || seconds < 1 || seconds > 3600)
+                    return usageError(std::string("--head-timeout takes 1 to 3600 seconds, not ") + value);
+                limits.headTimeoutMs = static_cast<int>(seconds * 1000);
+            } else if (arg == "--host") {
                 host = value;
                 if (host.empty()) return usageError("--host needs an address");
             } else {
@@ -228,49 +208,42 @@ int runServe(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
 
     const FeedServer feed{std::string(resolved)};
-    httplib::Server server;
-    server.set_keep_alive_timeout(kKeepAliveSeconds);
-    server.set_pre_routing_handler(
-        [&feed](const httplib::Request& req, httplib::Response& res) { return feed.handle(req, res); });
-    server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::fprintf(stderr, "%s %s %s %d\n", req.remote_addr.c_str(), printable(req.method).c_str(),
-                     printable(req.target).c_str(), res.status);
-        std::fflush(stderr);
-    });
-
-    int bound = -1;
-    if (port == 0) {
-        bound = server.bind_to_any_port(host);
-    } else if (server.bind_to_port(host, static_cast<int>(port))) {
-        bound = static_cast<int>(port);
-    }
-    if (bound <= 0) {
-        std::fprintf(stderr, "veltrasco-feed serve: cannot listen on %s port %ld%s\n", host.c_str(), port,
+    StaticHttpServer server([&feed](const ServedRequest& req) { return feed.handle(req); },
+                            [](const ServedRequest& req, int status) {
+                                std::fprintf(stderr, "%s %s %s %d\n", req.peer.c_str(),
+                                             printable(req.method.empty() ? "-" : req.method).c_str(),
+                                             printable(req.target.empty() ? "-" : req.target).c_str(), status);
+                                std::fflush(stderr);
+                            },
+                            limits);
+    std::string error;
+    if (!server.listen(host, static_cast<int>(port), error)) {
+        std::fprintf(stderr, "veltrasco-feed serve: cannot listen on %s port %ld: %s%s\n", host.c_str(), port,
+                     error.c_str(),
                      port > 0 && port < 1024 ? " (ports below 1024 need privileges; try --port 8080)" : "");
         return kExitFailed;
     }
+    const int bound = server.port();
     const bool v6 = host.find(':') != std::string::npos;
     std::fprintf(stdout, "serving %s on http://%s%s%s:%d/\n", dir.c_str(), v6 ? "[" : "", host.c_str(),
                  v6 ? "]" : "", bound);
     std::fflush(stdout);
 
-    std::atomic<bool> listenEnded{false};
-    std::atomic<bool> stoppedBySignal{false};
+    std::atomic<bool> signalled{false};
+    std::atomic<bool> runEnded{false};
     std::thread waiter([&] {
         int received = 0;
         sigwait(&signals, &received);
-        if (listenEnded) return;
-        stoppedBySignal = true;
-        // A stop before the accept loop runs would be lost: wait until it does.
-        while (!server.is_running() && !listenEnded) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (!listenEnded) server.stop();
+        if (runEnded) return;
+        signalled = true;
+        server.stop();
     });
-    const bool listened = server.listen_after_bind();
-    listenEnded = true;
-    if (!stoppedBySignal) pthread_kill(waiter.native_handle(), SIGTERM);
+    server.run();
+    runEnded = true;
+    if (!signalled) pthread_kill(waiter.native_handle(), SIGTERM);
     waiter.join();
-    if (stoppedBySignal) return 0;
-    if (!listened) std::fprintf(stderr, "veltrasco-feed serve: the server stopped unexpectedly\n");
+    if (signalled) return 0;
+    std::fprintf(stderr, "veltrasco-feed serve: the server stopped unexpectedly\n");
     return kExitFailed;
 }
 
