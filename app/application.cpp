@@ -23,7 +23,12 @@ Application::Application(Window* owner, StatusBar* status, SettingsStore* settin
     services_.status = status;
     services_.chooseSavePath = std::move(chooseSavePath);
     services_.busyReason = [this] { return live_.busyReason(); };
-    services_.beginLongWork = [this] { return live_.begin(LiveWork::Job::Other); };
+    services_.beginLongWork = [this] {
+        if (live_.begin(LiveWork::Job::Other)) return true;
+        const char* why = live_.busyReason();
+        status_->SetMessage(why ? why : LiveWork::kBusyText);
+        return false;
+    };
     services_.endLongWork = [this] { live_.end(); };
     services_.keepGoing = [this] { return live_.keepGoing(); };
     services_.requestStop = [this] { live_.requestStop(); };

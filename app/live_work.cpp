@@ -31,14 +31,7 @@ void LiveWork::end() {
     stopAsked_ = false;
 }
 
-const char* LiveWork::busyReason() const {
-    switch (job_) {
-        case Job::None: return nullptr;
-        case Job::DataUpdate: return kUpdatingText;
-        case Job::Other: return kBusyText;
-    }
-    return nullptr;
-}
+const char* LiveWork::busyReason() const { return job_ == Job::DataUpdate ? kUpdatingText : nullptr; }
 
 bool LiveWork::quitting() { return Interrupted() || AppContext::Get().quitRequested(); }
 

@@ -22,7 +22,8 @@ public:
     bool begin(Job job);
     void end();
     Job job() const { return job_; }
-    // Null when nothing runs, else why a new job or an action on the data must wait.
+    // While the data is being updated, why an action on the data must wait; else null (a
+    // second long job is refused by begin).
     const char* busyReason() const;
 
     // Lets the window breathe (at most every kPumpIntervalMs); false when the work is to stop.
