@@ -48,8 +48,9 @@ inline constexpr const char* kProgramUsage =
     "  --help               this text\n"
     "  --version            the program's version\n"
     "\n"
-    "Any other option is refused; plain arguments are ignored. Only one copy runs per user: starting another hands its\n"
-    "command line to the running one and ends. Settings live in\n"
+    "Any other option is refused; plain arguments are ignored. Only one copy runs per user:\n"
+    "starting another brings the running one to the front, shows the page its --tab names,\n"
+    "and ends. Settings live in\n"
     "$XDG_CONFIG_HOME/veltrasco/registry (~/.config), the stock data and the user guide in\n"
     "$XDG_DATA_HOME/KVR/Stock Data (~/.local/share).\n";
 

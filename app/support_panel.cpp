@@ -11,6 +11,7 @@
 #include "ui/canvas.h"
 #include "ui/font.h"
 #include "ui/picture.h"
+#include "ui/scaled_picture.h"
 
 namespace vt {
 
@@ -22,6 +23,13 @@ SupportPanel::SupportPanel(Window* host, SettingsStore* settings, Picture* backg
       guideCover_(new Picture("GUIDE")) {
     Setup(host, kTemplate, nullptr);
     SetBackgroundPicture(background);
+    // The pictures grow with the page on a scaled display.
+    Picture* emblem = PictureAtDisplayScale(emblem_);
+    Picture* cover = PictureAtDisplayScale(guideCover_);
+    Release(emblem_);
+    Release(guideCover_);
+    emblem_ = emblem;
+    guideCover_ = cover;
 }
 
 SupportPanel::~SupportPanel() {

@@ -90,6 +90,40 @@ void BM_LoadAndList(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndList)->Unit(benchmark::kMillisecond);
 
+// A second start's share of the engine at 5000 and 20000 scored stocks of 500 bars: read,
+// check and list History.bin, then sort the listing by the short-term score, descending.
+void BM_LoadListAndSort(benchmark::State& state) {
+    const int32_t stocks = static_cast<int32_t>(state.range(0));
+    const std::string path = "/tmp/veltrasco_bench_scored_" + std::to_string(getpid()) + ".bin";
+    {
+        vt::feed::MarketOptions options;
+        options.stocks = stocks;
+        options.bars = 500;
+        options.seed = 7;
+        std::vector<uint8_t> image;
+        std::string error;
+        if (!vt::feed::generateMarketImage(options, image, error)) std::abort();
+        auto* scored = new vt::StockDatabase();
+        if (!vt::testing::adoptImageBytes(*scored, image)) std::abort();
+        auto* model = new vt::ScoringModel(nullptr);
+        model->rebuildReferenceSeries(*scored);
+        vt::computeAllScores(*scored, *model, nullptr);
+        if (!scored->saveFile(path)) std::abort();
+        vt::Release(model);
+        vt::Release(scored);
+    }
+    auto* database = new vt::StockDatabase();
+    for (auto _ : state) {
+        if (!database->loadFile(path)) state.SkipWithError("load failed");
+        vt::sortListing(*database->entries(), vt::kColumnShortTerm, true);
+        benchmark::DoNotOptimize(database->entries()->count());
+    }
+    state.counters["stocks"] = database->entries()->count();
+    vt::Release(database);
+    vt::platform::removeFile(path);
+}
+BENCHMARK(BM_LoadListAndSort)->Arg(5000)->Arg(20000)->ArgName("stocks")->Unit(benchmark::kMillisecond);
+
 void BM_BuildList(benchmark::State& state) {
     vt::StockDatabase* database = loadedDatabase();
     for (auto _ : state) database->buildList(false);

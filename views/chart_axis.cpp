@@ -97,7 +97,9 @@ int32_t datePeriod(int32_t packedDate, DateUnit unit) {
         case DateUnit::Day: return packedDate;
         case DateUnit::Week: return floorDiv(dayNumber(packedDate) + 3, 7);  // weeks from Monday
         case DateUnit::Month: return year * 12 + month - 1;
+        case DateUnit::Month2: return year * 6 + (month - 1) / 2;
         case DateUnit::Quarter: return year * 4 + (month - 1) / 3;
+        case DateUnit::Month6: return year * 2 + (month - 1) / 6;
         case DateUnit::Year: return year;
         case DateUnit::Year2: return floorDiv(year, 2);
         case DateUnit::Year5: return floorDiv(year, 5);
@@ -169,8 +171,12 @@ DateAxis chooseDateAxis(const PriceSeries& series, int32_t first, int32_t count,
             tick.label.assign(label.data(), static_cast<size_t>(label.length()));
             const double w = textWidth(tick.label);
             tick.left = std::trunc(tick.centre) - std::trunc(w / 2);
+            // A label that would be cut at an edge of the strip moves inside it, unless its tick
+            // stands so far out that the label would no longer sit by it.
+            const double shifted = std::clamp(tick.left, stripLeft, stripRight - w);
+            tick.labelled = std::fabs(shifted - tick.left) <= w / 2 && w <= stripRight - stripLeft;
+            tick.left = shifted;
             tick.right = tick.left + w;
-            tick.labelled = tick.left >= stripLeft && tick.right <= stripRight;
             if (tick.labelled) {
                 if (tick.left < lastRight + gap) {
                     fits = false;

@@ -29,7 +29,7 @@ std::vector<int64_t> priceTicks(double low, double high, double step);
 // --- dates ---
 
 // The periods ticks mark, finest first.
-enum class DateUnit : int32_t { Day, Week, Month, Quarter, Year, Year2, Year5, Year10, kCount };
+enum class DateUnit : int32_t { Day, Week, Month, Month2, Quarter, Month6, Year, Year2, Year5, Year10, kCount };
 
 struct DateTick {
     int32_t bar = 0;     // oldest-first index of the first trading day of the period
@@ -55,8 +55,8 @@ void appendDateLabel(TextString& out, int32_t packedDate, int32_t previousDate, 
 
 // The ticks of the view's bars first .. first + count - 1 (oldest first) of series: bar j
 // of the view has its tick at x = x0 + j * spacing. The finest unit whose labels stand at
-// least gap apart and inside stripLeft .. stripRight; labels of that unit that would be cut
-// at the strip's edges are left unlabelled. A bar starts a period when the bar before it
+// least gap apart and inside stripLeft .. stripRight; a label that would be cut at an edge
+// of the strip moves inside it by up to half its width, and is left out beyond that. A bar starts a period when the bar before it
 // (in the series, in view or not) lies in another one; the series' oldest bar never does.
 DateAxis chooseDateAxis(const PriceSeries& series, int32_t first, int32_t count, double x0, double spacing,
                         double stripLeft, double stripRight, double gap,

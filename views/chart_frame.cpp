@@ -17,23 +17,35 @@ constexpr double kButtonGap = 2;
 constexpr double kLegendGap = 12;
 constexpr double kSwatch = 12;
 
-void placeHeader(ChartFrame& f, const ChartMeasure& m) {
-    f.title = {kHeaderTop, kHeaderTop, kTitleWidth, kHeaderRowHeight};
-    double x = kHeaderTop + kTitleWidth + 7;
+// Lays the header out in rows: the title box, the range buttons and the legend flow left to
+// right and wrap where the area ends, so that a narrow chart keeps every button whole.
+// Answers the header's height.
+double placeHeader(ChartFrame& f, const ChartMeasure& m) {
+    const double rowStep = kHeaderRowHeight + kHeaderTop;
+    const double right = f.width - 2;
+    double x = kHeaderTop, y = kHeaderTop;
+    auto place = [&](double w, double gapBefore) {
+        if (x > kHeaderTop && x + gapBefore + w > right) {
+            x = kHeaderTop;
+            y += rowStep;
+        } else if (x > kHeaderTop) {
+            x += gapBefore;
+        }
+        const ChartBox box{x, y, w, kHeaderRowHeight};
+        x += w;
+        return box;
+    };
+    f.title = place(kTitleWidth, 0);
     for (int32_t r = 0; r < kChartRangeCount; ++r) {
         const double w = std::ceil(m.width(chartRangeLabel(static_cast<ChartRange>(r)))) + kButtonPad;
-        f.ranges[r] = {x, kHeaderTop, w, kHeaderRowHeight};
-        x += w + kButtonGap;
+        f.ranges[r] = place(w, r == 0 ? 7 : kButtonGap);
     }
-    x += kLegendGap - kButtonGap;
     const char* labels[2] = {kChartShortAverageLabel, kChartLongAverageLabel};
     for (int32_t i = 0; i < 2; ++i) {
         const double w = kSwatch + 3 + std::ceil(m.width(labels[i])) + 4;
-        // An entry that would run past the area is left out rather than cut.
-        if (x + w <= f.width - 2) f.legend[i] = {x, kHeaderTop, w, kHeaderRowHeight};
-        else f.legend[i] = {x, kHeaderTop, 0, kHeaderRowHeight};
-        x += w + kLegendGap / 2;
+        f.legend[i] = place(w, i == 0 ? kLegendGap : kLegendGap / 2);
     }
+    return std::max(kChartHeader, y + rowStep);
 }
 
 } // namespace
@@ -46,14 +58,13 @@ void buildChartFrame(ChartFrame& f, const PriceSeries* series, const ChartView& 
     f.ascent = m.ascent;
     f.descent = m.descent;
     ChartLayoutOptions options;
-    options.header = kChartHeader;
     options.barLimit = INT32_MAX;
     const int32_t total = series ? series->count() : 0;
     f.first = std::clamp(view.first(), 0, std::max(total - 1, 0));
     f.count = std::clamp(view.count(), 0, total - f.first);
     f.volume = series && chartShowsVolume(series->symbol()) && series->highestVolume() > 0;
     options.volume = f.volume;
-    placeHeader(f, m);
+    options.header = placeHeader(f, m);
     // The heights do not depend on the label column, so the scale and its labels come first.
     f.layout = layOutChart(width, height, f.count, options);
     if (!series || f.count <= 0) return;

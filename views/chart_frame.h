@@ -65,6 +65,12 @@ inline constexpr const char* kChartLongAverageLabel = "MA200";
 void buildChartFrame(ChartFrame& out, const PriceSeries* series, const ChartView& view, double width, double height,
                      const ChartMeasure& measure);
 
+// The plot: the price and volume areas together.
+inline ChartBox chartPlot(const ChartFrame& f) {
+    const ChartBox& p = f.layout.priceArea;
+    return {p.x, p.y, p.width, p.height + f.layout.volumeArea.height};
+}
+
 // The x of the left edge of view slot j (the date tick and the candle's slot start there).
 inline double chartSlotX(const ChartFrame& f, double j) { return kChartLeft + j * f.layout.spacing; }
 

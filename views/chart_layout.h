@@ -30,6 +30,11 @@ inline constexpr uint32_t kChartUpColour = 0x0000FF;
 inline constexpr uint32_t kChartDownColour = 0xDF0000;
 inline constexpr uint32_t kChartGridColour = 0xA0A0A0;
 inline constexpr uint32_t kChartTextColour = 0x000000;
+inline constexpr uint32_t kChartShortAverageColour = 0xFF8C00;
+inline constexpr uint32_t kChartLongAverageColour = 0x8000A0;
+inline constexpr uint32_t kChartCrosshairColour = 0x404040;
+inline constexpr uint32_t kChartReadoutColour = 0xFFFFF0;
+inline constexpr uint32_t kChartDisabledTextColour = 0x909090;  // range buttons the series is too short for
 
 struct ChartBox {
     double x = 0;

@@ -260,5 +260,28 @@ TEST_F(DataCommit, LeftoversOfDeadSavesAreRemovedAndThoseOfLiveOnesKept) {
     ::close(hold[1]);
 }
 
+TEST_F(DataCommit, ASaveCutShortLeavesNothingForTheNextSaveToTrip) {
+    // As "score --write" runs killed one after another would: each cut save's temporary file
+    // goes with the next save, under the folder's lock.
+    oldState();
+    const std::string path = dir / "data/History.bin";
+    for (int step : {1, 2, 1, 2}) {
+        SCOPED_TRACE(step);
+        const ChildEnd end = platform::testing::runKilledAfterStep(step, [&] {
+            auto* db = new StockDatabase();
+            if (!db->adoptImage(blockOf(newImage)) || !db->saveFile(path)) ::_exit(3);
+        });
+        ASSERT_EQ(end, ChildEnd::Killed);
+        EXPECT_EQ(dataFolderNames().size(), 2u);  // the old file and one cut temporary file
+        EXPECT_EQ(dir.read("data/History.bin"), textOf(oldImage));
+    }
+    auto* db = new StockDatabase();
+    ASSERT_TRUE(db->adoptImage(blockOf(newImage)));
+    ASSERT_TRUE(db->saveFile(path)) << db->lastError();
+    Release(db);
+    EXPECT_EQ(dataFolderNames(), (std::vector<std::string>{"History.bin"}));
+    EXPECT_EQ(dir.read("data/History.bin"), textOf(newImage));
+}
+
 }  // namespace
 }  // namespace vt

@@ -401,6 +401,12 @@ TEST_F(ProgramTest, ASecondCopyHandsItsCommandLineToTheRunningOneAndEnds) {
     // The running copy goes on, and closes cleanly when asked to.
     EXPECT_TRUE(first.running());
     EXPECT_EQ(first.stop(SIGTERM), 0) << readFile(dir_ / "first.err");
+    // It showed the page the second copy named: that is the page it keeps for its next start.
+    RegistryKey settings;
+    ASSERT_EQ(RegistryKey::open(RegistryRoot::CurrentUser, "Software\\KVR\\Veltrasco", settings), RegistryStatus::Ok);
+    std::string page;
+    ASSERT_EQ(settings.queryValue("LastPage", page), RegistryStatus::Ok);
+    EXPECT_EQ(page, "3");
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ TEST_F(FolderConnectionTest, WhatCannotBeReadIsA404NamingTheFile) {
     dir_.write("feed/locked", "secret");
     ::chmod((dir_ / "feed/locked").c_str(), 0);
     ASSERT_EQ(::mkfifo((dir_ / "feed/fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir_ / "gone", dir_ / "feed/dangling");
     const bool root = ::geteuid() == 0; // root reads a file of mode 0
     const struct {
         const char* path;
@@ -79,6 +80,7 @@ TEST_F(FolderConnectionTest, WhatCannotBeReadIsA404NamingTheFile) {
         {"Tarnwell", "Tarnwell"},
         {"Tarnwell/Info.txt/more", "Tarnwell/Info.txt/more"},
         {"fifo", "fifo"},
+        {"dangling", "dangling"},
         {"locked", "locked"},
     };
     FolderConnection folder(dir_ / "feed");

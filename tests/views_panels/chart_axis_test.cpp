@@ -102,13 +102,29 @@ TEST(ChartLabels, NoTwoOverlapAndNoneIsCutAtAnySpanAndSize) {
     struct Size {
         int w, h;
     };
-    const Size sizes[] = {{300, 150}, {602, 259}, {900, 420}, {1600, 900}};
+    // From the narrowest the Stocks page gives the chart up to a large window.
+    const Size sizes[] = {{201, 259}, {300, 150}, {602, 259}, {900, 420}, {1600, 900}};
     const int32_t spans[] = {20, 45, 65, 130, 260, 520, 1300, 2610, kYears25};
     const double levels[] = {12.5, 1400, 16400};
     for (const double level : levels) {
         PriceSeries* series = seriesFrom(level > 10000 ? "_DJI" : "XYZ", weekdayBars(kYears25, 2020, level));
         for (const Size& size : sizes) {
             PaintedChart p(series, size.w, size.h);
+            {
+                // The header's boxes stand whole inside the area, apart, and above the plot.
+                SCOPED_TRACE(::testing::Message() << "header at " << size.w << "x" << size.h);
+                std::vector<ChartBox> boxes = {p.chart.titleBox()};
+                for (int32_t r = 0; r < kChartRangeCount; ++r) boxes.push_back(p.chart.rangeButton(static_cast<ChartRange>(r)));
+                boxes.push_back(p.chart.legendEntry(ChartAverage::Short));
+                boxes.push_back(p.chart.legendEntry(ChartAverage::Long));
+                for (size_t i = 0; i < boxes.size(); ++i) {
+                    EXPECT_GT(boxes[i].width, 0) << i;
+                    EXPECT_GE(boxes[i].x, 0) << i;
+                    EXPECT_LE(boxes[i].x + boxes[i].width, size.w) << i;
+                    EXPECT_LE(boxes[i].y + boxes[i].height, p.chart.layout().priceArea.y) << i;
+                    for (size_t j = 0; j < i; ++j) EXPECT_FALSE(overlaps(boxes[i], boxes[j])) << i << " and " << j;
+                }
+            }
             for (const int32_t span : spans) {
                 SCOPED_TRACE(::testing::Message() << "level " << level << ", " << size.w << "x" << size.h << ", "
                                                   << span << " bars");
@@ -160,6 +176,8 @@ TEST(ChartLabels, DateTextsForEachUnit) {
         {history::packDate(2008, 4, 1), history::packDate(2008, 3, 31), DateUnit::Day, "Apr"},
         {history::packDate(2008, 4, 1), history::packDate(2008, 3, 31), DateUnit::Quarter, "Apr"},
         {history::packDate(2010, 1, 4), history::packDate(2009, 12, 31), DateUnit::Year5, "2010"},
+        {history::packDate(2008, 7, 1), history::packDate(2008, 6, 30), DateUnit::Month6, "Jul"},
+        {history::packDate(2008, 3, 3), history::packDate(2008, 2, 29), DateUnit::Month2, "Mar"},
     };
     for (const Case& c : cases) {
         TextString t;
@@ -537,7 +555,7 @@ TEST(ChartAverages, SwitchesAreRememberedAndDrawn) {
         int n = 0;
         const ChartLayout& l = p.chart.layout();
         for (int y = static_cast<int>(l.priceArea.y); y < l.priceArea.y + l.priceArea.height; ++y)
-            for (int x = 0; x < p.width; ++x) n += p.memory.bitmap().pixel(x, y) == platform::Color{0xFF8C00};
+            for (int x = 0; x < p.width; ++x) n += p.memory.bitmap().pixel(x, y) == platform::Color{kChartShortAverageColour};
         return n;
     };
     EXPECT_EQ(orange(), 0);

@@ -16,7 +16,6 @@ namespace {
 
 using namespace platform;
 
-constexpr Color kReadoutColour = 0xFFFFF0;
 
 class ChartPage : public PanelsTest {
 protected:
@@ -78,7 +77,7 @@ TEST_F(ChartPage, TheReadOutFollowsThePointerAndLeavesWithIt) {
         ASSERT_GT(box.width, 0);
         // The box stands clear of the crosshair and is painted.
         EXPECT_TRUE(box.x > chart->wickOf(bar) || box.x + box.width < chart->wickOf(bar)) << box.x;
-        EXPECT_GT(shareOf(pixels(), areaRect(box), kReadoutColour), 0.4);
+        EXPECT_GT(shareOf(pixels(), areaRect(box), kChartReadoutColour), 0.4);
     }
     // Off the chart: the crosshair goes and the bars show again where the box was.
     const ChartBox last = chart->readoutBox();
@@ -86,7 +85,7 @@ TEST_F(ChartPage, TheReadOutFollowsThePointerAndLeavesWithIt) {
     backend_.injectMouseMove(surface(), {list.left + 20, list.top + 20});
     settle();
     EXPECT_EQ(chart->crosshairBar(), -1);
-    EXPECT_LT(shareOf(pixels(), areaRect(last), kReadoutColour), 0.01);
+    EXPECT_LT(shareOf(pixels(), areaRect(last), kChartReadoutColour), 0.01);
 }
 
 TEST_F(ChartPage, TheWheelZoomsAroundThePointerAndADragPans) {

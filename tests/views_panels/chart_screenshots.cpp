@@ -159,6 +159,16 @@ int main(int argc, char** argv) {
             d.shot("goog_zoomed_readout");
             d.chart("MSFT");
             d.shot("msft_default");
+            // The narrowest the page gives the chart: a third of its first width.
+            StocksPanel* stocks = shell->stocks();
+            Bounds r;
+            if (stocks->ControlRect(StocksPanel::kChartArea, r)) {
+                stocks->MoveControl(StocksPanel::kChartArea, Bounds{r.x, r.y, r.width / 3, r.height});
+                chart->layOut(r.width / 3, r.height);
+                d.range(ChartRange::Year1);
+                d.hover(plot.x + 60, midY);
+                d.shot("msft_narrowest_1y_readout");
+            }
         } else {
             d.chart("_DJI");
             d.shot("dow_default");
