@@ -1,5 +1,7 @@
 #include "app/support_panel.h"
 
+#include "core/progress_sink.h"
+
 #include <string>
 
 #include "app/shell_opener.h"
@@ -52,11 +54,11 @@ intptr_t SupportPanel::OnCommand(int32_t command, intptr_t argument, void* sourc
             return 1;
         case kEventCommand:
             if (argument == kGuideCover) {
-                if (settings_) openUserGuide(*settings_);
+                if (settings_) tell(openUserGuide(*settings_).withContext("Could not open the user guide"));
             } else if (argument == kUpdatesLink) {
-                openWebPage(kVendorDownloadPage);
+                tell(openWebPage(kVendorDownloadPage).withContext("Could not open the web page"));
             } else if (argument == kHomeLink) {
-                openWebPage(kVendorHomePage);
+                tell(openWebPage(kVendorHomePage).withContext("Could not open the web page"));
             }
             return 1;
         default:
@@ -64,6 +66,10 @@ intptr_t SupportPanel::OnCommand(int32_t command, intptr_t argument, void* sourc
             if (IsPanelEvent(command)) return 1;
             return Panel::OnCommand(command, argument, source);
     }
+}
+
+void SupportPanel::tell(const Status& result) {
+    if (!result.ok() && status_) status_->SetMessage(result.reason().c_str());
 }
 
 void SupportPanel::drawCaption(Canvas& canvas, const DrawItemRecord& item, const char* text, bool centred) {

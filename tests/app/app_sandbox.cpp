@@ -46,7 +46,7 @@ AppSandbox::AppSandbox()
             {"ALL_PROXY", std::nullopt}}) {
     SetDocumentOpener([this](const char* type, const char* target) {
         opened.emplace_back(type ? type : "", target ? target : "");
-        return 0;
+        return openFailure.empty() ? Status::Ok() : Status::Error(openFailure);
     });
 }
 

@@ -137,7 +137,8 @@ TEST_F(MainWindowTest, TheStartSequenceWithoutADataServer) {
     EXPECT_EQ(GetWindowText(main->handle()), "Veltrasco");
     EXPECT_FALSE(bar->sizeGrip());
     EXPECT_TRUE(bar->IsBarVisible());
-    EXPECT_STREQ(bar->displayedText(), "Ready.");
+    // The reason stays in the message part instead of a bare "Ready.".
+    EXPECT_EQ(std::string(bar->displayedText()).rfind("No data from the data server: ", 0), 0u) << bar->displayedText();
     ASSERT_EQ(bar->partCount(), 2);  // no data date without data
     EXPECT_EQ(main->versionPart(), 1);
     EXPECT_STREQ(bar->partText(1), "Version 1.4");
@@ -236,6 +237,17 @@ TEST_F(MainWindowTest, TheSupportPageDrawsItsPicturesAndOpensTheGuideAndTheWebPa
     for (int32_t id : {SupportPanel::kAboutHeading, SupportPanel::kVersionText, SupportPanel::kGuideHint})
         clickControl(support->ControlHandle(id));
     EXPECT_TRUE(opened.empty());
+
+    // An opener that fails is told on the status line, with its reason.
+    openFailure = "no browser here";
+    for (const auto& c : clicks) {
+        main->statusBar()->SetMessage("before");
+        clickControl(support->ControlHandle(c.control));
+        const std::string told = main->statusBar()->displayedText();
+        EXPECT_EQ(told, std::string(c.control == SupportPanel::kGuideCover ? "Could not open the user guide"
+                                                                           : "Could not open the web page") +
+                            ": no browser here");
+    }
     Release(main);
 }
 
@@ -890,12 +902,13 @@ TEST_F(MainWindowTest, DroppedFilesChangeNothing) {
     ASSERT_TRUE(main);
     main->Start();
     settle();
+    const std::string shown = main->statusBar()->displayedText();
     DroppedFiles dropped;
     dropped.paths = {dir_ / "History.bin"};
     SendMessage(main->handle(), msg::DropFiles, reinterpret_cast<WParam>(&dropped), 0);
     settle();
     EXPECT_EQ(main->application()->selectedIndex(), 0);
-    EXPECT_STREQ(main->statusBar()->displayedText(), "Ready.");
+    EXPECT_EQ(main->statusBar()->displayedText(), shown);
     EXPECT_FALSE(AppContext::Get().quitRequested());
     Release(main);
 }

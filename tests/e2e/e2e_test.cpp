@@ -101,7 +101,7 @@ protected:
                 {"ALL_PROXY", std::nullopt}}) {
         SetDocumentOpener([this](const char* type, const char* target) {
             opened.emplace_back(std::string(type) + " " + target);
-            return 0;
+            return Status::Ok();
         });
     }
     ~ProgramTest() override {
@@ -335,7 +335,7 @@ TEST_F(ProgramTest, AnUnreachableServerLeavesAnEmptyListingAndNoNotice) {
     ASSERT_TRUE(seen.started);
     EXPECT_EQ(seen.result, FeedUpdateResult::InfoUnavailable);
     EXPECT_EQ(seen.listed, 0);
-    EXPECT_EQ(seen.message, "Ready.");
+    EXPECT_EQ(seen.message.rfind("No data from the data server: ", 0), 0u) << seen.message;
     EXPECT_EQ(seen.parts, std::vector<std::string>{"Version 1.4"});
     EXPECT_EQ(notices, 0);
     EXPECT_FALSE(seen.quitting);
