@@ -412,5 +412,20 @@ TEST_F(ProgramTest, ASecondCopyHandsItsCommandLineToTheRunningOneAndEnds) {
     EXPECT_EQ(page, "3");
 }
 
+TEST_F(ProgramTest, AStartWhoseDataCannotBeSavedSaysWhyInsteadOfReady) {
+    serve();
+    // The data folder cannot be made: a file stands where its parent folder would be.
+    writeFile(dir_ / "data", "in the way");
+    const Seen seen = start();
+    ASSERT_TRUE(seen.started);
+    EXPECT_EQ(seen.result, FeedUpdateResult::Downloaded);
+    EXPECT_EQ(seen.listed, kListedStocks);
+    EXPECT_EQ(seen.message.rfind(kSaveFailedPrefix, 0), 0u) << seen.message;
+    EXPECT_GT(seen.message.size(), std::string(kSaveFailedPrefix).size()) << "the reason is told";
+    // The date of data that is not on disk is not recorded.
+    EXPECT_NE(storedSetting(kLastGoodDateSetting), "20081024");
+    EXPECT_EQ(readFile(dir_ / "data"), "in the way");
+}
+
 }  // namespace
 }  // namespace vt
