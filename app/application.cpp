@@ -22,6 +22,16 @@ Application::Application(Window* owner, StatusBar* status, SettingsStore* settin
     services_.settings = settings;
     services_.status = status;
     services_.chooseSavePath = std::move(chooseSavePath);
+    services_.busyReason = [this] { return live_.busyReason(); };
+    services_.beginLongWork = [this] {
+        if (live_.begin(LiveWork::Job::Other)) return true;
+        const char* why = live_.busyReason();
+        status_->SetMessage(why ? why : LiveWork::kBusyText);
+        return false;
+    };
+    services_.endLongWork = [this] { live_.end(); };
+    services_.keepGoing = [this] { return live_.keepGoing(); };
+    services_.requestStop = [this] { live_.requestStop(); };
 
     // The Stocks panel first: it makes the stock database the others work on.
     panels_[kStocksPage] = makeStocksPanel(this, services_, background);
@@ -40,7 +50,9 @@ Application::Application(Window* owner, StatusBar* status, SettingsStore* settin
     panels_[kScreeningPage] = makeScreeningPanel(this, services_, background);
     panels_[kBacktestPage] = makeBacktestPanel(this, services_, background);
     panels_[kAnalysisPage] = makeAnalysisPanel(this, services_, background);
-    panels_[kSupportPage] = new SupportPanel(this, settings, background);
+    SupportPanel* support = new SupportPanel(this, settings, background);
+    support->setStatus(status);
+    panels_[kSupportPage] = support;
 
     for (int32_t i = 0; i < kPageCount; ++i) AddTab(kPageLabels[i], nullptr, nullptr)->AddChild(panels_[i]);
 }
@@ -63,7 +75,12 @@ Application::~Application() {
 void Application::wireFeed() {
     DataFeedHooks hooks;
     hooks.loadMarketSeries = [this] { scoring_->rebuildReferenceSeries(*services_.database); };
-    hooks.computeScores = [this] { computeAllScores(*services_.database, *scoring_, status_); };
+    // At the start only the program's end stops the scoring pass: a half-scored file is never saved.
+    hooks.computeScores = [this] {
+        (void)computeAllScores(*services_.database, *scoring_, status_, [this] { return live_.keepGoingUnlessQuitting(); });
+    };
+    hooks.waitForNetwork = [this] { return live_.waitStep(); };
+    hooks.quitting = [] { return LiveWork::quitting(); };
     hooks.repaintStockList = [this] {
         if (services_.repaintStockList) services_.repaintStockList();
     };
@@ -79,7 +96,17 @@ void Application::wireFeed() {
     });
 }
 
-FeedUpdateResult Application::updateDataFeed() { return feed_->updateDataFeed(); }
+FeedUpdateResult Application::updateDataFeed() {
+    if (!live_.begin(LiveWork::Job::DataUpdate)) return FeedUpdateResult::Stopped;
+    const FeedUpdateResult result = feed_->updateDataFeed();
+    live_.end();
+    return result;
+}
+
+std::string Application::startNotice() const {
+    const std::string& notice = feed_->notice();
+    return notice.empty() ? std::string("Ready.") : notice;
+}
 
 intptr_t Application::OnCommand(int32_t command, intptr_t argument, void* source) {
     // The data listener's command 156 never comes here: the feed listens to its own session.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "app/live_work.h"
 #include "database/feed_update.h"
 #include "ui/tab_control.h"
 #include "views/panel_host.h"
@@ -45,8 +46,13 @@ public:
     // to the owner.
     intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override;
 
-    // The data-feed update of the start sequence.
+    // The data-feed update of the start sequence; the window stays live while it waits on the
+    // network, and the pages' actions on the data are refused meanwhile.
     FeedUpdateResult updateDataFeed();
+    // What the message part shows once the update is over: "Ready." or the update's notice.
+    std::string startNotice() const;
+    // Long work on the window's thread.
+    LiveWork& liveWork() { return live_; }
     DataFeed* feed() const { return feed_; }
     // Line 4 of Info.txt, empty until it was read.
     const TextString& serverVersion() const { return feed_->serverVersion(); }
@@ -65,6 +71,7 @@ private:
 
     StatusBar* status_;
     SettingsStore* settings_;
+    LiveWork live_;
     ScoringModel* scoring_ = nullptr;
     ScreenCriteria criteria_{};
     CriteriaScreen screen_{&criteria_};

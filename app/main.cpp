@@ -3,13 +3,17 @@
 #include <cstdio>
 #include <string>
 
+#include "app/interrupt.h"
 #include "app/program.h"
 #include "app/version.h"
 #include "platform/window/window.h"
 
 namespace {
 
-void onStopSignal(int) { vt::platform::RequestStop(); }
+void onStopSignal(int) {
+    vt::NoteInterrupt();
+    vt::platform::RequestStop();
+}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -170,9 +171,10 @@ void MainWindow::Start() {
     app.PumpPaint();
     feedResult_ = application_->updateDataFeed();
     app.PumpPaint();
-    // Settings reset for damage are worth more than "Ready.": the user must learn where the old file went.
+    // Settings reset for damage come first: the user must learn where the old file went once, while
+    // the update's notice (a failure, the offline start) is there again at the next start.
     const std::string damage = settings_ ? settings_->damageNotice() : std::string();
-    statusBar_->SetMessage(damage.empty() ? kReadyText : damage.c_str());
+    statusBar_->SetMessage(damage.empty() ? application_->startNotice().c_str() : damage.c_str());
     // The page of the last run (a --tab given now is chosen after this).
     if (settings_) application_->SelectTab(readLastPage(*settings_, application_->tabCount()), false);
     checkVersion();
@@ -188,7 +190,11 @@ void MainWindow::checkVersion() {
     const int32_t answer = notice->RunModal();
     Release(notice);
     startOutcome_ = outcomeOfNotice(verdict.offer, answer);
-    if (startOutcome_ == StartOutcome::DownloadThenQuit) openWebPage(kVendorDownloadPage);
+    if (startOutcome_ == StartOutcome::DownloadThenQuit) {
+        // The program ends next: stderr is where the reason can still be read.
+        const Status opened = openWebPage(kVendorDownloadPage);
+        if (!opened.ok()) std::fprintf(stderr, "veltrasco: could not open %s: %s\n", kVendorDownloadPage, opened.reason().c_str());
+    }
     if (startOutcome_ != StartOutcome::Run) AppContext::Get().RequestQuit();
 }
 
@@ -267,7 +273,9 @@ bool MainWindow::TranslateAccelerator(const platform::MessageRecord& m) {
         return true;
     }
     if (k == key::F1 && !control) {
-        if (settings_) openUserGuide(*settings_);
+        const Status opened = settings_ ? openUserGuide(*settings_) : Status::Error("no settings");
+        if (!opened.ok() && statusBar_)
+            statusBar_->SetMessage(opened.withContext("Could not open the user guide").reason().c_str());
         return true;
     }
     return false;

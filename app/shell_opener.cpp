@@ -74,23 +74,27 @@ std::vector<std::string> ShellOpener::argumentVector(const char* target, const c
     return argv;
 }
 
-int32_t ShellOpener::Open(const char* target, const char* arguments) {
-    if (!target) return kStartFailed;
+Status ShellOpener::Open(const char* target, const char* arguments) {
+    if (!target) return Status::Error("nothing to open");
     const std::vector<std::string> argv = argumentVector(target, arguments);
-    if (argv.empty()) return platform::openWithDesktop(target) ? kOpened : kStartFailed;
-    return platform::startProgram(argv) >= 0 ? kOpened : kStartFailed;
+    if (argv.empty()) {
+        if (platform::openWithDesktop(target)) return Status::Ok();
+        return Status::Error(std::string("the desktop's handler could not be started for ") + target);
+    }
+    if (platform::startProgram(argv) >= 0) return Status::Ok();
+    return Status::Error("cannot start " + argv[0] + " for " + target);
 }
 
 void SetDocumentOpener(DocumentOpener opener) { documentOpener() = std::move(opener); }
 
-int32_t openDocument(const char* fileType, const char* target) {
+Status openDocument(const char* fileType, const char* target) {
     if (const DocumentOpener& opener = documentOpener()) return opener(fileType, target);
     ShellOpener* shell = new ShellOpener(fileType);
-    const int32_t result = shell->Open(target);
+    const Status result = shell->Open(target);
     Release(shell);
     return result;
 }
 
-int32_t openWebPage(const char* address) { return openDocument(".htm", address); }
+Status openWebPage(const char* address) { return openDocument(".htm", address); }
 
 }  // namespace vt

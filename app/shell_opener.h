@@ -14,14 +14,13 @@
 #include <vector>
 
 #include "core/base_object.h"
+#include "core/status.h"
 #include "core/text_string.h"
 
 namespace vt {
 
 class ShellOpener : public BaseObject {
 public:
-    static constexpr int32_t kOpened = 0;
-    static constexpr int32_t kStartFailed = 775;
     // Registry texts are read through buffers of this size.
     static constexpr uint32_t kValueBufferSize = 260;
 
@@ -31,9 +30,9 @@ public:
     // Empty when no program is associated with the file type.
     const TextString& programPath() const { return programPath_; }
 
-    // 0 when the program (or the desktop's handler) was started, 775 when it could not be.
+    // Ok when the program (or the desktop's handler) was started; else why it could not be.
     // arguments, when given, travel as one further argument.
-    int32_t Open(const char* target, const char* arguments = nullptr);
+    Status Open(const char* target, const char* arguments = nullptr);
 
     // What Open starts: the program path, the target, then the arguments when given. Empty when
     // the target goes to the desktop's handler (a "mailto:" address, or no association).
@@ -50,11 +49,11 @@ private:
 
 // Where the program opens documents and pages: the file type and the target. Tests and
 // automation replace it; by default a ShellOpener of that type opens the target.
-using DocumentOpener = std::function<int32_t(const char* fileType, const char* target)>;
+using DocumentOpener = std::function<Status(const char* fileType, const char* target)>;
 void SetDocumentOpener(DocumentOpener opener);
-int32_t openDocument(const char* fileType, const char* target);
+Status openDocument(const char* fileType, const char* target);
 
 // A web address, through the association of ".htm".
-int32_t openWebPage(const char* address);
+Status openWebPage(const char* address);
 
 }  // namespace vt

@@ -42,15 +42,6 @@ private:
 
 }  // namespace
 
-const char* StatusBarException::what() const noexcept {
-    switch (code_) {
-        case kNoControl: return "the status bar control cannot be created";
-        case kNoDeviceContext: return "no device context for the status bar";
-        case kNoFont: return "the status bar control has no font";
-        default: return "status bar failure";
-    }
-}
-
 StatusBar::StatusBar(const char* defaultText) : defaultText_(new TextString(defaultText ? defaultText : kDefaultText)) {
     SetKind(kKindStatusBar);
     setVisibleFlag(false);
@@ -237,13 +228,13 @@ vt::Font* StatusBar::drawingFont() {
     return fallbackFont_;
 }
 
-void StatusBar::createControl() {
-    if (controlExists_ || !IsWindow(hostHandle())) return;
+Status StatusBar::createControl() {
+    if (controlExists_ || !IsWindow(hostHandle())) return Status::Ok();
     Style style = style::Child | style::ClipSiblings | style::ClipChildren;
     if (IsVisible()) style |= style::Visible;
     if (sizeGrip_) style |= status_style::SizeGrip;
     control_ = CreateWindow(kControlClass, defaultText_->data(), style, Rect{}, hostHandle(), kControlId);
-    if (!control_) throw StatusBarException(StatusBarException::kNoControl);
+    if (!control_) return Status::Error("the status bar control cannot be created");
     controlExists_ = true;
     // The host's draw-item message names this object; the registry vouches for it.
     AppContext::Get().RegisterWindow(control_, this);
@@ -251,9 +242,10 @@ void StatusBar::createControl() {
     int borders[3] = {0, 0, 0};
     SendMessage(control_, msg::StatusGetBorders, 0, reinterpret_cast<LParam>(borders));
     const FontRef controlFont = GetWindowFont(control_);
-    if (!controlFont) throw StatusBarException(StatusBarException::kNoFont);
+    if (!controlFont) return Status::Error("the status bar control has no font");
     SendMessage(control_, msg::StatusSetMinHeight, static_cast<WParam>(controlFont->height() + 9));
     placeControl();
+    return Status::Ok();
 }
 
 void StatusBar::destroyControl() {
@@ -291,14 +283,14 @@ void StatusBar::RedrawPart(int index) {
     if (!hasControl() || !IsWindowVisible(control_)) return;
     Rect r;
     if (!SendMessage(control_, msg::StatusGetRect, static_cast<WParam>(index), reinterpret_cast<LParam>(&r))) return;
-    try {
-        ControlDc dc(control_);
-        if (!dc.get()) throw StatusBarException(StatusBarException::kNoDeviceContext);
-        // Inside the part's sunken edge, where owner drawing goes.
-        DrawPart(index, *dc.get(), r.inflatedBy(-1, -1));
-    } catch (const StatusBarException& e) {
-        lastFailure_ = e.code();
+    ControlDc dc(control_);
+    if (!dc.get()) {
+        lastFailure_ = Status::Error("no device context for the status bar");
+        return;
     }
+    // Inside the part's sunken edge, where owner drawing goes.
+    const Status drawn = DrawPart(index, *dc.get(), r.inflatedBy(-1, -1));
+    if (!drawn.ok()) lastFailure_ = drawn;
 }
 
 void StatusBar::InvalidateAll() {
@@ -307,14 +299,14 @@ void StatusBar::InvalidateAll() {
 
 void StatusBar::PumpMessages(int limit) { AppContext::Get().PumpPending(limit); }
 
-void StatusBar::DrawPart(int index, DeviceContext& dc, const Rect& rect) {
+Status StatusBar::DrawPart(int index, DeviceContext& dc, const Rect& rect) {
     const Rect inner = rect.inflatedBy(-2, -2);
-    if (inner.isEmpty() || index < 0 || index >= partCount_) return;
+    if (inner.isEmpty() || index < 0 || index >= partCount_) return Status::Ok();
     const Color face = sysColor(SysColor::ButtonFace);
     MemoryDc off(inner.width(), inner.height(), face);
-    if (off.bitmap().isEmpty()) throw StatusBarException(StatusBarException::kNoDeviceContext);
+    if (off.bitmap().isEmpty()) return Status::Error("no bitmap to draw the status bar in");
     vt::Font* partFont = drawingFont();
-    if (!partFont->systemFont()) throw StatusBarException(StatusBarException::kNoFont);
+    if (!partFont->systemFont()) return Status::Error("the status bar has no font");
 
     Canvas canvas;
     canvas.attach({}, &off.dc(), partFont, face, kColourBlack, 0, 0);
@@ -353,6 +345,7 @@ void StatusBar::DrawPart(int index, DeviceContext& dc, const Rect& rect) {
     }
     canvas.detach();
     dc.blit(Rect::fromSize(inner.left + 1, inner.top, w, h), off.bitmap(), Point{0, 0});
+    return Status::Ok();
 }
 
 void StatusBar::DrawProgressBar(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -368,19 +361,15 @@ intptr_t StatusBar::OnCommand(int32_t command, intptr_t argument, void* source) 
 
 void StatusBar::OnDrawItem(const DrawItemInfo& item) {
     if (!item.dc || item.item != control_) return;
-    try {
-        DrawPart(item.itemId, *item.dc, item.rect);
-    } catch (const StatusBarException& e) {
-        lastFailure_ = e.code();
-    }
+    const Status drawn = DrawPart(item.itemId, *item.dc, item.rect);
+    if (!drawn.ok()) lastFailure_ = drawn;
 }
 
 void StatusBar::Attach(Window* parent) {
     Window::Attach(parent);
-    try {
-        createControl();
-    } catch (const StatusBarException& e) {
-        lastFailure_ = e.code();
+    const Status made = createControl();
+    if (!made.ok()) {
+        lastFailure_ = made;
         destroyControl();
     }
 }

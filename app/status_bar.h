@@ -5,9 +5,9 @@
 // to a window that has a handle; every operation works without it, and only the drawing is
 // skipped.
 #include <cstdint>
-#include <exception>
 
 #include "core/progress_sink.h"
+#include "core/status.h"
 #include "core/text_string.h"
 #include "platform/gdi/device_context.h"
 #include "ui/window.h"
@@ -15,23 +15,6 @@
 namespace vt {
 
 class Canvas;
-
-// Raised when the control cannot be made (1), a device context cannot be had (2) or the control
-// has no font (3). The status bar catches it at its own boundary (creation, drawing) and keeps
-// the code in lastFailure(), so it never reaches the main loop.
-class StatusBarException : public std::exception {
-public:
-    static constexpr int32_t kNoControl = 1;
-    static constexpr int32_t kNoDeviceContext = 2;
-    static constexpr int32_t kNoFont = 3;
-
-    explicit StatusBarException(int32_t code) : code_(code) {}
-    int32_t code() const { return code_; }
-    const char* what() const noexcept override;
-
-private:
-    int32_t code_;
-};
 
 class StatusBar : public Window, public ProgressSink {
 public:
@@ -111,12 +94,13 @@ public:
     int32_t Height() const;
     bool hasControl() const;
     platform::WindowHandle controlHandle() const { return control_; }
-    // The code of the last StatusBarException caught, 0 when none.
-    int32_t lastFailure() const { return lastFailure_; }
+    // Why the control could not be made or a part not drawn the last time it failed; ok when
+    // nothing did. Such a failure costs the drawing, never the program.
+    const Status& lastFailure() const { return lastFailure_; }
 
     // Draws one part into a rectangle of the control's context (shrunk by 2, copied one pixel
-    // right). Throws StatusBarException.
-    void DrawPart(int index, platform::DeviceContext& dc, const platform::Rect& rect);
+    // right); fails without a bitmap to draw in or a font.
+    Status DrawPart(int index, platform::DeviceContext& dc, const platform::Rect& rect);
     // The progress tube in a rectangle; nothing when it is narrower than 6 pixels.
     static void DrawProgressBar(Canvas& canvas, int32_t x, int32_t y, int32_t width, int32_t height);
 
@@ -145,7 +129,7 @@ private:
     void redrawProgress();
     void beginProgress();
     void endProgress();
-    void createControl();
+    Status createControl();
     void destroyControl();
     void placeControl();
     void setPartTexts();
@@ -168,7 +152,7 @@ private:
     platform::WindowHandle control_;
     bool controlExists_ = false;
     Font* fallbackFont_ = nullptr;
-    int32_t lastFailure_ = 0;
+    Status lastFailure_;
 };
 
 }  // namespace vt

@@ -1,5 +1,7 @@
 #include "app/support_panel.h"
 
+#include "core/progress_sink.h"
+
 #include <string>
 
 #include "app/shell_opener.h"
@@ -8,6 +10,7 @@
 #include "io/settings_store.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
+#include "ui/layout.h"
 #include "ui/picture.h"
 #include "ui/scaled_picture.h"
 
@@ -51,11 +54,11 @@ intptr_t SupportPanel::OnCommand(int32_t command, intptr_t argument, void* sourc
             return 1;
         case kEventCommand:
             if (argument == kGuideCover) {
-                if (settings_) openUserGuide(*settings_);
+                if (settings_) tell(openUserGuide(*settings_).withContext("Could not open the user guide"));
             } else if (argument == kUpdatesLink) {
-                openWebPage(kVendorDownloadPage);
+                tell(openWebPage(kVendorDownloadPage).withContext("Could not open the web page"));
             } else if (argument == kHomeLink) {
-                openWebPage(kVendorHomePage);
+                tell(openWebPage(kVendorHomePage).withContext("Could not open the web page"));
             }
             return 1;
         default:
@@ -65,10 +68,14 @@ intptr_t SupportPanel::OnCommand(int32_t command, intptr_t argument, void* sourc
     }
 }
 
+void SupportPanel::tell(const Status& result) {
+    if (!result.ok() && status_) status_->SetMessage(result.reason().c_str());
+}
+
 void SupportPanel::drawCaption(Canvas& canvas, const DrawItemRecord& item, const char* text, bool centred) {
     const double width = canvas.textWidth(text);
     const double x = centred ? item.x + (item.width - width) / 2 : item.x;
-    canvas.drawText(text, x, item.y + item.height - kBaselineLift);
+    canvas.drawText(text, x, item.y + item.height - Scaled(kBaselineLift));
 }
 
 void SupportPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
@@ -98,7 +105,7 @@ void SupportPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
             const std::string text = item.controlId == kUpdatesLink ? "Latest updates" : kVendorHomeCaption;
             const double x = item.x + (item.width - canvas.textWidth(text)) / 2;
             // The first letter is the mnemonic (the control's own text marks it).
-            DrawMnemonicText(canvas, "&" + text, x, item.y + item.height - kBaselineLift, kLinkColour);
+            DrawMnemonicText(canvas, "&" + text, x, item.y + item.height - Scaled(kBaselineLift), kLinkColour);
             break;
         }
         case kGuideHint:

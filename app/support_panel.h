@@ -5,12 +5,14 @@
 // disabled ones, so only the cover and the two links take clicks.
 #include <cstdint>
 
+#include "core/status.h"
 #include "ui/page_panel.h"
 
 namespace vt {
 
 class Font;
 class Picture;
+class ProgressSink;
 class SettingsStore;
 
 class SupportPanel : public PagePanel {
@@ -30,6 +32,8 @@ public:
 
     SupportPanel(Window* host, SettingsStore* settings, Picture* background);
     ~SupportPanel() override;
+    // Where a guide or page that cannot be opened is told; may stay null.
+    void setStatus(ProgressSink* status) { status_ = status; }
 
     intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override;
     void DrawItem(Canvas& canvas, const DrawItemRecord& item) override;
@@ -42,7 +46,9 @@ public:
 private:
     void drawCaption(Canvas& canvas, const DrawItemRecord& item, const char* text, bool centred);
 
+    void tell(const Status& result);
     SettingsStore* settings_;
+    ProgressSink* status_ = nullptr;
     Font* headingFont_ = nullptr;
     Font* textFont_ = nullptr;
     Picture* emblem_ = nullptr;

@@ -85,9 +85,16 @@ std::string provideUserGuide(const SettingsStore& settings) {
     return path;
 }
 
-int openUserGuide(const SettingsStore& settings) {
+Status userGuideReady(const std::string& path) {
+    if (path.empty()) return Status::Error("no data folder is set");
+    if (canBeOpened(path)) return Status::Ok();
+    return Status::Error("it could not be written to " + path);
+}
+
+Status openUserGuide(const SettingsStore& settings) {
     const std::string path = provideUserGuide(settings);
-    if (path.empty()) return ShellOpener::kStartFailed;
+    const Status ready = userGuideReady(path);
+    if (!ready.ok()) return ready;
     return openDocument(".pdf", path.c_str());
 }
 

@@ -1,13 +1,18 @@
 #include "backtest/backtest_panel.h"
 
+#include <iterator>
+#include <string>
+
 #include "backtest/details_dialog.h"
 #include "backtest/equity_chart_panel.h"
 #include "backtest/trade_details.h"
 #include "core/object_list.h"
+#include "core/progress_sink.h"
 #include "core/text_string.h"
 #include "ui/app_context.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
+#include "ui/typed_input.h"
 #include "views/panel_host.h"
 
 namespace vt {
@@ -199,17 +204,57 @@ intptr_t BacktestPanel::OnCommand(int32_t command, intptr_t argument, void* sour
 
 // --- the run ---
 
+namespace {
+
+constexpr double kInt32Max = 2147483647.0;
+// Score minimums may be negative, and so may the gain to sell at (a sale on the next day
+// whatever the price); the other values count up from 0, the portfolio from 1.
+const CheckedEdit kBacktestEdits[] = {
+    {kBacktestPriceAboveEdit, kBacktestPriceAboveCheck, {"Price above", 0, 1e15}},
+    {kBacktestPriceBelowEdit, kBacktestPriceBelowCheck, {"Price below", 0, 1e15}},
+    {kBacktestVolumeAboveEdit, kBacktestVolumeAboveCheck, {"Volume above", 0, kInt32Max}},
+    {kBacktestMaxPortfolioEdit, 0, {"Maximum portfolio size", 1, kInt32Max}},
+    {kBacktestStockScoreEdit, 0, {"Minimum stock score", -kInt32Max, kInt32Max}},
+    {kBacktestMarketScoreEdit, 0, {"Minimum market score", -kInt32Max, kInt32Max}},
+    {kBacktestSellAtGainEdit, kBacktestSellAtGainRadio, {"Sell at a gain of (percent)", -kInt32Max, kInt32Max}},
+    {kBacktestTrailingStopEdit, kBacktestTrailingStopRadio, {"Trailing stop (percent)", 0, kInt32Max}},
+    {kBacktestStopLossEdit, kBacktestStopLossCheck, {"Stop loss (percent)", 0, kInt32Max}},
+    {kBacktestSellMarketScoreEdit, kBacktestSellMarketScoreCheck, {"Sell below market score", -kInt32Max, kInt32Max}},
+    {kBacktestSellStockScoreEdit, kBacktestSellStockScoreCheck, {"Sell below stock score", -kInt32Max, kInt32Max}},
+};
+
+}  // namespace
+
 void BacktestPanel::run() {
-    if (running_) return;
-    if (platform::IsWindow(dialog())) readSettings();
+    if (running_) {
+        // Start reads "Stop" while the run goes on.
+        if (services_.requestStop) services_.requestStop();
+        return;
+    }
+    const char* busy = services_.busyReason ? services_.busyReason() : nullptr;
+    if (busy) {
+        if (services_.status) services_.status->SetMessage(busy);
+        return;
+    }
+    if (platform::IsWindow(dialog())) {
+        if (!checkTypedEdits(*this, kBacktestEdits, std::size(kBacktestEdits))) return;
+        readSettings();
+    }
     StockDatabase* db = services_.database;
     ScoringModel* model = services_.scoring;
     if (!db || !model) return;
+    if (services_.beginLongWork && !services_.beginLongWork()) return;
     running_ = true;
+    const std::string label = GetString(kStart);
+    SetText(kStart, kStopText);
     simulation_->setProgressSink(services_.status);
+    simulation_->setStopCheck(services_.keepGoing);
     curve_ = runWithEquityCurve(*simulation_, settings_, *db, *model);
     hasCurve_ = true;
+    simulation_->setStopCheck({});
+    SetText(kStart, label.c_str());
     running_ = false;
+    if (services_.endLongWork) services_.endLongWork();
     showDayByDay();
     repaintResults(simulation_->results());
     Enable(kDetails, simulation_->results().tradesOpened != 0);
@@ -263,7 +308,7 @@ void BacktestPanel::drawLabel(Canvas& canvas, const DrawItemRecord& item) {
         CanvasRect r{item.x, item.y, item.width, item.height};
         canvas.drawWrappedText(text, r, 0, 0, false);
     } else {
-        canvas.drawText(text, item.x, item.y + item.height - 3);
+        DrawMnemonicText(canvas, text, item.x, item.y + item.height - 3, 0x000000);  // '&' marks the mnemonic
     }
 }
 

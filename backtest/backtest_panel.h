@@ -41,6 +41,7 @@ public:
     static constexpr int32_t kAverageGain = 129;
     static constexpr int32_t kStart = 130;
     static constexpr int32_t kDetails = 131;
+    static constexpr const char* kStopText = "Stop";
 
     // host: the tab control that shows the page; services: the engine objects, read when
     // needed; background: the tile painted behind the page and its labels.

@@ -219,6 +219,7 @@ void BacktestSimulation::run(const BacktestSettings& settings, const StockDataba
     while (openPositions_->count() > 0) openPositions_->RemoveAt(openPositions_->count() - 1);
     closedTrades_->Clear();
     maxPortfolio_ = settings.maxPortfolio;
+    stopped_ = false;
     Pass pass(*this, settings);
 
     if (progress_) {
@@ -236,8 +237,13 @@ void BacktestSimulation::run(const BacktestSettings& settings, const StockDataba
     std::vector<Offer> offers;
     offers.reserve(pass.table.stocks.size());
     auto* status = new TextString();
+    int32_t daysDone = 0;
     for (int32_t k = steps - 1; k >= 0; --k) {
         const int32_t elapsed = settings.longTermModel ? 3 * k : k;
+        if (keepGoing_ && !keepGoing_()) {
+            stopped_ = true;
+            break;
+        }
         if (progress_) {
             status->Clear();
             status->Append("Testing day ");
@@ -248,14 +254,25 @@ void BacktestSimulation::run(const BacktestSettings& settings, const StockDataba
             progress_->SetProgress(settings.days - elapsed, false);
         }
         pass.simulateDay(k, offers);
+        daysDone = settings.days - elapsed;
         if (dayEnd_) dayEnd_(k);
     }
-    Release(status);
 
     if (progress_) {
         progress_->SetProgressMode(false);
-        progress_->SetMessage("Backtest complete.");
+        if (stopped_) {
+            status->Clear();
+            status->Append("Backtest stopped at day ");
+            status->AppendInt(daysDone);
+            status->Append(" of ");
+            status->AppendInt(settings.days);
+            status->AppendChar('.');
+            progress_->SetMessage(status->data());
+        } else {
+            progress_->SetMessage("Backtest complete.");
+        }
     }
+    Release(status);
     recomputeStatistics();
     if (repaint_) repaint_(results_);
 }

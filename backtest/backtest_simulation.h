@@ -44,6 +44,11 @@ public:
     void setThreadCount(int32_t threads) { threads_ = threads; }
     // May be empty; watching the days changes nothing of the run.
     void setDayEnd(DayEnd dayEnd) { dayEnd_ = std::move(dayEnd); }
+    // Asked before each simulated day; false stops the run there, keeping the trades so far,
+    // with "Backtest stopped at day N of D." (N the last day simulated). May be empty.
+    void setStopCheck(std::function<bool()> keepGoing) { keepGoing_ = std::move(keepGoing); }
+    // The last run was stopped.
+    bool stopped() const { return stopped_; }
 
     // The whole simulation with these settings over every stock of db, scored with model's
     // list and _SPX series (without _SPX the market score is 0). Empties the trades first.
@@ -74,6 +79,8 @@ private:
     ProgressSink* progress_ = nullptr;
     Repaint repaint_;
     DayEnd dayEnd_;
+    std::function<bool()> keepGoing_;
+    bool stopped_ = false;
     int32_t threads_ = 0;
 };
 

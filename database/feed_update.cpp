@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -235,18 +236,18 @@ void DataFeed::showMessage(const char* text) {
     if (progress_) progress_->SetMessage(text);
 }
 
-bool DataFeed::openFeedSession() {
+Status DataFeed::openFeedSession() {
     Release(feedSession_);
     DataServerUrl url;
     std::string error;
     if (!parseDataServerUrl(serverUrl().c_str(), url, error)) {
         lastError_ = error;
-        return false;
+        return Status::Error(error);
     }
     basePath_ = url.basePath;
     if (!url.folder.empty() && database_ && isDataFolder(url.folder, database_->historyPath())) {
         lastError_ = "the feed folder " + url.folder + " is the data folder; the feed must be another folder";
-        return false;
+        return Status::Error(lastError_);
     }
     // Only the location's host and port (or folder) count; the file name is a placeholder.
     const std::string text = url.folder.empty()
@@ -257,29 +258,43 @@ bool DataFeed::openFeedSession() {
     feedSession_ = new HttpSession(*location);
     Release(location);
     feedSession_->setTimeouts(connectTimeoutMs_, stallTimeoutMs_);
-    return true;
+    if (hooks_.waitForNetwork) feedSession_->setWaiter(hooks_.waitForNetwork);
+    return Status::Ok();
 }
 
-bool DataFeed::fetchInfo(const char* path) {
+Status DataFeed::fetchInfo(const char* path) {
     const std::string full = pathOnServer(path);
+    transferStopped_ = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!feedSession_ && !openFeedSession()) return false;
+        if (!feedSession_) {
+            const Status opened = openFeedSession();
+            if (!opened.ok()) return opened;
+        }
         const int32_t result = feedSession_->get(full.c_str(), nullptr);
         if (result == 0 && feedSession_->lastStatus() == 200) {
             lastError_.clear();
-            return true;
+            return Status::Ok();
+        }
+        if (feedSession_->aborted()) {
+            // Asked to stop: no second attempt.
+            transferStopped_ = true;
+            lastError_ = "stopped";
+            (void)openFeedSession();
+            return Status::Error(lastError_);
         }
         lastError_ = requestFault(*feedSession_, result, full);
-        // A fresh session for the next attempt, and for whoever comes after a failure.
-        openFeedSession();
+        // A fresh session for the next attempt, and for whoever comes after a failure; its own
+        // failure is the URL's, already told by the first opening.
+        (void)openFeedSession();
     }
-    return false;
+    return Status::Error(lastError_);
 }
 
 int32_t DataFeed::receiveGrowth(int32_t announcedSize) { return std::clamp(announcedSize, 0, kMaxReceiveGrowth); }
 
-bool DataFeed::downloadDatabase(const char* path, int32_t announcedSize) {
+Status DataFeed::downloadDatabase(const char* path, int32_t announcedSize) {
     announcedSize = std::max(announcedSize, 0);
+    transferStopped_ = false;
     if (progress_) {
         progress_->SetMessage(kDownloadingText);
         progress_->SetProgressRange(announcedSize);
@@ -294,28 +309,41 @@ bool DataFeed::downloadDatabase(const char* path, int32_t announcedSize) {
 
     std::string fault;
     const std::string full = pathOnServer(path);
+    Status opened;
     if (!database_) {
         fault = "no database to load into";
     } else if (!receiveBlock_) {
         fault = "out of memory for the download";
     } else if (!path || !*path) {
         fault = "Info.txt names no database file";
-    } else if (!feedSession_ && !openFeedSession()) {
-        fault = lastError_;
+    } else if (!feedSession_ && !(opened = openFeedSession()).ok()) {
+        fault = opened.reason();
     } else {
         const int32_t result = feedSession_->get(full.c_str(), this);
-        if (!receiveFault_.empty()) {
+        const int32_t received = mem::Count(receiveBlock_);
+        const int64_t httpLength = feedSession_->lastContentLength();
+        // A body that met the length its response announced is whole, whatever Info.txt said.
+        const bool lengthMet = httpLength >= 0 && httpLength == received;
+        if (feedSession_->aborted()) {
+            transferStopped_ = true;
+            fault = "the download was stopped";
+        } else if (!receiveFault_.empty()) {
             fault = receiveFault_;
         } else if (result != 0 || feedSession_->lastStatus() != 200) {
             fault = requestFault(*feedSession_, result, full);
-        } else if (announcedSize > 0 && mem::Count(receiveBlock_) < announcedSize) {
-            fault = full + " ended after " + std::to_string(mem::Count(receiveBlock_)) + " of " +
-                    std::to_string(announcedSize) + " bytes";
+        } else if (announcedSize > 0 && received < announcedSize && !lengthMet) {
+            fault = full + " ended after " + std::to_string(received) + " of " + std::to_string(announcedSize) +
+                    " bytes";
         } else {
             // The database takes the block whether it keeps it or not.
-            MemHandle received = receiveBlock_;
+            MemHandle image = receiveBlock_;
             receiveBlock_ = nullptr;
-            if (!database_->adoptImage(received)) fault = full + ": " + database_->lastError();
+            if (!database_->adoptImage(image)) {
+                fault = full + ": " + database_->lastError();
+            } else if (announcedSize > 0 && received != announcedSize) {
+                std::fprintf(stderr, "veltrasco: %s brought %d bytes where Info.txt announced %d\n", full.c_str(),
+                             received, announcedSize);
+            }
         }
     }
     Release(feedSession_);
@@ -323,11 +351,11 @@ bool DataFeed::downloadDatabase(const char* path, int32_t announcedSize) {
         mem::Free(receiveBlock_);
         receiveBlock_ = nullptr;
         lastError_ = fault;
-        return false;
+        return Status::Error(fault);
     }
     // The database owns the block now.
     receiveBlock_ = nullptr;
-    return true;
+    return Status::Ok();
 }
 
 intptr_t DataFeed::OnCommand(int32_t command, intptr_t argument, void* source) {
@@ -386,32 +414,83 @@ void DataFeed::showDataDate() {
 
 // One save of the new data, after scoring; its date is recorded with it (pending until the
 // file is in place), so a later start never takes an older file for the offered one.
-bool DataFeed::storeDownloadedImage() {
-    if (!database_->saveWithDate(dataDate_.data())) {
-        lastError_ = std::string("the downloaded database could not be saved: ") + database_->lastError();
-        return false;
+Status DataFeed::storeDownloadedImage() {
+    if (!database_->saveWithDate(dataDate_.data())) return Status::Error(database_->lastError());
+    return Status::Ok();
+}
+
+Status DataFeed::saveDatabase() {
+    if (!database_) return Status::Error("no database");
+    if (database_->save()) return Status::Ok();
+    return Status::Error(database_->lastError());
+}
+
+void DataFeed::tell(std::string text) {
+    notice_ = std::move(text);
+    showMessage(notice_.c_str());
+}
+
+bool DataFeed::finishLoad() {
+    loadMarketSeries();
+    const bool scoring = database_->scoresMissing();
+    if (scoring) {
+        if (hooks_.computeScores) hooks_.computeScores();
+        // A pass cut short by the program's end leaves half the scores: nothing is saved.
+        if (hooks_.quitting && hooks_.quitting()) return false;
+    } else if (downloaded_ && progress_) {
+        // The scoring pass would have closed the download's progress display.
+        progress_->SetProgressMode(false);
     }
+    // History.bin is written once per start: scored, and with its date when it is new.
+    Status saved;
+    if (downloaded_) saved = storeDownloadedImage();
+    else if (scoring) saved = saveDatabase();
+    if (!saved.ok()) {
+        lastError_ = saved.reason();
+        tell(kSaveFailedPrefix + saved.reason());
+    } else if (scoring && !downloaded_ && !database_->saveNotice().empty()) {
+        tell(database_->saveNotice());
+    }
+    if (scoring && hooks_.repaintStockList) hooks_.repaintStockList();
+    if (hooks_.refreshAfterLoad) hooks_.refreshAfterLoad(downloaded_);
+    showDataDate();
     return true;
+}
+
+FeedUpdateResult DataFeed::fallBack(FeedUpdateResult result, const char* prefix, const Status& why) {
+    lastError_ = why.reason();
+    if (progress_) progress_->SetProgressMode(false);
+    if (transferStopped_ && hooks_.quitting && hooks_.quitting()) {
+        notice_.clear();
+        return FeedUpdateResult::Stopped;
+    }
+    // The last good file, checked as any image is, rather than an empty listing.
+    if (database_ && database_->load()) {
+        if (!finishLoad()) return FeedUpdateResult::Stopped;
+        // A failed save of the scores says so; else the offline notice stands.
+        if (notice_.empty()) tell(kOfflineNoticePrefix + why.reason() + kOfflineNoticeSuffix);
+        return FeedUpdateResult::LoadedOffline;
+    }
+    tell(prefix + why.reason());
+    return result;
 }
 
 FeedUpdateResult DataFeed::updateDataFeed() {
     downloaded_ = false;
+    transferStopped_ = false;
     lastError_.clear();
+    notice_.clear();
     // A save cut short may have left a date to commit: it describes the file beside it.
     if (database_ && database_->tidyDataFolder() && settings_) {
         dataDate_.Clear();
         dataDate_.Append(settings_->getText(kLastGoodDateSetting, kLastGoodDateFallback));
     }
-    if (!feedSession_ && !openFeedSession()) {
-        const std::string text = "Cannot use the data server: " + lastError_;
-        showMessage(text.c_str());
-        return FeedUpdateResult::BadServerUrl;
+    if (!feedSession_) {
+        const Status opened = openFeedSession();
+        if (!opened.ok()) return fallBack(FeedUpdateResult::BadServerUrl, "Cannot use the data server: ", opened);
     }
-    if (!fetchInfo(kInfoFilePath)) {
-        const std::string text = std::string("No data from the data server: ") + lastError_;
-        showMessage(text.c_str());
-        return FeedUpdateResult::InfoUnavailable;
-    }
+    const Status info = fetchInfo(kInfoFilePath);
+    if (!info.ok()) return fallBack(FeedUpdateResult::InfoUnavailable, "No data from the data server: ", info);
     const TextString& response = feedSession_->responseText();
     parseInfoFile(response.data(), response.length(), info_);
     serverVersion_.Clear();
@@ -420,32 +499,14 @@ FeedUpdateResult DataFeed::updateDataFeed() {
     bool download = !info_.dataDate.Equals(dataDate_);
     if (!download && (!database_ || !database_->load())) download = true;
     if (download) {
-        if (!downloadDatabase(info_.databasePath.data(), info_.size)) {
-            if (progress_) progress_->SetProgressMode(false);
-            const std::string text = "Database download failed: " + lastError_;
-            showMessage(text.c_str());
-            return FeedUpdateResult::DownloadFailed;
-        }
+        const Status fetched = downloadDatabase(info_.databasePath.data(), info_.size);
+        if (!fetched.ok()) return fallBack(FeedUpdateResult::DownloadFailed, "Database download failed: ", fetched);
         dataDate_.Clear();
         dataDate_.Append(info_.dataDate);
         downloaded_ = true;
     }
 
-    loadMarketSeries();
-    const bool scoring = database_->scoresMissing();
-    if (scoring) {
-        if (hooks_.computeScores) hooks_.computeScores();
-    } else if (downloaded_ && progress_) {
-        // The scoring pass would have closed the download's progress display.
-        progress_->SetProgressMode(false);
-    }
-    // History.bin is written once per start: scored, and with its date when it is new.
-    if (downloaded_) storeDownloadedImage();
-    else if (scoring && database_->save() && !database_->saveNotice().empty())
-        showMessage(database_->saveNotice().c_str());
-    if (scoring && hooks_.repaintStockList) hooks_.repaintStockList();
-    if (hooks_.refreshAfterLoad) hooks_.refreshAfterLoad(downloaded_);
-    showDataDate();
+    if (!finishLoad()) return FeedUpdateResult::Stopped;
     return downloaded_ ? FeedUpdateResult::Downloaded : FeedUpdateResult::LoadedLocal;
 }
 

@@ -18,6 +18,7 @@
 #include "core/base_object.h"
 #include "core/command_target.h"
 #include "core/mem_handle.h"
+#include "core/status.h"
 #include "core/text_string.h"
 #include "database/info_file.h"
 
@@ -66,6 +67,12 @@ struct DataFeedHooks {
     // The Stocks panel's refresh after a data load; the flag tells whether the database
     // was replaced by a download.
     std::function<void(bool downloaded)> refreshAfterLoad;
+    // Called on the update's thread while a transfer waits on the network (the transfer itself
+    // runs aside); false stops the transfer. Empty: the transfers block.
+    std::function<bool()> waitForNetwork;
+    // Asked when a transfer was stopped: true when the program is ending, so the update ends
+    // at once instead of falling back on the local data.
+    std::function<bool()> quitting;
 };
 
 enum class FeedUpdateResult {
@@ -74,7 +81,13 @@ enum class FeedUpdateResult {
     DownloadFailed,  // a download was needed and failed; the database is as it was
     LoadedLocal,     // the local History.bin was loaded
     Downloaded,      // the offered database was downloaded and adopted
+    LoadedOffline,   // the server failed (see lastError) and the local History.bin was loaded
+    Stopped,         // a transfer was stopped because the program is ending; nothing loaded
 };
+
+inline constexpr const char* kOfflineNoticePrefix = "Data server not reachable (";
+inline constexpr const char* kOfflineNoticeSuffix = "): showing the local data.";
+inline constexpr const char* kSaveFailedPrefix = "Could not save the stock data: ";
 
 class DataFeed : public BaseObject, public CommandTarget {
 public:
@@ -97,16 +110,18 @@ public:
     // missing, the panel's refresh, the status field.
     FeedUpdateResult updateDataFeed();
 
-    // Replaces the session with a new one on the data server; false (no session) when the
-    // server URL is unusable, with lastError() saying why.
-    bool openFeedSession();
+    // Replaces the session with a new one on the data server; fails (no session) when the
+    // server URL is unusable.
+    Status openFeedSession();
     // GET of a path below the base path into the session's text, at most two attempts; the
     // session is replaced after each failed one.
-    bool fetchInfo(const char* path);
+    Status fetchInfo(const char* path);
     // GET of a path below the base path into a fresh block, which the database adopts when
-    // the body is whole (not cut, not shorter than an announced size above 0) and passes its
-    // checks. The session is released either way. On failure the database is untouched.
-    bool downloadDatabase(const char* path, int32_t announcedSize);
+    // the body is whole and passes its checks. Whole: not cut short of its HTTP length, and
+    // either that length was announced and met or the body is not shorter than Info.txt's
+    // size above 0 (a stale Info.txt size is only noted on stderr). The session is released
+    // either way. On failure the database is untouched.
+    Status downloadDatabase(const char* path, int32_t announcedSize);
     // The owner's hook.
     void loadMarketSeries();
 
@@ -133,12 +148,24 @@ public:
     int dataDatePart() const { return dataDatePart_; }
     // Why the last update or step fell short; empty when nothing did.
     const char* lastError() const { return lastError_.c_str(); }
+    // What the message part is to show once the update is over: empty for "Ready.", else the
+    // offline notice, the reason nothing was loaded, or a failed save.
+    const std::string& notice() const { return notice_; }
+    // The last transfer was stopped (by the wait hook) rather than failing by itself.
+    bool transferStopped() const { return transferStopped_; }
 
 private:
     std::string pathOnServer(const char* path) const;
     void showMessage(const char* text);
     void showDataDate();
-    bool storeDownloadedImage();
+    Status storeDownloadedImage();
+    Status saveDatabase();
+    // Market series, scoring and save when scores are missing, the panel's refresh, the date;
+    // false when the program's end stopped the scoring pass.
+    bool finishLoad();
+    // After a server failure: the local History.bin when it passes its checks, else nothing.
+    FeedUpdateResult fallBack(FeedUpdateResult result, const char* prefix, const Status& why);
+    void tell(std::string text);
 
     SettingsStore* settings_;
     StockDatabase* database_;
@@ -156,7 +183,9 @@ private:
     int stallTimeoutMs_;
     int dataDatePart_ = -1;
     bool downloaded_ = false;
+    bool transferStopped_ = false;
     std::string lastError_;
+    std::string notice_;
 };
 
 } // namespace vt

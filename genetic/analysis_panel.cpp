@@ -23,6 +23,7 @@
 #include "ui/app_context.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
+#include "ui/typed_input.h"
 #include "views/listing_columns.h"
 #include "views/panel_host.h"
 
@@ -50,8 +51,8 @@ constexpr LabelText kTexts[] = {
     {204, "Which time frame should the genetic algorithm base its predictions on?"},
     {205, "How many generations should the genetic algorithm run before halting?"},
     {206, "Click 'Generate new weights' to invoke the genertic algorithm."},
-    {207, "Short-term"},
-    {208, "Long-term"},
+    {207, "&Short-term"},  // '&' marks the mnemonic
+    {208, "&Long-term"},
     {209, "generations"},
     {210, "Weights"},
     {211, "Symbol"},
@@ -159,6 +160,8 @@ void AnalysisPanel::open() {
     SetInt(kGenerations, generations_);
     ListSelect(kStockList, 0, false);
     showTree();
+    // The page was made again while its long job runs: its button still stops it.
+    if (running_) SetText(running_, kStopText);
 }
 
 void AnalysisPanel::restoreChoices(TimeHorizon horizon, int32_t generations) {
@@ -202,22 +205,62 @@ void AnalysisPanel::showTree() {
     Release(series);
 }
 
+namespace {
+
+const NumberField kGenerationsField{"Generations", 0, 10000000};
+
+}  // namespace
+
+bool AnalysisPanel::refusedWhileBusy() {
+    const char* busy = services_.busyReason ? services_.busyReason() : nullptr;
+    if (!busy) return false;
+    if (services_.status) services_.status->SetMessage(busy);
+    return true;
+}
+
+// Runs work as the one long job, with the button that started it reading "Stop" meanwhile;
+// false (nothing run) when another job holds the program.
+bool AnalysisPanel::runAsLongJob(int32_t button, const std::function<void()>& work) {
+    if (services_.beginLongWork && !services_.beginLongWork()) {
+        refusedWhileBusy();
+        return false;
+    }
+    running_ = button;
+    const std::string label = GetString(button);
+    SetText(button, kStopText);
+    Enable(button, true);
+    work();
+    SetText(button, label.c_str());
+    running_ = 0;
+    if (services_.endLongWork) services_.endLongWork();
+    return true;
+}
+
 void AnalysisPanel::search() {
-    const StockDatabase* db = services_.database;
-    TextString* typed = GetText(kGenerations);
-    if (!db || !typed) {
-        Release(typed);
+    if (running_) {
+        // The button reads "Stop" while the search runs.
+        if (running_ == kGenerate && services_.requestStop) services_.requestStop();
         return;
     }
-    platform::SetCursorShape(platform::CursorShape::Wait);
-    const int32_t generations = truncateToInt32(ParseNumber(typed->data(), 0, typed->length()));
-    Release(typed);
+    const StockDatabase* db = services_.database;
+    if (!db || refusedWhileBusy()) return;
+    double typed = 0.0;
+    if (!readTypedNumber(*this, kGenerations, kGenerationsField, typed)) return;
+    const int32_t generations = truncateToInt32(typed);
     if (generations > 0) generations_ = generations;
     optimizer_->setProgressSink(services_.status);
     optimizer_->setSettingsStore(services_.settings);
+    optimizer_->setStopCheck(services_.keepGoing);
     const PriceSeries* reference = services_.scoring ? services_.scoring->referenceSeries(horizon_) : nullptr;
-    optimizer_->runSearch(*db, reference, searchList(), horizon_, generations);
-    platform::SetCursorShape(platform::CursorShape::Arrow);
+    const TimeHorizon horizon = horizon_;
+    runAsLongJob(kGenerate, [&] {
+        platform::SetCursorShape(platform::CursorShape::Wait);
+        optimizer_->runSearch(*db, reference, searchList(), horizon, generations);
+        platform::SetCursorShape(platform::CursorShape::Arrow);
+    });
+    optimizer_->setStopCheck({});
+    // A stopped search put the weights back without the finished search's repaint.
+    InvalidateControl(kWeightList);
 }
 
 void AnalysisPanel::explain(const PriceSeries* series) {
@@ -265,16 +308,26 @@ void AnalysisPanel::weightsComputed(TimeHorizon h) {
 }
 
 void AnalysisPanel::accept() {
+    if (running_) {
+        if (running_ == kAccept && services_.requestStop) services_.requestStop();
+        return;
+    }
     StockDatabase* db = services_.database;
     ScoringModel* model = services_.scoring;
-    if (!db || !model) return;
-    const bool saved = vt::acceptWeights(*db, *model, services_.settings, services_.status, horizon_, searchList());
-    if (services_.status) {
+    if (!db || !model || refusedWhileBusy()) return;
+    Status accepted;
+    runAsLongJob(kAccept, [&] {
+        accepted = vt::acceptWeights(*db, *model, services_.settings, services_.status, horizon_, searchList(),
+                                     services_.keepGoing);
+    });
+    // A stopped pass has said so and changed nothing.
+    const bool stopped = !accepted.ok() && accepted.reason() == kScoringStoppedReason;
+    if (services_.status && !stopped) {
         // The scores of the new weights live in memory only when the file could not take them:
         // the next start would show the old ones, so the user is told.
-        const std::string text = saved ? std::string("New weights accepted.")
-                                       : std::string("New weights accepted; the scores could not be saved: ") +
-                                             db->lastError();
+        const std::string text = accepted.ok() ? std::string("New weights accepted.")
+                                               : std::string("New weights accepted; the scores could not be saved: ") +
+                                                     accepted.reason();
         services_.status->SetMessage(text.c_str());
     }
     InvalidateControl(kStockList);
@@ -310,7 +363,7 @@ void AnalysisPanel::drawLabel(Canvas& canvas, const DrawItemRecord& item) {
         CanvasRect r{item.x, item.y, item.width, item.height};
         canvas.drawWrappedText(text, r, 0, 0, false);
     } else {
-        canvas.drawText(text, item.x, item.y + item.height - 3);
+        DrawMnemonicText(canvas, text, item.x, item.y + item.height - 3, kBlack);
     }
 }
 

@@ -8,6 +8,7 @@
 // tab is chosen); the search list, the chosen horizon and the fresh-weights flags belong to
 // the object, the controls are filled again at every opening.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "genetic/unseen_days.h"
@@ -52,6 +53,7 @@ public:
     static constexpr int32_t kLongTermTitle = 214;
 
     static constexpr int32_t kDefaultGenerations = 250;
+    static constexpr const char* kStopText = "Stop";
     static constexpr int32_t kStockRowHeight = 16;
     static constexpr int32_t kWeightRowHeight = 17;
 
@@ -91,6 +93,8 @@ private:
     void showTree();
     void search();
     void accept();
+    bool refusedWhileBusy();
+    bool runAsLongJob(int32_t button, const std::function<void()>& work);
     void weightsComputed(TimeHorizon h);
     void explain(const PriceSeries* series);
     void tryUnseenDays();
@@ -108,6 +112,7 @@ private:
     TimeHorizon horizon_ = ShortTerm;
     int32_t generations_ = kDefaultGenerations;
     bool fresh_[2] = {false, false};
+    int32_t running_ = 0;  // the button of the long job under way, 0 when none
     Font* rowFont_ = nullptr;    // rows and column titles
     Font* labelFont_ = nullptr;
     ScoreExplanation explanation_;

@@ -117,7 +117,12 @@ EvolveResult evolveWeights(const WeightSet& initial, int32_t generations, const 
     for (int32_t s = 1; s < kParentCount; ++s) varyInto(random, population.slots[0].genes, population.slots[s].genes);
     evaluator.evaluate(population, 0, kParentCount);
 
+    bool stopped = false;
     while (population.generation < generations) {
+        if (options.keepGoing && !options.keepGoing()) {
+            stopped = true;
+            break;
+        }
         for (int32_t j = 0; j < kParentCount; ++j) {
             for (int32_t k = 0; k < kChildrenPerParent; ++k) {
                 varyInto(random, population.slots[j].genes,
@@ -136,6 +141,7 @@ EvolveResult evolveWeights(const WeightSet& initial, int32_t generations, const 
     result.bestFitness = population.slots[0].fitness;
     result.threadsUsed = evaluator.threads();
     result.heapRankings = evaluator.heapRankings();
+    result.stopped = stopped;
     return result;
 }
 

@@ -4,6 +4,7 @@
 // draws are made in a fixed order on the calling thread; only the evaluations, each one
 // independent of the others, are shared out among threads.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "genetic/genetic_random.h"
@@ -28,6 +29,8 @@ void sortPopulation(Population& population);
 
 struct EvolveOptions {
     int32_t threads = 1; // 0: one per hardware thread
+    // Asked before each generation when set; false stops the evolution there.
+    std::function<bool()> keepGoing;
 };
 
 struct EvolveResult {
@@ -35,6 +38,7 @@ struct EvolveResult {
     double bestFitness = 0.0;
     int32_t threadsUsed = 1;
     int64_t heapRankings = 0; // table evaluations that fell back to the heap steps
+    bool stopped = false;     // keepGoing ended it before the last generation
 };
 
 // Fills the population with initial, evolves it for generations and answers slot 0.

@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kPerformingMessage = "Performing genetics...";
 constexpr const char* kComputedMessage = "Weights computed.";
+constexpr const char* kStoppedMessage = "Search stopped.";
 
 // The seed file holds no format yet: the starting set is all 1.0 and nothing is saved.
 WeightSet seedWeightSet(const std::string& /*path*/, int32_t /*count*/) {
@@ -48,6 +49,10 @@ bool GeneticOptimizer::runSearch(const StockDatabase& db, const PriceSeries* ref
     result_.best = WeightSet::filled(1.0);
     result_.seedPath = seedPath(horizon);
 
+    // Building the tables sets the weights to 1.0; a stopped search puts these back.
+    std::vector<double> before;
+    for (int32_t i = 0; i < searchList.count(); ++i) before.push_back(indicatorAt(searchList, i)->weight(horizon));
+
     const std::vector<SampleTable> tables = buildSampleTables(db, reference, searchList, horizon, progress_, threads_, offsetShift_);
     for (const SampleTable& table : tables) result_.tableRows.push_back(table.rowCount);
     if (tables.empty()) return false;
@@ -61,7 +66,18 @@ bool GeneticOptimizer::runSearch(const StockDatabase& db, const PriceSeries* ref
     const WeightSet initial = seedWeightSet(result_.seedPath, kWeightCount);
     EvolveOptions options;
     options.threads = threads_;
+    options.keepGoing = keepGoing_;
     const EvolveResult evolved = evolveWeights(initial, generations, tables, random_, options, progress_);
+    if (evolved.stopped) {
+        result_.stopped = true;
+        for (int32_t i = 0; i < searchList.count() && i < static_cast<int32_t>(before.size()); ++i)
+            indicatorAt(searchList, i)->setWeight(horizon, before[static_cast<size_t>(i)]);
+        if (progress_) {
+            progress_->SetProgressMode(false);
+            progress_->SetMessage(kStoppedMessage);
+        }
+        return false;
+    }
     saveWeightSet(result_.seedPath, evolved.best);
 
     result_.computed = true;

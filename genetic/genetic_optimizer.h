@@ -44,6 +44,7 @@ struct SearchResult {
     std::string seedPath;  // empty without a settings store
     int32_t threadsUsed = 0;
     int64_t heapRankings = 0; // table evaluations ranked with the heap steps (exact ties)
+    bool stopped = false;     // the stop check ended it; the search list's weights untouched
 };
 
 class GeneticOptimizer : public BaseObject {
@@ -65,6 +66,9 @@ public:
     int32_t threadCount() const { return threads_; }
     // Moves every table that many bars into the past; 0 (the default) is the plain search.
     void setOffsetShift(int32_t shift) { offsetShift_ = shift; }
+    // Asked between generations; false stops the search, which then leaves the search list's
+    // weights as they were, says "Search stopped." and answers false.
+    void setStopCheck(std::function<bool()> keepGoing) { keepGoing_ = std::move(keepGoing); }
 
     // Runs the search for horizon over generations (below 0 counts as 0). True when the
     // best weights were written into weight[horizon] of the search list's indicators;
@@ -84,6 +88,7 @@ private:
     ProgressSink* progress_ = nullptr;
     const SettingsStore* settings_ = nullptr;
     WeightsComputed weightsComputed_;
+    std::function<bool()> keepGoing_;
     int32_t threads_ = 0;
     int32_t offsetShift_ = 0;
     GeneticRandom random_;

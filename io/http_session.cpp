@@ -1,8 +1,13 @@
 #include "io/http_session.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/command_target.h"
@@ -49,6 +54,76 @@ bool splitHostPort(const std::string& text, std::string& host, int& port) {
     return true;
 }
 
+// The transfer on a worker thread, its pieces handed to the sink on the calling thread between
+// calls of the waiter. A false sink or waiter aborts the transfer; the worker is always joined.
+platform::HttpResult transferAside(platform::HttpConnection& connection, const std::string& path,
+                                   const platform::HttpBodySink& sink, const HttpSession::Waiter& waiter,
+                                   bool& waiterStopped) {
+    struct Pipe {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::deque<std::string> pieces;
+        bool done = false;
+        platform::HttpResult result;
+    } pipe;
+    connection.clearAbort();
+    std::thread worker([&] {
+        const platform::HttpResult result = connection.get(path, [&](const char* bytes, size_t count) {
+            std::lock_guard<std::mutex> lock(pipe.mutex);
+            pipe.pieces.emplace_back(bytes, count);
+            pipe.ready.notify_one();
+            return true;
+        });
+        std::lock_guard<std::mutex> lock(pipe.mutex);
+        pipe.result = result;
+        pipe.done = true;
+        pipe.ready.notify_one();
+    });
+
+    bool sinkStopped = false;
+    waiterStopped = false;
+    for (;;) {
+        std::deque<std::string> taken;
+        bool done = false;
+        {
+            std::unique_lock<std::mutex> lock(pipe.mutex);
+            pipe.ready.wait_for(lock, std::chrono::milliseconds(15), [&] { return pipe.done || !pipe.pieces.empty(); });
+            taken.swap(pipe.pieces);
+            done = pipe.done;
+        }
+        for (const std::string& piece : taken) {
+            if (sinkStopped || waiterStopped) break;
+            if (!sink(piece.data(), piece.size())) {
+                sinkStopped = true;
+                connection.abort();
+            }
+        }
+        if (done) {
+            std::lock_guard<std::mutex> lock(pipe.mutex);
+            if (pipe.pieces.empty() || sinkStopped || waiterStopped) break;
+            continue;
+        }
+        if (!sinkStopped && !waiterStopped && !waiter()) {
+            waiterStopped = true;
+            connection.abort();
+        }
+    }
+    worker.join();
+    connection.clearAbort();
+
+    platform::HttpResult result = pipe.result;
+    if (sinkStopped) {
+        // As if the sink had stopped the transfer itself.
+        result.stopped = true;
+        result.aborted = false;
+        result.bodyCut = false;
+        result.failure = platform::HttpFailure::None;
+    } else if (waiterStopped) {
+        result.aborted = true;
+    }
+    return result;
+}
+
 } // namespace
 
 HttpSession::HttpSession(const FileLocation& location) {
@@ -83,6 +158,7 @@ void HttpSession::setTimeouts(int connectMs, int stallMs) {
 int32_t HttpSession::get(const char* path, CommandTarget* listener) {
     failureReason_.clear();
     answered_ = false;
+    aborted_ = false;
     if (!connection_ && !folder_) return -1;
     stopRequested_ = false;
 
@@ -121,11 +197,21 @@ int32_t HttpSession::get(const char* path, CommandTarget* listener) {
         return true;
     };
 
-    const platform::HttpResult result =
-        folder_ ? folder_->get(path ? path : "", sink) : connection_->get(path ? path : "", sink);
+    // A local folder answers at once; only the network waits aside.
+    bool waiterStopped = false;
+    const std::string target = path ? path : "";
+    const platform::HttpResult result = folder_    ? folder_->get(target, sink)
+                                        : waiter_ ? transferAside(*connection_, target, sink, waiter_, waiterStopped)
+                                                  : connection_->get(target, sink);
+    if (waiterStopped) {
+        aborted_ = true;
+        failureReason_ = "stopped";
+        return -1;
+    }
     failureReason_ = result.reason;
     if (result.failure != platform::HttpFailure::None) return -1;
     answered_ = true;
+    contentLength_ = result.contentLength;
 
     responseText_.Clear();
     lastStatus_ = result.status;

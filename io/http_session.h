@@ -8,6 +8,7 @@
 // source is a const char* to the chunk's bytes, valid only during the call. A non-zero
 // answer lets the transfer go on; zero stops it after this chunk.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,6 +60,17 @@ public:
     //    may have received chunks of such a body; the result says they are not whole.
     int32_t get(const char* path, CommandTarget* listener);
 
+    // Called again and again on the calling thread while a transfer runs on a worker thread
+    // (the window stays live meanwhile); false ends the transfer, which then fails with
+    // aborted() set. The listener still gets its chunks on the calling thread, in order.
+    // Without a waiter the transfer runs on the calling thread.
+    using Waiter = std::function<bool()>;
+    void setWaiter(Waiter waiter) { waiter_ = std::move(waiter); }
+    // The last get was ended by the waiter.
+    bool aborted() const { return aborted_; }
+    // The Content-Length of the last 200 response; -1 when it announced none.
+    int64_t lastContentLength() const { return contentLength_; }
+
     const TextString& responseText() const { return responseText_; }
     int32_t lastStatus() const { return lastStatus_; }
     bool stopRequested() const { return stopRequested_; }
@@ -74,6 +86,9 @@ public:
 private:
     TextString responseText_;
     std::unique_ptr<platform::HttpConnection> connection_;
+    Waiter waiter_;
+    bool aborted_ = false;
+    int64_t contentLength_ = -1;
     std::unique_ptr<platform::FolderConnection> folder_;
     std::string failureReason_;
     bool answered_ = false;

@@ -1,6 +1,8 @@
 #include "platform/http.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -47,6 +49,7 @@ struct Request {
     std::size_t headBytes = 0;
     bool headTooLarge = false;
     std::string location; // of the last response head
+    const std::atomic<bool>* abort = nullptr;
 };
 
 bool isRedirect(long status) {
@@ -115,6 +118,12 @@ std::size_t onWrite(char* bytes, std::size_t size, std::size_t count, void* user
     return total;
 }
 
+// Asked about once a second and at every piece; a non-zero answer ends the transfer.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto* request = static_cast<Request*>(user);
+    return request->abort && request->abort->load() ? 1 : 0;
+}
+
 int onConnected(void* user, char*, char*, int, int) {
     static_cast<Request*>(user)->connected = true;
     return CURL_PREREQFUNC_OK;
@@ -131,7 +140,29 @@ struct HttpConnection::State {
     long stallSpeed = kHttpStallBytesPerSecond;
     CURL* curl = nullptr;
     Request request;
+    std::atomic<bool> abort{false};
+    // The open socket, so that abort can wake a transfer waiting on a silent server at once.
+    std::mutex socketMutex;
+    curl_socket_t socket = CURL_SOCKET_BAD;
 };
+
+namespace {
+
+int onSocketOpened(void* user, curl_socket_t socket, curlsocktype) {
+    auto* state = static_cast<HttpConnection::State*>(user);
+    std::lock_guard<std::mutex> lock(state->socketMutex);
+    state->socket = socket;
+    return CURL_SOCKOPT_OK;
+}
+
+int onSocketClosing(void* user, curl_socket_t socket) {
+    auto* state = static_cast<HttpConnection::State*>(user);
+    std::lock_guard<std::mutex> lock(state->socketMutex);
+    if (state->socket == socket) state->socket = CURL_SOCKET_BAD;
+    return ::close(socket);
+}
+
+}  // namespace
 
 HttpConnection::HttpConnection(std::string host, int port) : state_(std::make_unique<State>()) {
     initialiseCurl();
@@ -218,7 +249,7 @@ int HttpConnection::perform(const std::string& address, const HttpBodySink& onBo
     CURL* curl = state_->curl;
     const std::string url = "http://" + address;
     Request& request = state_->request;
-    request = Request{curl, &onBody, &result, false, 0, false, std::string()};
+    request = Request{curl, &onBody, &result, false, 0, false, std::string(), &state_->abort};
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -241,6 +272,13 @@ int HttpConnection::perform(const std::string& address, const HttpBodySink& onBo
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &request);
     curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, onConnected);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &request);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, onSocketOpened);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, state_.get());
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, onSocketClosing);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, state_.get());
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &request);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
 
     const CURLcode code = curl_easy_perform(curl);
@@ -253,6 +291,13 @@ int HttpConnection::perform(const std::string& address, const HttpBodySink& onBo
     const bool headTooLarge = request.headTooLarge;
     location = request.location;
     request = Request{};
+    // A shut-down socket ends the transfer with a receive error rather than the callback's code.
+    result.aborted = code != CURLE_OK && state_->abort.load();
+    curl_off_t announced = -1;
+    // Only a length that describes the bytes handed over counts: a decoded body has another.
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK && announced >= 0 &&
+        static_cast<std::size_t>(announced) == result.bodyBytes)
+        result.contentLength = static_cast<long long>(announced);
 
     const std::string stall = "the transfer stalled: under " + std::to_string(state_->stallSpeed) +
                               " bytes a second for " + std::to_string(state_->stallSeconds) + " s";
@@ -263,7 +308,7 @@ int HttpConnection::perform(const std::string& address, const HttpBodySink& onBo
         result.status = 0;
     } else if (status > 0) {
         result.status = static_cast<int>(status);
-        result.bodyCut = status == 200 && code != CURLE_OK && !result.stopped;
+        result.bodyCut = status == 200 && code != CURLE_OK && !result.stopped && !result.aborted;
         if (result.bodyCut) {
             curl_off_t announced = -1;
             curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
@@ -292,5 +337,13 @@ int HttpConnection::perform(const std::string& address, const HttpBodySink& onBo
     }
     return code;
 }
+
+void HttpConnection::abort() noexcept {
+    state_->abort.store(true);
+    std::lock_guard<std::mutex> lock(state_->socketMutex);
+    if (state_->socket != CURL_SOCKET_BAD) ::shutdown(state_->socket, SHUT_RDWR);
+}
+
+void HttpConnection::clearAbort() noexcept { state_->abort.store(false); }
 
 }  // namespace vt::platform

@@ -6,6 +6,7 @@
 // while they stay on http with the same host and port; any other is reported with its
 // status and a reason. "Accept-Encoding: identity" is sent, and a gzip or deflate body that
 // comes anyway is decoded: the callback always sees the decoded bytes.
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -27,6 +28,8 @@ struct HttpResult {
     bool stopped = false;        // the body callback asked to stop
     bool bodyCut = false;        // the body broke off (closed or stalled) before its end
     std::size_t bodyBytes = 0;   // bytes handed to the callback
+    bool aborted = false;        // abort() ended the request
+    long long contentLength = -1;  // the Content-Length met by the body; -1 when none came, or for a decoded body
     std::string reason;          // what went wrong, for a person; empty when nothing did
 };
 
@@ -62,14 +65,20 @@ public:
     // percent-encoded, so no text can add a header or end the request line.
     HttpResult get(std::string_view path, const HttpBodySink& onBody);
 
+    // From any thread: the request under way (or the next one) ends soon, with aborted set.
+    // Stays in force until clearAbort.
+    void abort() noexcept;
+    void clearAbort() noexcept;
+
     // The request target that get sends for a path; empty when it cannot be sent.
     static std::string requestTarget(std::string_view path);
 
-private:
     struct State;
     // One request and response on the connection; result filled in, the response's Location
     // (empty without one), libcurl's code back.
     int perform(const std::string& address, const HttpBodySink& onBody, HttpResult& result, std::string& location);
+
+private:
     std::unique_ptr<State> state_;
 };
 

@@ -12,6 +12,7 @@
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
+#include "database/history_format.h"
 #include "io/app_settings.h"
 #include "scoring/position_scorer.h"
 #include "scoring/score_math.h"
@@ -32,8 +33,9 @@ constexpr int32_t kStocksPerBlock = 16;
 // reorder the list meanwhile.
 class ScoringRun {
 public:
-    ScoringRun(StockDatabase& db, const ScoringModel& model, ProgressSink* progress)
-        : db_(db), progress_(progress),
+    ScoringRun(StockDatabase& db, const ScoringModel& model, ProgressSink* progress,
+               const std::function<bool()>* keepGoing = nullptr)
+        : db_(db), progress_(progress), keepGoing_(keepGoing),
           daily_(model.indicators(), model.referenceSeries(ShortTerm), ShortTerm, false),
           merged_(model.indicators(), model.referenceSeries(LongTerm), LongTerm, false),
           stocks_(db.entries()->count()), blocks_((stocks_ + kStocksPerBlock - 1) / kStocksPerBlock),
@@ -67,10 +69,16 @@ public:
         writeFinished();
     }
 
+    // keepGoing said no: the blocks written so far stay, the rest were not scored.
+    bool stopped() const { return stop_.load(); }
+
 private:
     void work(bool writes) {
         PositionScratch scratch;
         for (;;) {
+            // Asked on the calling thread only: it may let the window's messages through.
+            if (writes && keepGoing_ && *keepGoing_ && !(*keepGoing_)()) stop_.store(true);
+            if (stop_.load()) return;
             const int32_t block = next_.fetch_add(1);
             if (block >= blocks_) return;
             scoreBlock(block, scratch);
@@ -128,6 +136,8 @@ private:
 
     StockDatabase& db_;
     ProgressSink* progress_;
+    const std::function<bool()>* keepGoing_;
+    std::atomic<bool> stop_{false};
     std::vector<StockEntry*> entries_;
     const PositionScorer daily_;
     const PositionScorer merged_;
@@ -152,6 +162,11 @@ StockScores scoreSeries(const ScoringModel& model, PriceSeries& daily) {
 }
 
 void computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink* progress, int32_t threads) {
+    (void)computeAllScores(db, model, progress, std::function<bool()>(), threads);
+}
+
+Status computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink* progress,
+                        const std::function<bool()>& keepGoing, int32_t threads) {
     ObjectList& entries = *db.entries();
     const int32_t stockCount = entries.count();
     if (progress) {
@@ -160,9 +175,14 @@ void computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink
         progress->SetProgress(0, false);
         progress->SetProgressMode(true);
     }
-    ScoringRun run(db, model, progress);
+    ScoringRun run(db, model, progress, &keepGoing);
+    bool stopped = false;
     // A list with an indicator of another class is scored by the indicators themselves.
     for (int32_t i = run.usable() ? stockCount : 0; i < stockCount; ++i) {
+        if (keepGoing && !keepGoing()) {
+            stopped = true;
+            break;
+        }
         StockEntry* entry = entries.AtAs<StockEntry>(i);
         // One look-up serves both the series and the score fields.
         const history::IndexRecord record = db.findIndexEntry(entry->symbol);
@@ -178,11 +198,74 @@ void computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSink
         }
         if (progress) progress->SetProgress(i, false);
     }
-    if (run.usable()) run.run(threads);
+    if (run.usable()) {
+        run.run(threads);
+        stopped = run.stopped();
+    }
     if (progress) {
         progress->SetProgressMode(false);
-        progress->SetMessage("Ready.");
+        progress->SetMessage(stopped ? "Scoring stopped." : "Ready.");
     }
+    if (stopped) return Status::Error(kScoringStoppedReason);
+    return Status::Ok();
+}
+
+Status acceptWeights(StockDatabase& db, ScoringModel& model, SettingsStore* settings, ProgressSink* progress,
+                     TimeHorizon horizon, const ObjectList& searchList, const std::function<bool()>& keepGoing) {
+    if (!keepGoing) {
+        if (acceptWeights(db, model, settings, progress, horizon, searchList)) return Status::Ok();
+        return Status::Error(db.lastError());
+    }
+    // What a stop puts back: the horizon's weights and every stock's scores.
+    ObjectList& scoring = model.indicators();
+    std::vector<double> oldWeights;
+    for (BaseObject* item : scoring) oldWeights.push_back(static_cast<const Indicator*>(item)->weight(horizon));
+    struct Kept {
+        double shortTerm, longTerm;
+        int32_t storedShort, storedLong;
+    };
+    std::vector<Kept> kept;
+    ObjectList& entries = *db.entries();
+    for (int32_t i = 0; i < entries.count(); ++i) {
+        const StockEntry* entry = entries.AtAs<StockEntry>(i);
+        const history::IndexRecord record = db.findIndexEntry(entry->symbol);
+        kept.push_back({entry->shortTermScore, entry->longTermScore, record ? record.shortTermScore() : 0,
+                        record ? record.longTermScore() : 0});
+    }
+
+    const int32_t shared = std::min(scoring.count(), searchList.count());
+    for (int32_t i = 0; i < shared; ++i) {
+        scoring.AtAs<Indicator>(i)->setWeight(horizon, searchList.AtAs<Indicator>(i)->weight(horizon));
+    }
+    const Status scored = computeAllScores(db, model, progress, keepGoing);
+    if (!scored.ok()) {
+        for (int32_t i = 0; i < scoring.count(); ++i)
+            scoring.AtAs<Indicator>(i)->setWeight(horizon, oldWeights[static_cast<size_t>(i)]);
+        for (int32_t i = 0; i < entries.count() && i < static_cast<int32_t>(kept.size()); ++i) {
+            StockEntry* entry = entries.AtAs<StockEntry>(i);
+            const Kept& k = kept[static_cast<size_t>(i)];
+            entry->shortTermScore = k.shortTerm;
+            entry->longTermScore = k.longTerm;
+            if (const history::IndexRecord record = db.findIndexEntry(entry->symbol)) {
+                record.setShortTermScore(k.storedShort);
+                record.setLongTermScore(k.storedLong);
+            }
+        }
+        if (progress) progress->SetMessage("Scoring stopped: the weights were not changed.");
+        return scored;
+    }
+    if (settings) {
+        for (BaseObject* item : scoring) {
+            const Indicator* indicator = static_cast<const Indicator*>(item);
+            writeWeightPair(*settings, indicator->settingsKey(), indicator->weight(ShortTerm),
+                            indicator->weight(LongTerm));
+        }
+        settings->flush();
+    }
+    const bool saved = db.save();
+    if (progress) progress->SetMessage(db.saveNotice().empty() ? "Scoring complete." : db.saveNotice().c_str());
+    if (!saved) return Status::Error(db.lastError());
+    return Status::Ok();
 }
 
 bool acceptWeights(StockDatabase& db, ScoringModel& model, SettingsStore* settings, ProgressSink* progress,

@@ -36,6 +36,17 @@ struct PanelHost {
     // when the user cancelled. filterDescription/extension as ".CSV file" / ".csv".
     std::function<std::string(const char* defaultName, const char* filterDescription, const char* extension)>
         chooseSavePath;
+
+    // Installed by the shell for long work on the window's thread. busyReason: null when the
+    // data may be used and a long job may start, else the text to show instead.
+    // beginLongWork: false when another job runs; endLongWork after it. keepGoing, called now
+    // and then by the work, keeps the window live; false when the work is to stop (Esc, the
+    // Stop button, the program ending). requestStop: the Stop button.
+    std::function<const char*()> busyReason;
+    std::function<bool()> beginLongWork;
+    std::function<void()> endLongWork;
+    std::function<bool()> keepGoing;
+    std::function<void()> requestStop;
 };
 
 }  // namespace vt

@@ -1,9 +1,12 @@
 #include "views/screening_panel.h"
 
+#include <iterator>
+
 #include "core/text_string.h"
 #include "database/stock_database.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
+#include "ui/typed_input.h"
 
 namespace vt {
 
@@ -79,7 +82,8 @@ intptr_t ScreeningPanel::OnCommand(int32_t command, intptr_t argument, void* sou
             showCriteria();
             return 1;
         case kEventClosing:
-            applyControls();
+            // Leaving asks nothing: text that would be refused leaves the screen as it was.
+            applyControls(false);
             Release(database_);
             return 1;
         case kEventCommand: {
@@ -89,7 +93,7 @@ intptr_t ScreeningPanel::OnCommand(int32_t command, intptr_t argument, void* sou
                 clearScreenControls(values);
                 writeControls(values);
             } else if (id == kApplyButton) {
-                applyControls();
+                applyControls(true);
             } else {
                 labelClicked(id);
             }
@@ -140,8 +144,25 @@ void ScreeningPanel::writeControls(const ScreenControlValues& v) {
     if (!v.priceHighText.empty()) SetText(kScreenPriceHighEdit, v.priceHighText.c_str());
 }
 
-bool ScreeningPanel::applyControls() {
+namespace {
+
+constexpr double kInt32Max = 2147483647.0;
+constexpr double kPriceMax = 1e15;
+// The volume is kept in thousands in 32 bits; prices are never negative.
+const CheckedEdit kScreenEdits[] = {
+    {kScreenMinVolumeEdit, kScreenVolumeCheck, {"Average volume (thousands of shares)", 0, kInt32Max}},
+    {kScreenPriceLowEdit, kScreenPriceCheck, {"Lowest price", 0, kPriceMax}},
+    {kScreenPriceHighEdit, kScreenPriceCheck, {"Highest price", 0, kPriceMax}},
+};
+
+}  // namespace
+
+bool ScreeningPanel::applyControls(bool tellRefusals) {
     if (!services_.screen) return false;
+    // A refused text changes nothing: the screen stays as it is.
+    const bool valid = tellRefusals ? checkTypedEdits(*this, kScreenEdits, std::size(kScreenEdits))
+                                    : typedEditsValid(*this, kScreenEdits, std::size(kScreenEdits));
+    if (!valid) return false;
     const ScreenCriteria next = readScreenCriteria(readControls());
     StockDatabase* db = database_ ? database_ : services_.database;
     if (db) return applyScreenCriteria(*services_.screen, next, *db);

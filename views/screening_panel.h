@@ -32,7 +32,8 @@ public:
 
     // Reads the controls into the application's criteria; rebuilds the list when they
     // changed. Answers whether they changed.
-    bool applyControls();
+    // tellRefusals: a message box for text that cannot be used; else such text is passed over.
+    bool applyControls(bool tellRefusals);
 
     // The text a label shows, or null for an id that is not a label.
     static const char* labelText(int32_t id);

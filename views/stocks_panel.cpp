@@ -241,7 +241,10 @@ void StocksPanel::growControls() {
                 r.y += chartDy;
                 break;
         }
-        if (ControlHandle(p.id)) MoveControl(p.id, r);
+        if (!ControlHandle(p.id)) continue;
+        MoveControl(p.id, r);
+        // The chart lays itself out for its new rectangle.
+        if (p.id == kChartArea) chart_->layOut(r.width, r.height);
     }
 }
 
@@ -386,7 +389,7 @@ int32_t findListedStock(const ObjectList& rows, std::string_view text) {
 
 void StocksPanel::lookUp() {
     const std::string text = GetString(kSymbolBox);
-    if (text.empty()) return;
+    if (text.empty() || waitForData()) return;
     const int32_t row = rows_ ? findListedStock(*rows_, text) : -1;
     if (row >= 0) {
         ListSetTop(kStockList, row);
@@ -451,8 +454,14 @@ void StocksPanel::refreshAfterDataLoad(bool downloaded) {
 
 // --- CSV export ---
 
+bool StocksPanel::waitForData() {
+    const char* busy = services_.busyReason ? services_.busyReason() : nullptr;
+    if (busy && services_.status) services_.status->SetMessage(busy);
+    return busy != nullptr;
+}
+
 bool StocksPanel::exportListing() {
-    if (!services_.chooseSavePath) return false;
+    if (!services_.chooseSavePath || waitForData()) return false;
     const std::string path = services_.chooseSavePath(kExportFileName, kExportFilterDescription, kExportExtension);
     // Back to the listing, not the button: an Enter still held must not export again.
     if (platform::IsWindow(dialog())) platform::SetDialogFocus(dialog(), ControlHandle(kStockList));

@@ -96,6 +96,8 @@ public:
     int32_t restoredSortColumn() const { return restoredColumn_; }
     // Asks for a file and writes the listing as CSV; false when nothing was written (the
     // user cancelled, or the file could not be written, which the status line then says).
+    // While the data is updated (or a long job runs): says so and answers true.
+    bool waitForData();
     bool exportListing();
 
     StockDatabase* database() const { return database_; }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "genetic/genetic_optimizer.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
+#include "platform/window/message_box.h"
 #include "scoring/indicator.h"
 #include "scoring/indicator_list.h"
 #include "scoring/matrix.h"
@@ -227,18 +229,39 @@ TEST_F(AnalysisPanelTest, GenerateQueuesTheSearchAndShowsItsWeights) {
     EXPECT_TRUE(panel->hasFreshWeights(ShortTerm));
 }
 
-TEST_F(AnalysisPanelTest, TheGenerationsTextReadsAsANumber) {
+TEST_F(AnalysisPanelTest, TheGenerationsTextIsReadAsANumberOrRefused) {
     loadMarket(20, 120);
     open();
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&](const std::string& text, const std::string&, unsigned) {
+        boxes.push_back(text);
+        return 1;
+    });
     const struct {
         const char* typed;
-        int32_t generations;
-    } cases[] = {{"2.9abc", 2}, {"  +1", 1}, {"abc", 0}, {"", 0}};
+        int32_t generations;  // -1: refused, no search
+    } cases[] = {{"  +1", 1},   {"2.9", 2},       {"3", 3},      {"", 0},          {"2.9abc", -1},
+                 {"abc", -1},   {"-1", -1},       {"10000001", -1}, {"1e3", -1},   {"99999999999", -1}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.clear();
+        const int32_t before = panel->optimizer().lastResult().generations;
         search(c.typed);
-        EXPECT_EQ(panel->optimizer().lastResult().generations, c.generations) << "'" << c.typed << "'";
+        if (c.generations >= 0) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(panel->optimizer().lastResult().generations, c.generations);
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind("Generations takes a number from 0 to 10,000,000", 0), 0u) << boxes[0];
+        EXPECT_EQ(panel->optimizer().lastResult().generations, before);
+        EXPECT_EQ(GetFocus(), panel->ControlHandle(AnalysisPanel::kGenerations));
+        const auto selection = static_cast<std::uintptr_t>(
+            SendMessage(panel->ControlHandle(AnalysisPanel::kGenerations), msg::EditGetSelection, 0, 0));
+        EXPECT_EQ(highWord(selection), std::strlen(c.typed));
     }
-    // No generation: the weights are the initial all-1.0 set.
+    SetMessageBoxHook(nullptr);
+    // The last search ran no generation and the refusals none at all: the initial all-1.0 set.
     for (double w : panelWeights(ShortTerm)) EXPECT_EQ(w, 1.0);
 }
 
@@ -313,5 +336,56 @@ TEST_F(AnalysisPanelTest, ASearchWithoutQualifyingStocksChangesNothing) {
     EXPECT_EQ(backend_.cursor(), CursorShape::Arrow);
 }
 
+TEST_F(AnalysisPanelTest, GenerateReadsStopWhileTheSearchRunsAndAClickOnItStopsIt) {
+    loadMarket(20, 120);
+    open();
+    const std::string label = text(AnalysisPanel::kGenerate);
+    bool running = false, stopAsked = false;
+    std::string shownWhileRunning;
+    int32_t asks = 0;
+    services_.beginLongWork = [&] { return !running && (running = true); };
+    services_.endLongWork = [&] { running = false; };
+    services_.requestStop = [&] { stopAsked = true; };
+    services_.keepGoing = [&] {
+        // Part way through, the user presses the button that started the search.
+        if (++asks == 3) {
+            shownWhileRunning = text(AnalysisPanel::kGenerate);
+            // As the window's live pump passes the click on: the button's command, then the queue.
+            panel->OnCommand(Panel::kEventCommand, AnalysisPanel::kGenerate, nullptr);
+            AppContext::Get().RunCommands();
+        }
+        return !stopAsked;
+    };
+    const std::vector<double> before = panelWeights(ShortTerm);
+    search("100000");
+    EXPECT_EQ(shownWhileRunning, AnalysisPanel::kStopText);
+    EXPECT_TRUE(stopAsked);
+    EXPECT_TRUE(panel->optimizer().lastResult().stopped);
+    EXPECT_EQ(status_.messages.back(), "Search stopped.");
+    EXPECT_EQ(panelWeights(ShortTerm), before);
+    EXPECT_FALSE(enabled(AnalysisPanel::kAccept));
+    EXPECT_FALSE(panel->hasFreshWeights(ShortTerm));
+    EXPECT_EQ(text(AnalysisPanel::kGenerate), label);
+    EXPECT_FALSE(running);
+
+    // While another long job runs, or the data is being updated, nothing starts.
+    const int32_t generations = panel->optimizer().lastResult().generations;
+    running = true;
+    search("2");
+    EXPECT_EQ(panel->optimizer().lastResult().generations, generations);
+    running = false;
+    services_.busyReason = [] { return "Please wait: the stock data is being updated."; };
+    search("2");
+    EXPECT_EQ(panel->optimizer().lastResult().generations, generations);
+    EXPECT_EQ(status_.messages.back(), "Please wait: the stock data is being updated.");
+    services_.busyReason = {};
+    services_.beginLongWork = {};
+    services_.endLongWork = {};
+    services_.keepGoing = {};
+    services_.requestStop = {};
+}
+
+
 } // namespace
 } // namespace vt
+

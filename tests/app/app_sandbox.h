@@ -34,6 +34,8 @@ protected:
 
     // (file type, target) of every document the program asked to open.
     std::vector<std::pair<std::string, std::string>> opened;
+    // Non-empty: every opening fails with this reason.
+    std::string openFailure;
 
     ScratchFolder dir_;
     ScopedEnvironment env_;

@@ -18,6 +18,7 @@
 #include "app/support_panel.h"
 #include "app/update_notice.h"
 #include "app/version.h"
+#include "backtest/backtest_settings.h"
 #include "database/stock_entry.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
@@ -136,7 +137,8 @@ TEST_F(MainWindowTest, TheStartSequenceWithoutADataServer) {
     EXPECT_EQ(GetWindowText(main->handle()), "Veltrasco");
     EXPECT_FALSE(bar->sizeGrip());
     EXPECT_TRUE(bar->IsBarVisible());
-    EXPECT_STREQ(bar->displayedText(), "Ready.");
+    // The reason stays in the message part instead of a bare "Ready.".
+    EXPECT_EQ(std::string(bar->displayedText()).rfind("No data from the data server: ", 0), 0u) << bar->displayedText();
     ASSERT_EQ(bar->partCount(), 2);  // no data date without data
     EXPECT_EQ(main->versionPart(), 1);
     EXPECT_STREQ(bar->partText(1), "Version 1.4");
@@ -235,6 +237,17 @@ TEST_F(MainWindowTest, TheSupportPageDrawsItsPicturesAndOpensTheGuideAndTheWebPa
     for (int32_t id : {SupportPanel::kAboutHeading, SupportPanel::kVersionText, SupportPanel::kGuideHint})
         clickControl(support->ControlHandle(id));
     EXPECT_TRUE(opened.empty());
+
+    // An opener that fails is told on the status line, with its reason.
+    openFailure = "no browser here";
+    for (const auto& c : clicks) {
+        main->statusBar()->SetMessage("before");
+        clickControl(support->ControlHandle(c.control));
+        const std::string told = main->statusBar()->displayedText();
+        EXPECT_EQ(told, std::string(c.control == SupportPanel::kGuideCover ? "Could not open the user guide"
+                                                                           : "Could not open the web page") +
+                            ": no browser here");
+    }
     Release(main);
 }
 
@@ -406,7 +419,7 @@ TEST_F(MainWindowTest, EveryPagesMnemonicsAreUnique) {
     main->Start();
     settle();
     Application* app = main->application();
-    const int minimum[Application::kPageCount] = {6, 11, 2, 2, 2};
+    const int minimum[Application::kPageCount] = {6, 11, 17, 4, 2};
     for (int32_t page = 0; page < Application::kPageCount; ++page) {
         SCOPED_TRACE(page);
         app->SelectTab(page, false);
@@ -835,18 +848,67 @@ TEST_F(MainWindowTest, TheScreeningPagesLabelMnemonicsWorkTheirControls) {
     Release(main);
 }
 
+TEST_F(MainWindowTest, TheBacktestingPagesLabelMnemonicsWorkTheirControls) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    main->application()->SelectTab(Application::kBacktestPage, true);
+    settle();
+    Panel* page = dynamic_cast<Panel*>(main->application()->panelAt(Application::kBacktestPage));
+    ASSERT_TRUE(page);
+    auto checked = [&](int32_t id) { return SendMessage(page->ControlHandle(id), msg::ButtonGetCheck) == Checked; };
+    const SurfaceId surface = GetWindowSurface(main->handle());
+    const struct {
+        Key key;
+        int32_t control;
+        bool on;
+    } cases[] = {
+        {Key::Digit9, kBacktestLast90Days, true}, {Key::Digit6, kBacktestLast6Months, true},
+        {Key::Digit9, kBacktestLast6Months, false}, {Key::B, kBacktestPriceBelowCheck, true},
+        {Key::B, kBacktestPriceBelowCheck, false}, {Key::L, kBacktestLongTermModel, true},
+        {Key::H, kBacktestHoldRadio, true},        {Key::E, kBacktestPreSortCheck, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<char>(c.key));
+        backend_->injectKey(surface, c.key, kModAlt);
+        settle();
+        EXPECT_EQ(checked(c.control), c.on);
+    }
+    Release(main);
+}
+
+TEST_F(MainWindowTest, TheAnalysisPagesHorizonLabelsAnswerTheirMnemonics) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    main->application()->SelectTab(Application::kAnalysisPage, true);
+    settle();
+    const SearchChoices start = searchChoicesOf(main->application()->panelAt(Application::kAnalysisPage));
+    EXPECT_FALSE(start.longTerm);
+    const SurfaceId surface = GetWindowSurface(main->handle());
+    for (const auto& [key, longTerm] : {std::pair{Key::L, true}, std::pair{Key::S, false}, std::pair{Key::L, true}}) {
+        backend_->injectKey(surface, key, kModAlt);
+        settle();
+        EXPECT_EQ(searchChoicesOf(main->application()->panelAt(Application::kAnalysisPage)).longTerm, longTerm);
+    }
+    Release(main);
+}
+
 TEST_F(MainWindowTest, DroppedFilesChangeNothing) {
     startLayer();
     MainWindow* main = openMain();
     ASSERT_TRUE(main);
     main->Start();
     settle();
+    const std::string shown = main->statusBar()->displayedText();
     DroppedFiles dropped;
     dropped.paths = {dir_ / "History.bin"};
     SendMessage(main->handle(), msg::DropFiles, reinterpret_cast<WParam>(&dropped), 0);
     settle();
     EXPECT_EQ(main->application()->selectedIndex(), 0);
-    EXPECT_STREQ(main->statusBar()->displayedText(), "Ready.");
+    EXPECT_EQ(main->statusBar()->displayedText(), shown);
     EXPECT_FALSE(AppContext::Get().quitRequested());
     Release(main);
 }

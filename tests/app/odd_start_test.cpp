@@ -114,7 +114,10 @@ TEST_F(OddStartTest, AnyDataServerSettingStartsTheProgramAndChangesNoSetting) {
         main->Start();
         settle();
         EXPECT_EQ(main->feedResult(), c.result);
-        EXPECT_STREQ(main->statusBar()->displayedText(), "Ready.");
+        const char* told = c.result == FeedUpdateResult::BadServerUrl ? "Cannot use the data server: "
+                                                                       : "No data from the data server: ";
+        EXPECT_EQ(std::string(main->statusBar()->displayedText()).rfind(told, 0), 0u)
+            << main->statusBar()->displayedText();
         EXPECT_EQ(main->startOutcome(), StartOutcome::Run);
         EXPECT_FALSE(AppContext::Get().quitRequested());
         Release(main);

@@ -61,13 +61,15 @@ TEST_F(ShellOpenerAssociationTest, AnAssociationStartsItsProgramWithTheTargetAsO
     // Mail addresses go to the desktop's handler.
     EXPECT_TRUE(opener->argumentVector("MAILTO:support@kvr-software.example", nullptr).empty());
     // That program does not exist here.
-    EXPECT_EQ(opener->Open(target), ShellOpener::kStartFailed);
+    const Status failed = opener->Open(target);
+    EXPECT_FALSE(failed.ok());
+    EXPECT_NE(failed.reason().find("c:\\program files\\adobe\\acrobat.exe"), std::string::npos) << failed.reason();
     Release(opener);
 
     associate(".htm", "htmlfile", "/bin/true %1");
     opener = new ShellOpener(".htm");
     EXPECT_STREQ(opener->programPath().data(), "/bin/true");
-    EXPECT_EQ(opener->Open("http://www.kvr-software.example/"), ShellOpener::kOpened);
+    EXPECT_TRUE(opener->Open("http://www.kvr-software.example/").ok());
     Release(opener);
 }
 
@@ -75,9 +77,11 @@ TEST_F(ShellOpenerAssociationTest, WithoutAnAssociationTheDesktopOpens) {
     ShellOpener* opener = new ShellOpener(".pdf");
     EXPECT_EQ(opener->programPath().length(), 0);
     EXPECT_TRUE(opener->argumentVector("/tmp/x.pdf", nullptr).empty());
-    EXPECT_EQ(opener->Open("/tmp/x.pdf"), ShellOpener::kOpened);  // VELTRASCO_OPENER is /bin/true
+    EXPECT_TRUE(opener->Open("/tmp/x.pdf").ok());  // VELTRASCO_OPENER is /bin/true
     env_.set("VELTRASCO_OPENER", dir_ / "no-such-opener");
-    EXPECT_EQ(opener->Open("/tmp/x.pdf"), ShellOpener::kStartFailed);
+    const Status failed = opener->Open("/tmp/x.pdf");
+    EXPECT_FALSE(failed.ok());
+    EXPECT_NE(failed.reason().find("/tmp/x.pdf"), std::string::npos) << failed.reason();
     Release(opener);
 
     // A class without an open command, and a missing class, leave the path empty.

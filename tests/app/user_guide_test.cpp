@@ -56,7 +56,7 @@ TEST_F(UserGuideTest, WrittenOnceThenOpenedAsItIsAndWrittenAgainAfterDeletion) {
     EXPECT_EQ(fileBytes(path), "kept as it is");
 
     ASSERT_TRUE(platform::removeFile(path));
-    EXPECT_EQ(openUserGuide(*store), 0);
+    EXPECT_TRUE(openUserGuide(*store).ok());
     EXPECT_EQ(fileBytes(path), resourceBytes());
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].first, ".pdf");
@@ -86,15 +86,19 @@ TEST_F(UserGuideTest, TheSettingsFormOfTheFolderAndAMissingFolder) {
     EXPECT_EQ(fileBytes(cases[0].path), resourceBytes());
     EXPECT_EQ(fileBytes(cases[1].path), "<missing>");
     opened.clear();
-    openUserGuide(*store);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].second, cases[1].path);
+    // A guide that could not be written is not opened: the reason names where it should be.
+    const Status missing = openUserGuide(*store);
+    EXPECT_FALSE(missing.ok());
+    EXPECT_NE(missing.reason().find(cases[1].path), std::string::npos) << missing.reason();
+    EXPECT_TRUE(opened.empty());
 
     // No folder at all: no path, nothing written at the root, nothing opened.
     store->setText(kDatabaseFolderSetting, "");
     EXPECT_EQ(provideUserGuide(*store), "");
     opened.clear();
-    EXPECT_NE(openUserGuide(*store), 0);
+    const Status none = openUserGuide(*store);
+    EXPECT_FALSE(none.ok());
+    EXPECT_EQ(none.reason(), "no data folder is set");
     EXPECT_TRUE(opened.empty());
 }
 

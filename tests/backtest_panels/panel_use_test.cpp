@@ -14,6 +14,7 @@
 #include "core/object_list.h"
 #include "core/object_map.h"
 #include "database/stock_database.h"
+#include "platform/window/message_box.h"
 #include "tests/backtest_panels/backtest_page_fixture.h"
 #include "tools/veltrasco-feed/history_builder.h"
 #include "tools/veltrasco-feed/market_generator.h"
@@ -499,6 +500,88 @@ TEST_F(PanelUseTest, TabEnterAndEscapeLeaveThePageAsItWas) {
     EXPECT_EQ(now.priceAboveOn + now.priceBelowOn + now.volumeAboveOn, 0);
     EXPECT_EQ(now.sellMarketScoreOn + now.sellStockScoreOn, 0);
     EXPECT_DOUBLE_EQ(now.stockScoreMin, defaults.stockScoreMin);
+}
+
+// At Start, an edit in use whose text the field cannot take is refused: a box names the field,
+// the edit has the focus with its text selected, and nothing runs.
+TEST_F(PanelUseTest, StartRefusesWhatAFieldCannotTakeAndRunsNothing) {
+    loadMarket(20, 120);
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&](const std::string& text, const std::string&, unsigned) {
+        boxes.push_back(text);
+        return 1;
+    });
+    const struct {
+        int32_t edit;
+        int32_t option;  // switched on first; 0: the edit is always used
+        const char* typed;
+        const char* field;  // null: accepted
+    } cases[] = {
+        {kBacktestPriceAboveEdit, kBacktestPriceAboveCheck, "-1", "Price above"},
+        {kBacktestPriceBelowEdit, kBacktestPriceBelowCheck, "abc", "Price below"},
+        {kBacktestVolumeAboveEdit, kBacktestVolumeAboveCheck, "99999999999", "Volume above"},
+        {kBacktestVolumeAboveEdit, kBacktestVolumeAboveCheck, "-5", "Volume above"},
+        {kBacktestMaxPortfolioEdit, 0, "-3", "Maximum portfolio size"},
+        {kBacktestMaxPortfolioEdit, 0, "0", "Maximum portfolio size"},
+        {kBacktestMaxPortfolioEdit, 0, "2147483648", "Maximum portfolio size"},
+        {kBacktestStockScoreEdit, 0, "12abc", "Minimum stock score"},
+        {kBacktestMarketScoreEdit, 0, "1e5", "Minimum market score"},
+        {kBacktestSellAtGainEdit, kBacktestSellAtGainRadio, "x", "Sell at a gain of (percent)"},
+        {kBacktestTrailingStopEdit, kBacktestTrailingStopRadio, "-4", "Trailing stop (percent)"},
+        {kBacktestStopLossEdit, kBacktestStopLossCheck, "-1", "Stop loss (percent)"},
+        {kBacktestSellMarketScoreEdit, kBacktestSellMarketScoreCheck, "--1", "Sell below market score"},
+        {kBacktestSellStockScoreEdit, kBacktestSellStockScoreCheck, "1,5", "Sell below stock score"},
+        // Kept as valid choices: negative score minimums, a negative gain to sell at.
+        {kBacktestStockScoreEdit, 0, "-35", nullptr},
+        {kBacktestMarketScoreEdit, 0, "-1000", nullptr},
+        {kBacktestSellAtGainEdit, kBacktestSellAtGainRadio, "-1000", nullptr},
+        // An option that is off leaves its edit unused.
+        {kBacktestPriceAboveEdit, 0, "abc", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.edit << " '" << c.typed << "'");
+        open();
+        // What the last case left (leaving the page keeps it): every edit valid, every option off.
+        for (const auto& other : cases) {
+            panel->SetText(other.edit, "10");
+            if (other.option != 0 && other.option != kBacktestSellAtGainRadio && other.option != kBacktestTrailingStopRadio)
+                panel->SetValue(other.option, 0);
+        }
+        panel->SetValue(kBacktestSellAtGainRadio, 0);
+        panel->SetValue(kBacktestHoldRadio, 0);
+        panel->SetValue(kBacktestTrailingStopRadio, 1);
+        if (c.option == kBacktestSellAtGainRadio) {
+            panel->SetValue(kBacktestTrailingStopRadio, 0);
+            panel->SetValue(kBacktestHoldRadio, 0);
+        }
+        if (c.option == kBacktestStopLossCheck) {
+            // A stop loss goes with holding, not with the trailing stop.
+            panel->SetValue(kBacktestTrailingStopRadio, 0);
+            panel->SetValue(kBacktestHoldRadio, 1);
+            panel->Enable(kBacktestStopLossCheck, true);
+        }
+        if (c.option != 0) panel->SetValue(c.option, 1);
+        panel->SetText(c.edit, c.typed);
+        boxes.clear();
+        status_ = testing::RecordingSink();
+        start();
+        if (!c.field) {
+            EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+            EXPECT_TRUE(status_.saw("Backtest complete."));
+            leave();
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind(std::string(c.field) + " takes a number from ", 0), 0u) << boxes[0];
+        EXPECT_FALSE(status_.saw("Backtest complete."));
+        EXPECT_TRUE(status_.messages.empty()) << status_.lastMessage();
+        EXPECT_EQ(GetFocus(), panel->ControlHandle(c.edit));
+        const auto selection =
+            static_cast<std::uintptr_t>(SendMessage(panel->ControlHandle(c.edit), msg::EditGetSelection, 0, 0));
+        EXPECT_EQ(highWord(selection), std::string(c.typed).size());
+        leave();
+    }
+    SetMessageBoxHook(nullptr);
 }
 
 } // namespace

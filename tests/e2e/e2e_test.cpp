@@ -92,13 +92,16 @@ protected:
                 {"XDG_DATA_HOME", dir_ / "data"},
                 {"VELTRASCO_OPENER", std::string("/bin/true")},
                 {"VELTRASCO_BACKEND", std::nullopt},
+                // The desktop's scale would make every picture another size.
+                {"GDK_SCALE", std::nullopt},
+                {"VELTRASCO_HEADLESS_SCREEN", std::nullopt},
                 {"http_proxy", std::nullopt},
                 {"HTTP_PROXY", std::nullopt},
                 {"all_proxy", std::nullopt},
                 {"ALL_PROXY", std::nullopt}}) {
         SetDocumentOpener([this](const char* type, const char* target) {
             opened.emplace_back(std::string(type) + " " + target);
-            return 0;
+            return Status::Ok();
         });
     }
     ~ProgramTest() override {
@@ -332,7 +335,7 @@ TEST_F(ProgramTest, AnUnreachableServerLeavesAnEmptyListingAndNoNotice) {
     ASSERT_TRUE(seen.started);
     EXPECT_EQ(seen.result, FeedUpdateResult::InfoUnavailable);
     EXPECT_EQ(seen.listed, 0);
-    EXPECT_EQ(seen.message, "Ready.");
+    EXPECT_EQ(seen.message.rfind("No data from the data server: ", 0), 0u) << seen.message;
     EXPECT_EQ(seen.parts, std::vector<std::string>{"Version 1.4"});
     EXPECT_EQ(notices, 0);
     EXPECT_FALSE(seen.quitting);
@@ -407,6 +410,21 @@ TEST_F(ProgramTest, ASecondCopyHandsItsCommandLineToTheRunningOneAndEnds) {
     std::string page;
     ASSERT_EQ(settings.queryValue("LastPage", page), RegistryStatus::Ok);
     EXPECT_EQ(page, "3");
+}
+
+TEST_F(ProgramTest, AStartWhoseDataCannotBeSavedSaysWhyInsteadOfReady) {
+    serve();
+    // The data folder cannot be made: a file stands where its parent folder would be.
+    writeFile(dir_ / "data", "in the way");
+    const Seen seen = start();
+    ASSERT_TRUE(seen.started);
+    EXPECT_EQ(seen.result, FeedUpdateResult::Downloaded);
+    EXPECT_EQ(seen.listed, kListedStocks);
+    EXPECT_EQ(seen.message.rfind(kSaveFailedPrefix, 0), 0u) << seen.message;
+    EXPECT_GT(seen.message.size(), std::string(kSaveFailedPrefix).size()) << "the reason is told";
+    // The date of data that is not on disk is not recorded.
+    EXPECT_NE(storedSetting(kLastGoodDateSetting), "20081024");
+    EXPECT_EQ(readFile(dir_ / "data"), "in the way");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // veltrasco-cli update against veltrasco-feed serve, both run as processes with the
 // sandbox's user folders.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,45 @@ TEST_F(CliUpdateTest, NoDatabaseMeansExitFour) {
         ASSERT_EQ(lines(run.out).size(), 1u) << run.out;
         EXPECT_EQ(lines(run.out)[0].rfind(c.status, 0), 0u) << run.out;
         EXPECT_NE(run.err.find("no database loaded"), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(CliUpdateTest, AnUnreachableServerShowsAGoodLocalFileAndTellsWhy) {
+    ServeProcess serve(writeFeed("feed", marketImage(16, 80, 11), "20081024"));
+    ASSERT_TRUE(serve.running());
+    ASSERT_EQ(update({"--feed", serve.url()}).exitCode, 0);
+    const std::string saved = readFile(historyFile());
+    const std::string closed = "http://127.0.0.1:" + std::to_string(FaultyServer::closedPort()) + "/";
+    FaultyServer broken([](const std::string&) { return FaultyServer::Reply{FaultyServer::Act::Respond, 500, "", 0, 0}; });
+    const struct {
+        const char* what;
+        std::string localFile;  // written before the run; "" for none
+        std::string url;
+        int exitCode;
+    } cases[] = {
+        {"a good file, nothing listening", saved, closed, 0},
+        {"a good file, a server error", saved, broken.url(), 0},
+        {"a damaged file", saved.substr(0, saved.size() / 2), closed, 4},
+        {"no file", "", closed, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(historyFile());
+        if (!c.localFile.empty()) writeFile(historyFile(), c.localFile);
+        const ToolRun run = update({"--feed", c.url});
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        if (c.exitCode == 0) {
+            // Listed and dated as the last good start left it; the reason on stderr.
+            EXPECT_TRUE(hasLine(run.out, "Stock data good through 10-24-2008")) << run.out;
+            EXPECT_NE(run.err.find(std::string("veltrasco-cli update: ") + kOfflineNoticePrefix), std::string::npos)
+                << run.err;
+            EXPECT_NE(run.err.find(kOfflineNoticeSuffix), std::string::npos) << run.err;
+            EXPECT_TRUE(readFile(historyFile()) == saved);
+        } else {
+            EXPECT_NE(run.err.find("no database loaded"), std::string::npos) << run.err;
+            EXPECT_EQ(lines(run.out).back().rfind("No data from the data server: ", 0), 0u) << run.out;
+        }
+        EXPECT_EQ(storedSetting(kLastGoodDateSetting), "20081024");
     }
 }
 

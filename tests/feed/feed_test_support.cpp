@@ -131,8 +131,9 @@ void FaultyServer::serve(int fd) {
             if (::read(fd, buffer, sizeof buffer) <= 0) return;
         }
     }
-    const std::string top = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) +
-                            "\r\nContent-Length: " + std::to_string(reply.body.size()) +
+    const std::string length =
+        reply.act == Act::NoLength ? std::string() : "\r\nContent-Length: " + std::to_string(reply.body.size());
+    const std::string top = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) + length +
                             "\r\nConnection: close\r\n\r\n";
     if (!sendAll(fd, top)) return;
     switch (reply.act) {

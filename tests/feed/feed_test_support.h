@@ -40,6 +40,7 @@ public:
         Stall,              // read the request, send nothing until the client gives up
         CutBody,            // announce the whole body, send cutAt bytes of it, close
         Trickle,            // the body in pieces of pieceSize bytes, each sent on its own
+        NoLength,           // no Content-Length: the body, then close
     };
     struct Reply {
         Act act = Act::Respond;

@@ -260,7 +260,7 @@ TEST_F(FeedUpdateTest, AnyOtherOfferedDateDownloadsWithoutReadingTheLocalFile) {
     }
 }
 
-TEST_F(FeedUpdateTest, AFailedDownloadKeepsTheShownDataTheFileAndTheDate) {
+TEST_F(FeedUpdateTest, AFailedDownloadFallsBackOnTheLocalFileAndKeepsItAndTheDate) {
     const std::string full = std::to_string(served_.size());
     const struct {
         const char* what;
@@ -270,13 +270,14 @@ TEST_F(FeedUpdateTest, AFailedDownloadKeepsTheShownDataTheFileAndTheDate) {
     } cases[] = {
         {"a body shorter than announced", "Tarnwell/History.bin", full,
          {Act::Respond, 200, served_.substr(0, served_.size() / 2), 0, 0}},
-        {"a whole image, but fewer bytes than announced", "Tarnwell/History.bin",
-         std::to_string(served_.size() + 100), {Act::Respond, 200, served_, 0, 0}},
+        {"a whole image without an HTTP length, but fewer bytes than announced", "Tarnwell/History.bin",
+         std::to_string(served_.size() + 100), {Act::NoLength, 200, served_, 0, 0}},
         {"a body the transport reports as cut", "Tarnwell/History.bin", full,
          {Act::CutBody, 200, served_, served_.size() - 100, 0}},
         {"a cut body that would pass for a whole image", "Tarnwell/History.bin", "unknown",
          {Act::CutBody, 200, served_ + std::string(4096, '\0'), served_.size(), 0}},
-        {"an absurd announced size", "Tarnwell/History.bin", "2000000000", {Act::Respond, 200, served_, 0, 0}},
+        {"an absurd announced size without an HTTP length", "Tarnwell/History.bin", "2000000000",
+         {Act::NoLength, 200, served_, 0, 0}},
         {"an image the database rejects", "Tarnwell/History.bin", full,
          {Act::Respond, 200, std::string(served_.size(), 'x'), 0, 0}},
         {"an empty body", "Tarnwell/History.bin", "unknown", {Act::Respond, 200, "", 0, 0}},
@@ -297,23 +298,103 @@ TEST_F(FeedUpdateTest, AFailedDownloadKeepsTheShownDataTheFileAndTheDate) {
         ASSERT_TRUE(db_->load());
         const int32_t listed = db_->entries()->count();
 
-        EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::DownloadFailed);
+        EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::LoadedOffline);
         EXPECT_TRUE(db_->loaded());
         EXPECT_TRUE(bytesOf(*db_) == local_);
         EXPECT_EQ(db_->entries()->count(), listed);
         EXPECT_TRUE(readFile(historyFile()) == local_);
         EXPECT_EQ(storedSetting(kLastGoodDateSetting), "20070101");
         EXPECT_EQ(std::string(feed.dataDate().data()), "20070101");
-        EXPECT_TRUE(calls_.empty());
-        EXPECT_TRUE(status_.parts.empty());
+        // Shown as any local load: market series, scoring (the file carries none), the listing.
+        EXPECT_EQ(calls_, (Calls{"market", "score", "repaint", "refresh local"}));
+        ASSERT_EQ(status_.parts.size(), 1u);
+        EXPECT_EQ(status_.parts[0].second, "Stock data good through 01-01-2007");
         EXPECT_FALSE(status_.showing());
         ASSERT_FALSE(status_.messages.empty());
-        EXPECT_EQ(status_.messages.back().rfind("Database download failed: ", 0), 0u) << status_.messages.back();
+        const std::string notice = status_.messages.back();
+        EXPECT_EQ(notice.rfind(kOfflineNoticePrefix, 0), 0u) << notice;
+        EXPECT_NE(notice.find(feed.lastError()), std::string::npos) << notice;
+        EXPECT_NE(std::string(feed.lastError()), "");
+        EXPECT_EQ(feed.notice(), notice);
         EXPECT_EQ(feed.feedSession(), nullptr);
     }
 }
 
-TEST_F(FeedUpdateTest, WithoutInfoNothingIsLoadedNotEvenTheLocalFile) {
+TEST_F(FeedUpdateTest, AFailedDownloadWithoutAUsableLocalFileLoadsNothingAndSaysWhy) {
+    const struct {
+        const char* what;
+        std::string localFile;  // "" for none
+    } cases[] = {
+        {"no local file", ""},
+        {"a damaged local file", local_.substr(0, local_.size() / 3)},
+        {"a local file of other bytes", std::string(local_.size(), 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultyServer server(
+            routes({{kInfo, {Act::Respond, 200, infoText("Tarnwell/History.bin", kOffered, "1.4", "100"), 0, 0}},
+                    {kDatabase, {Act::Respond, 404, "gone", 0, 0}}}));
+        setSetting(kLastGoodDateSetting, "20070101");
+        startOver();
+        std::filesystem::remove(historyFile());
+        if (!c.localFile.empty()) writeFile(historyFile(), c.localFile);
+        DataFeed& feed = makeFeed(server.url());
+        EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::DownloadFailed);
+        EXPECT_FALSE(db_->loaded());
+        EXPECT_TRUE(calls_.empty());
+        EXPECT_TRUE(status_.parts.empty());
+        ASSERT_FALSE(status_.messages.empty());
+        EXPECT_EQ(status_.messages.back(), std::string("Database download failed: ") + feed.lastError());
+        EXPECT_NE(feed.lastError(), std::string("")) ;
+        EXPECT_EQ(feed.notice(), status_.messages.back());
+        EXPECT_EQ(storedSetting(kLastGoodDateSetting), "20070101");
+    }
+}
+
+TEST_F(FeedUpdateTest, TheTransferDecidesWhetherABodyIsWholeWhenInfoSizeIsStale) {
+    const struct {
+        const char* what;
+        std::string size;  // Info.txt's
+        FaultyServer::Reply reply;
+        FeedUpdateResult result;
+    } cases[] = {
+        {"HTTP length met, Info.txt one byte more", std::to_string(served_.size() + 1),
+         {Act::Respond, 200, served_, 0, 0}, FeedUpdateResult::Downloaded},
+        {"HTTP length met, Info.txt far more", std::to_string(served_.size() * 2), {Act::Respond, 200, served_, 0, 0},
+         FeedUpdateResult::Downloaded},
+        {"HTTP length met, Info.txt less", std::to_string(served_.size() - 10), {Act::Respond, 200, served_, 0, 0},
+         FeedUpdateResult::Downloaded},
+        {"HTTP length met but the image fails its check", std::to_string(served_.size() + 1),
+         {Act::Respond, 200, served_.substr(0, served_.size() / 2), 0, 0}, FeedUpdateResult::DownloadFailed},
+        {"cut short of its HTTP length", std::to_string(served_.size() + 1),
+         {Act::CutBody, 200, served_ + std::string(64, '\0'), served_.size(), 0}, FeedUpdateResult::DownloadFailed},
+        {"no HTTP length, shorter than Info.txt", std::to_string(served_.size() + 1),
+         {Act::NoLength, 200, served_, 0, 0}, FeedUpdateResult::DownloadFailed},
+        {"no HTTP length, as long as Info.txt", std::to_string(served_.size()), {Act::NoLength, 200, served_, 0, 0},
+         FeedUpdateResult::Downloaded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultyServer server(routes({{kInfo, {Act::Respond, 200, infoText("Tarnwell/History.bin", kOffered, "1.4", c.size), 0, 0}},
+                                    {kDatabase, c.reply}}));
+        setSetting(kLastGoodDateSetting, "20070101");
+        startOver();
+        std::filesystem::remove(historyFile());
+        DataFeed& feed = makeFeed(server.url());
+        EXPECT_EQ(feed.updateDataFeed(), c.result) << feed.lastError();
+        if (c.result == FeedUpdateResult::Downloaded) {
+            EXPECT_TRUE(bytesOf(*db_) == served_);
+            EXPECT_TRUE(readFile(historyFile()) == served_);
+            EXPECT_EQ(storedSetting(kLastGoodDateSetting), kOffered);
+        } else {
+            EXPECT_FALSE(db_->loaded());
+            EXPECT_FALSE(fileExists(historyFile()));
+            EXPECT_EQ(storedSetting(kLastGoodDateSetting), "20070101");
+        }
+    }
+}
+
+TEST_F(FeedUpdateTest, WithoutInfoTheLocalFileIsShownWithTheReason) {
     const struct {
         const char* what;
         FaultyServer::Reply reply;
@@ -333,11 +414,15 @@ TEST_F(FeedUpdateTest, WithoutInfoNothingIsLoadedNotEvenTheLocalFile) {
         const std::string url =
             c.reachable ? server.url() : "http://127.0.0.1:" + std::to_string(FaultyServer::closedPort()) + "/";
         DataFeed& feed = makeFeed(url);
-        EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::InfoUnavailable);
-        EXPECT_FALSE(db_->loaded());
+        EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::LoadedOffline);
+        EXPECT_TRUE(db_->loaded());
+        EXPECT_TRUE(bytesOf(*db_) == local_);
         EXPECT_TRUE(feed.serverVersion().isEmpty());
-        EXPECT_TRUE(calls_.empty());
-        EXPECT_TRUE(status_.parts.empty());
+        EXPECT_EQ(calls_, (Calls{"market", "score", "repaint", "refresh local"}));
+        ASSERT_EQ(status_.parts.size(), 1u);
+        EXPECT_EQ(status_.parts[0].second, "Stock data good through 10-24-2008");
+        EXPECT_EQ(status_.messages.back(),
+                  std::string(kOfflineNoticePrefix) + feed.lastError() + kOfflineNoticeSuffix);
         if (c.reachable) {
             EXPECT_EQ(server.paths(), (std::vector<std::string>{kInfo, kInfo}));
         }
@@ -389,9 +474,9 @@ TEST_F(FeedUpdateTest, MissingInfoLinesAreEmptyValues) {
         // An empty offered date differs from the local one like any other, and is recorded.
         {"only the first line", firstLines(full, 1), "20070101", FeedUpdateResult::Downloaded, both, "", "", 0},
         // Nothing to download from: the shown data, the file and the date stay.
-        {"an empty Info.txt", "", "20070101", FeedUpdateResult::DownloadFailed, infoOnly, "20070101", "", 0},
+        {"an empty Info.txt", "", "20070101", FeedUpdateResult::LoadedOffline, infoOnly, "20070101", "", 0},
         {"a first line without a separator", "Database\r\n" + full.substr(full.find("\r\n") + 2), "20070101",
-         FeedUpdateResult::DownloadFailed, infoOnly, "20070101", "1.4", size},
+         FeedUpdateResult::LoadedOffline, infoOnly, "20070101", "1.4", size},
     };
     for (const InfoCase& c : cases) checkUpdateAgainst(c);
 }
@@ -504,6 +589,7 @@ TEST_F(FeedUpdateTest, AnUnusableServerSettingIsAFailedUpdateWithAStatusText) {
         SCOPED_TRACE(url);
         setSetting(kDataServerSetting, url);
         startOver();
+        std::filesystem::remove(historyFile());
         DataFeed& feed = makeFeed("");
         EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::BadServerUrl);
         EXPECT_FALSE(db_->loaded());
@@ -536,7 +622,11 @@ TEST_F(FeedUpdateTest, ADownloadThatCannotBeSavedDoesNotRecordItsDate) {
     EXPECT_EQ(std::string(feed.dataDate().data()), kOffered);
     // The next start downloads again instead of trusting a file that is not there.
     EXPECT_EQ(storedSetting(kLastGoodDateSetting), kFirstRunLastGoodDate);
-    EXPECT_NE(std::string(feed.lastError()).find("could not be saved"), std::string::npos) << feed.lastError();
+    // The user is told, with the reason, and the message stays after the update.
+    EXPECT_EQ(feed.notice(), std::string(kSaveFailedPrefix) + feed.lastError());
+    EXPECT_NE(std::string(feed.lastError()), "");
+    ASSERT_FALSE(status_.messages.empty());
+    EXPECT_EQ(status_.messages.back(), feed.notice());
 }
 
 TEST_F(FeedUpdateTest, AStartThatDownloadsAndScoresWritesHistoryAndItsDateOnce) {
@@ -555,6 +645,78 @@ TEST_F(FeedUpdateTest, AStartThatDownloadsAndScoresWritesHistoryAndItsDateOnce) 
     EXPECT_EQ(calls_, (Calls{"market", "score", "repaint", "refresh downloaded"}));
     EXPECT_EQ(storedSetting(kLastGoodDateSetting), kOffered);
     EXPECT_FALSE(std::filesystem::exists(dataFolder() + "/History.pending"));
+}
+
+TEST_F(FeedUpdateTest, AStopWhileWaitingFallsBackOnTheLocalFileUnlessTheProgramIsEnding) {
+    const struct {
+        const char* what;
+        FaultyServer::Reply info;
+        FaultyServer::Reply database;
+        const char* localDate;
+        bool ending;
+        FeedUpdateResult result;
+    } cases[] = {
+        {"Info.txt never answered, Esc", {Act::Stall, 200, "", 0, 0}, {}, kOffered, false,
+         FeedUpdateResult::LoadedOffline},
+        {"Info.txt never answered, the window closed", {Act::Stall, 200, "", 0, 0}, {}, kOffered, true,
+         FeedUpdateResult::Stopped},
+        {"the download never answered, Esc", {}, {Act::Stall, 200, "", 0, 0}, "20070101", false,
+         FeedUpdateResult::LoadedOffline},
+        {"the download never answered, SIGTERM", {}, {Act::Stall, 200, "", 0, 0}, "20070101", true,
+         FeedUpdateResult::Stopped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FaultyServer::Reply info = c.info.act == Act::Stall
+                                             ? c.info
+                                             : FaultyServer::Reply{Act::Respond, 200,
+                                                                   infoText("Tarnwell/History.bin", kOffered, "1.4",
+                                                                            std::to_string(served_.size())),
+                                                                   0, 0};
+        FaultyServer server(routes({{kInfo, info}, {kDatabase, c.database}}));
+        setSetting(kLastGoodDateSetting, c.localDate);
+        startOver();
+        DataFeed& feed = makeFeed(server.url());
+        feed.setTimeouts(120000, 120000);  // only the stop can end these waits
+        DataFeedHooks hooks;
+        int waits = 0;
+        hooks.waitForNetwork = [&] { return ++waits < 3; };
+        hooks.quitting = [&] { return c.ending; };
+        hooks.loadMarketSeries = [this] { calls_.push_back("market"); };
+        hooks.refreshAfterLoad = [this](bool) { calls_.push_back("refresh"); };
+        feed.setHooks(hooks);
+        EXPECT_EQ(feed.updateDataFeed(), c.result);
+        EXPECT_TRUE(feed.transferStopped());
+        // Nothing written either way; the local data shown only when the program goes on.
+        EXPECT_TRUE(readFile(historyFile()) == local_);
+        EXPECT_EQ(storedSetting(kLastGoodDateSetting), c.localDate);
+        EXPECT_EQ(db_->loaded(), !c.ending);
+        if (!c.ending) {
+            EXPECT_TRUE(bytesOf(*db_) == local_);
+            EXPECT_EQ(feed.notice().rfind(kOfflineNoticePrefix, 0), 0u) << feed.notice();
+        } else {
+            EXPECT_TRUE(calls_.empty());
+            EXPECT_TRUE(feed.notice().empty());
+        }
+    }
+}
+
+TEST_F(FeedUpdateTest, AProgramEndingDuringTheScoringPassSavesNothing) {
+    ServeProcess serve(writeFeed("feed", served_, kOffered));
+    setSetting(kLastGoodDateSetting, "20070101");
+    std::filesystem::remove(historyFile());
+    DataFeed& feed = makeFeed(serve.url());
+    bool ending = false;
+    DataFeedHooks hooks;
+    // The pass is cut short by the program's end (a close or SIGTERM while it scores).
+    hooks.computeScores = [&] { ending = true; };
+    hooks.quitting = [&] { return ending; };
+    hooks.refreshAfterLoad = [this](bool) { calls_.push_back("refresh"); };
+    feed.setHooks(hooks);
+    EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::Stopped);
+    EXPECT_FALSE(fileExists(historyFile()));
+    EXPECT_EQ(storedSetting(kLastGoodDateSetting), "20070101");
+    EXPECT_TRUE(calls_.empty());
 }
 
 } // namespace

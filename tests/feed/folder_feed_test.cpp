@@ -238,27 +238,35 @@ TEST_F(FolderFeedUpdateTest, MissingFilesFailAsA404WithThePathAndTheDateIsKept) 
     ASSERT_EQ(update(feed).exitCode, 0);
     const std::string saved = readFile(historyFile());
 
-    // Info.txt names a database that is not there: the download fails, nothing changes.
+    // Info.txt names a database that is not there: the download fails, nothing changes, and the
+    // local copy is shown with the reason.
     dir_.write("feed/Tarnwell/Info.txt", infoText("Tarnwell/Gone.bin", "20081028", "1.4", "100"));
     const ToolRun gone = update(feed);
-    EXPECT_EQ(gone.exitCode, 4);
-    EXPECT_NE(gone.out.find("Database download failed: Tarnwell/Gone.bin: HTTP status 404"), std::string::npos)
-        << gone.out;
+    EXPECT_EQ(gone.exitCode, 0);
+    EXPECT_NE(gone.err.find("Data server not reachable (Tarnwell/Gone.bin: HTTP status 404"), std::string::npos)
+        << gone.err;
     EXPECT_NE(gone.err.find(feed + "/Tarnwell/Gone.bin"), std::string::npos) << gone.err;
     EXPECT_EQ(storedSetting(kLastGoodDateSetting), "20081027");
     EXPECT_TRUE(readFile(historyFile()) == saved);
 
-    // No Info.txt at all: nothing is loaded, as when a server answers 404.
+    // No Info.txt at all, as when a server answers 404: the local copy again.
     std::filesystem::remove(dir_ / "feed/Tarnwell/Info.txt");
     const ToolRun noInfo = update(feed);
-    EXPECT_EQ(noInfo.exitCode, 4);
-    EXPECT_NE(noInfo.out.find("No data from the data server: Tarnwell/Info.txt: HTTP status 404"),
-              std::string::npos)
-        << noInfo.out;
+    EXPECT_EQ(noInfo.exitCode, 0);
+    EXPECT_NE(noInfo.err.find("Data server not reachable (Tarnwell/Info.txt: HTTP status 404"), std::string::npos)
+        << noInfo.err;
     EXPECT_NE(noInfo.err.find(feed + "/Tarnwell/Info.txt"), std::string::npos) << noInfo.err;
     const ToolRun noFolder = update(dir_ / "nowhere");
-    EXPECT_EQ(noFolder.exitCode, 4);
+    EXPECT_EQ(noFolder.exitCode, 0);
     EXPECT_NE(noFolder.err.find(dir_ / "nowhere/Tarnwell/Info.txt"), std::string::npos) << noFolder.err;
+    EXPECT_TRUE(readFile(historyFile()) == saved);
+
+    // Without a usable local file there is nothing to show: exit 4 with the reason.
+    std::filesystem::remove(historyFile());
+    const ToolRun nothing = update(feed);
+    EXPECT_EQ(nothing.exitCode, 4);
+    EXPECT_NE(nothing.out.find("No data from the data server: Tarnwell/Info.txt: HTTP status 404"), std::string::npos)
+        << nothing.out;
 }
 
 TEST_F(FolderFeedUpdateTest, TheDataFolderCannotBeTheFeedFolder) {
@@ -272,9 +280,10 @@ TEST_F(FolderFeedUpdateTest, TheDataFolderCannotBeTheFeedFolder) {
     for (const std::string& form : {dataFolder(), "file://" + dataFolder() + "/", dataFolder() + "/Tarnwell/.."}) {
         SCOPED_TRACE(form);
         const ToolRun run = update(form);
-        EXPECT_EQ(run.exitCode, 4);
-        EXPECT_NE(run.out.find("Cannot use the data server: the feed folder"), std::string::npos) << run.out;
-        EXPECT_NE(run.out.find("is the data folder"), std::string::npos) << run.out;
+        // The local copy is shown, with the reason the feed is refused.
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.err.find("Data server not reachable (the feed folder"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("is the data folder"), std::string::npos) << run.err;
         EXPECT_TRUE(readFile(historyFile()) == saved);
         EXPECT_EQ(storedSetting(kLastGoodDateSetting), "20081027");
     }

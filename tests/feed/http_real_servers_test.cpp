@@ -182,9 +182,11 @@ TEST_F(HttpRealServerTest, AFeedServedCompressedIsDownloadedWhole) {
     feed = new DataFeed(settings, db, nullptr);
     feed->setServerUrl(server.url().c_str());
     feed->setTimeouts(2000, 1000);
-    EXPECT_EQ(feed->updateDataFeed(), FeedUpdateResult::DownloadFailed);
+    // The first download, saved then, is shown instead.
+    EXPECT_EQ(feed->updateDataFeed(), FeedUpdateResult::LoadedOffline);
     EXPECT_NE(std::string(feed->lastError()).find(" of " + std::to_string(image.size()) + " bytes"), std::string::npos)
         << feed->lastError();
+    EXPECT_EQ(db->imageSize(), static_cast<int32_t>(image.size()));
     Release(feed);
     Release(db);
     Release(settings);

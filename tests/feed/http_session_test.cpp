@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -210,3 +211,82 @@ TEST_F(HttpSessionTest, AServerThatNeverAnswersTimesOut) {
 
 } // namespace
 } // namespace vt::feedtest
+
+namespace vt::feedtest {
+namespace {
+
+// Notes the thread each chunk came on.
+struct ThreadNoting : ChunkRecorder {
+    std::vector<std::thread::id> threads;
+    intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override {
+        threads.push_back(std::this_thread::get_id());
+        return ChunkRecorder::OnCommand(command, argument, source);
+    }
+};
+
+TEST_F(HttpSessionTest, WithAWaiterTheBodyStillReachesTheListenerWholeInOrderOnTheCallingThread) {
+    const struct {
+        size_t size;
+        Act act;
+        size_t piece;
+        size_t stopAfter;
+    } cases[] = {
+        {70001, Act::Trickle, 997, SIZE_MAX},
+        {100000, Act::Respond, 0, SIZE_MAX},
+        {8192, Act::Respond, 0, SIZE_MAX},
+        {100000, Act::Trickle, 3000, 2},  // the listener stops it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " bytes, stop after " << c.stopAfter);
+        const std::string body = patterned(c.size);
+        FaultyServer server([&](const std::string&) { return FaultyServer::Reply{c.act, 200, body, 0, c.piece}; });
+        Session session(server.url());
+        int waits = 0;
+        session->setWaiter([&] {
+            ++waits;
+            return true;
+        });
+        ThreadNoting listener;
+        listener.stopAfter = c.stopAfter;
+        EXPECT_EQ(session->get("Tarnwell/History.bin", &listener), 0);
+        EXPECT_FALSE(session->aborted());
+        EXPECT_EQ(session->lastStatus(), 200);
+        const size_t chunks = c.stopAfter == SIZE_MAX ? (c.size + 8191) / 8192 : c.stopAfter;
+        ASSERT_EQ(listener.chunks.size(), chunks);
+        EXPECT_EQ(listener.joined(), body.substr(0, c.stopAfter == SIZE_MAX ? body.size() : chunks * 8192));
+        EXPECT_EQ(session->stopRequested(), c.stopAfter != SIZE_MAX);
+        for (const std::thread::id& id : listener.threads) EXPECT_EQ(id, std::this_thread::get_id());
+        if (c.stopAfter == SIZE_MAX) {
+            EXPECT_EQ(session->lastContentLength(), static_cast<int64_t>(c.size));
+        }
+    }
+}
+
+TEST_F(HttpSessionTest, AWaiterThatSaysStopEndsAStalledRequestWithoutTheStallTime) {
+    // The stall time is far beyond the test's limits: only the stop can end these requests.
+    const struct {
+        const char* what;
+        FaultyServer::Reply reply;
+        bool withListener;
+    } cases[] = {
+        {"no headers ever", {Act::Stall, 200, "", 0, 0}, false},
+        {"no headers ever, to a listener", {Act::Stall, 200, "", 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultyServer server([&](const std::string&) { return c.reply; });
+        Session session(server.url());
+        session->setTimeouts(120000, 120000);
+        int waits = 0;
+        session->setWaiter([&] { return ++waits < 5; });
+        ChunkRecorder listener;
+        EXPECT_EQ(session->get("Tarnwell/Info.txt", c.withListener ? &listener : nullptr), -1);
+        EXPECT_TRUE(session->aborted());
+        EXPECT_EQ(waits, 5);
+        EXPECT_TRUE(listener.chunks.empty());
+        EXPECT_TRUE(session->responseText().isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace vt::feedtest

@@ -12,6 +12,7 @@
 
 #include "io/app_settings.h"
 #include "io/settings_store.h"
+#include "database/feed_update.h"
 #include "tests/feed/feed_test_support.h"
 
 namespace vt::feedtest {
@@ -103,11 +104,12 @@ TEST_F(NginxFeedTest, TheUpdateRunsAgainstNginxAndFollowsItsRedirects) {
     ASSERT_EQ(moved.exitCode, 0) << moved.out << moved.err;
     EXPECT_EQ(lastLine(moved.out), "Stock data good through 10-27-2008");
 
-    // A redirect to another port is not followed, and says so.
+    // A redirect to another port is not followed, and says so; the local copy is shown.
     const ToolRun away = update(nginx.url("away/"));
-    EXPECT_EQ(away.exitCode, 4);
-    EXPECT_NE(away.out.find("HTTP status 301"), std::string::npos) << away.out;
-    EXPECT_NE(away.out.find("was not followed"), std::string::npos) << away.out;
+    EXPECT_EQ(away.exitCode, 0);
+    EXPECT_NE(away.err.find("HTTP status 301"), std::string::npos) << away.err;
+    EXPECT_NE(away.err.find("was not followed"), std::string::npos) << away.err;
+    EXPECT_NE(away.err.find(kOfflineNoticePrefix), std::string::npos) << away.err;
 }
 
 } // namespace

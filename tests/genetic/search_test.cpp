@@ -422,5 +422,46 @@ TEST(SearchAgainstTwinTest, MoreThan4095QualifyingStocks) {
     EXPECT_TRUE(sameBits(optimizer->lastResult().bestFitness, twin.fitness));
 }
 
+TEST_F(SearchTest, AStopLeavesTheListsWeightsAndANeverStoppedSearchIsUnchanged) {
+    // Stopped before the first generation, part way, and never (against no stop check at all).
+    OptimizerPtr plain(new GeneticOptimizer());
+    plain->setThreadCount(2);
+    ListPtr plainList = searchList();
+    ASSERT_TRUE(plain->runSearch(*database_.db, referenceSeries(ShortTerm), *plainList, ShortTerm, 6));
+    const std::vector<double> plainWeights = weightsOf(*plainList, ShortTerm);
+
+    for (int32_t stopAt : {0, 3, -1}) {
+        SCOPED_TRACE(stopAt);
+        OptimizerPtr optimizer(new GeneticOptimizer());
+        optimizer->setThreadCount(2);
+        RecordingSink sink;
+        optimizer->setProgressSink(&sink);
+        int32_t asked = 0;
+        optimizer->setStopCheck([&] { return stopAt < 0 || asked++ < stopAt; });
+        bool told = false;
+        optimizer->setWeightsComputedHandler([&](TimeHorizon) { told = true; });
+        ListPtr list = searchList();
+        const std::vector<double> before = weightsOf(*list, ShortTerm);
+        const bool computed = optimizer->runSearch(*database_.db, referenceSeries(ShortTerm), *list, ShortTerm, 6);
+        if (stopAt >= 0) {
+            EXPECT_FALSE(computed);
+            EXPECT_TRUE(optimizer->lastResult().stopped);
+            EXPECT_FALSE(told);
+            EXPECT_EQ(sink.lastMessage(), "Search stopped.");
+            EXPECT_FALSE(sink.showing());
+            // Not even the 1.0 that building the tables writes stays behind.
+            EXPECT_EQ(weightsOf(*list, ShortTerm), before);
+            continue;
+        }
+        ASSERT_TRUE(computed);
+        EXPECT_TRUE(told);
+        EXPECT_FALSE(optimizer->lastResult().stopped);
+        const std::vector<double> weights = weightsOf(*list, ShortTerm);
+        for (size_t i = 0; i < weights.size(); ++i) EXPECT_TRUE(sameBits(weights[i], plainWeights[i])) << i;
+    }
+}
+
+
 } // namespace
 } // namespace vt
+

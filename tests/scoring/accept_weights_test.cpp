@@ -111,3 +111,47 @@ TEST_F(AcceptWeightsTest, LongTermWeightsAreStoredTruncatedAndTheStocksRescored)
 
 } // namespace
 } // namespace vt
+
+namespace vt {
+namespace {
+
+class AcceptWeightsStopTest : public AcceptWeightsTest {};
+
+TEST_F(AcceptWeightsStopTest, AStoppedPassChangesNothingAndANeverStoppedOneIsThePlainOne) {
+    ObjectList* search = buildIndicatorList(nullptr);
+    for (int32_t i = 0; i < kIndicatorCount; ++i) indicatorAt(*search, i)->setWeight(ShortTerm, 0.05 * (i + 1));
+    computeAllScores(*db_, *model_, nullptr);
+    const StockEntry* aaa = db_->entries()->AtAs<StockEntry>(0);
+    const double scoreBefore = aaa->shortTermScore;
+    const int32_t storedBefore = db_->findIndexEntry("AAA").shortTermScore();
+    const double weightBefore = model_->indicatorAt(0)->weight(ShortTerm);
+    const std::string settingBefore = store_->getText("wMAT", "");
+
+    testing::RecordingSink sink;
+    const Status stopped = acceptWeights(*db_, *model_, store_, &sink, ShortTerm, *search, [] { return false; });
+    EXPECT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.reason(), kScoringStoppedReason);
+    EXPECT_EQ(sink.lastMessage(), "Scoring stopped: the weights were not changed.");
+    EXPECT_FALSE(sink.showing());
+    EXPECT_EQ(model_->indicatorAt(0)->weight(ShortTerm), weightBefore);
+    EXPECT_EQ(aaa->shortTermScore, scoreBefore);
+    EXPECT_EQ(db_->findIndexEntry("AAA").shortTermScore(), storedBefore);
+    SettingsStore* reread = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+    EXPECT_EQ(reread->getText("wMAT", ""), settingBefore);
+    Release(reread);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "History.bin"));
+
+    // Never stopped: what the plain call does, to the bit.
+    const Status accepted = acceptWeights(*db_, *model_, store_, &sink, ShortTerm, *search, [] { return true; });
+    EXPECT_TRUE(accepted.ok()) << accepted.reason();
+    EXPECT_EQ(sink.lastMessage(), "Scoring complete.");
+    const double viaCheck = aaa->shortTermScore;
+    ASSERT_TRUE(acceptWeights(*db_, *model_, store_, &sink, ShortTerm, *search));
+    EXPECT_EQ(aaa->shortTermScore, viaCheck);
+    EXPECT_NE(aaa->shortTermScore, scoreBefore);
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "History.bin"));
+    Release(search);
+}
+
+}  // namespace
+}  // namespace vt

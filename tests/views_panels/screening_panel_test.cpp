@@ -12,6 +12,7 @@
 #include "tests/views_panels/panels_fixture.h"
 #include "views/screen_criteria.h"
 #include "views/screening_panel.h"
+#include "platform/window/message_box.h"
 #include "views/stock_chart_panel.h"
 #include "views/stocks_panel.h"
 
@@ -219,42 +220,73 @@ TEST_F(ScreeningPage, PriceRangeWithEmptyEditsIsZeroToZero) {
     EXPECT_EQ(db().entries()->count(), 0);
 }
 
-TEST_F(ScreeningPage, TypedBoundsReadAsTheirLeadingNumber) {
+TEST_F(ScreeningPage, TypedBoundsAreReadAsNumbersOrRefusedNamingTheField) {
     loadMarket();  // closes 15.00 (LOW, HIGH) and 15.90 to 20.90, average volumes near 103K and 500K
     showTab(1);
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&](const std::string& text, const std::string&, unsigned) {
+        boxes.push_back(text);
+        return 1;
+    });
     constexpr int32_t kAll = 8;
     struct Case {
         bool volume;
         const char* text;  // the volume, or the low bound
         const char* high;
-        int32_t minVolumeK;
-        double low, highBound;
-        const char* summary;  // null: not checked
-        int32_t listed;
+        const char* refusedField;  // null: read as a number
+        int32_t minVolumeK = 0;
+        double low = 0, highBound = 0;
+        const char* summary = nullptr;  // null: not checked
+        int32_t listed = 0;
     };
+    const char* kVolume = "Average volume (thousands of shares)";
     const Case cases[] = {
-        {true, "", "", 0, 0, 0, "vol > 0K", kAll},
-        {true, "-", "", 0, 0, 0, "vol > 0K", kAll},
-        {true, "1e5", "", 1, 0, 0, "vol > 1K", kAll},
-        {true, "1,000", "", 1, 0, 0, "vol > 1K", kAll},
-        {true, "  12 ", "", 12, 0, 0, "vol > 12K", kAll},
-        {true, "499.999", "", 499, 0, 0, "vol > 499K", 2},
-        {true, "99999999999", "", 2147483647, 0, 0, "vol > 2147483647K", 0},
-        {true, "-500", "", -500, 0, 0, "vol > -500K", kAll},
-        {false, "20", "10", 0, 20, 10, "price $20.00 to $10.00", 0},
-        {false, "-5", "16", 0, -5, 16, "price $-5.00 to $16.00", 3},
-        {false, "  15 ", "1e5", 0, 15, 1, "price $15.00 to $1.00", 0},
-        {false, "15", "99999999999", 0, 15, 99999999999.0, nullptr, kAll},
-        {false, "-", "15,5", 0, 0, 15, "price $0.00 to $15.00", 2},
+        {true, "", "", nullptr, 0, 0, 0, "vol > 0K", kAll},
+        {true, "  12 ", "", nullptr, 12, 0, 0, "vol > 12K", kAll},
+        {true, "499.999", "", nullptr, 499, 0, 0, "vol > 499K", 2},
+        {true, "2147483647", "", nullptr, 2147483647, 0, 0, "vol > 2147483647K", 0},
+        {true, "-", "", kVolume},
+        {true, "1e5", "", kVolume},
+        {true, "1,000", "", kVolume},
+        {true, "abc", "", kVolume},
+        {true, "99999999999", "", kVolume},  // beyond the 32 bits it is kept in
+        {true, "-500", "", kVolume},
+        {false, "20", "10", nullptr, 0, 20, 10, "price $20.00 to $10.00", 0},
+        {false, "15", "99999999999", nullptr, 0, 15, 99999999999.0, nullptr, kAll},
+        {false, "  15 ", "16", nullptr, 0, 15, 16, "price $15.00 to $16.00", 3},
+        {false, "-5", "16", "Lowest price"},
+        {false, "  15 ", "1e5", "Highest price"},
+        {false, "-", "15,5", "Lowest price"},
+        {false, "15", "-0.01", "Highest price"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.text << " / " << c.high);
+        const ScreenCriteria before = services.screen;
+        const int32_t listedBefore = static_cast<int32_t>(db().entries()->count());
+        boxes.clear();
         screening->SetValue(kScreenVolumeCheck, c.volume);
         screening->SetValue(kScreenPriceCheck, !c.volume);
         typeInto(c.volume ? kScreenMinVolumeEdit : kScreenPriceLowEdit, c.text);
         typeInto(kScreenPriceHighEdit, c.high);
         clickId(screening, ScreeningPanel::kApplyButton);
         EXPECT_EQ(text(c.volume ? kScreenMinVolumeEdit : kScreenPriceLowEdit), c.text);  // kept as typed
+        if (c.refusedField) {
+            // One box naming the field; the screen and the listing as they were; the edit ready to retype.
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].rfind(c.refusedField, 0), 0u) << boxes[0];
+            EXPECT_FALSE(screenCriteriaDiffer(services.screen, before));
+            EXPECT_EQ(static_cast<int32_t>(db().entries()->count()), listedBefore);
+            const int32_t edit = std::string(c.refusedField) == "Highest price" ? kScreenPriceHighEdit
+                                 : c.volume                                      ? kScreenMinVolumeEdit
+                                                                                 : kScreenPriceLowEdit;
+            EXPECT_EQ(GetFocus(), screening->ControlHandle(edit));
+            const auto selection = static_cast<std::uintptr_t>(
+                SendMessage(screening->ControlHandle(edit), msg::EditGetSelection, 0, 0));
+            EXPECT_EQ(lowWord(selection), 0u);
+            EXPECT_EQ(highWord(selection), text(edit).size());
+            continue;
+        }
+        EXPECT_TRUE(boxes.empty());
         EXPECT_EQ(services.screen.minVolumeK, c.minVolumeK);
         EXPECT_EQ(services.screen.priceLow, c.low);
         EXPECT_EQ(services.screen.priceHigh, c.highBound);
@@ -263,6 +295,7 @@ TEST_F(ScreeningPage, TypedBoundsReadAsTheirLeadingNumber) {
         }
         EXPECT_EQ(static_cast<int32_t>(db().entries()->count()), c.listed);
     }
+    SetMessageBoxHook(nullptr);
 }
 
 TEST_F(ScreeningPage, CriteriaAppliedBeforeTheDataArriveScreenTheFirstList) {

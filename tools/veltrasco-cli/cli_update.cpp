@@ -34,6 +34,9 @@ constexpr const char* kUpdateHelp =
     "              file:///PATH/ or /PATH) instead of the setting DataServer (default\n"
     "              http://localhost/)\n"
     "\n"
+    "When the data server cannot be reached, answers an error or the download fails, a local\n"
+    "History.bin that passes its checks is loaded instead, and the reason goes to stderr.\n"
+    "\n"
     "Exit status: 0 when a database was loaded, 4 when none was (the reason on stderr), 2 on\n"
     "bad arguments.\n";
 
@@ -87,9 +90,11 @@ int runUpdate(int argc, char** argv) {
     hooks.loadMarketSeries = [&] { model->rebuildReferenceSeries(*database); };
     hooks.computeScores = [&] { computeAllScores(*database, *model, &status); };
     feed->setHooks(hooks);
-    feed->updateDataFeed();
+    const FeedUpdateResult result = feed->updateDataFeed();
 
     const bool loaded = database->loaded();
+    // The local data stands in for the server's: said where a script looks for trouble.
+    if (result == FeedUpdateResult::LoadedOffline) std::fprintf(stderr, "veltrasco-cli update: %s\n", feed->notice().c_str());
     if (!loaded) std::fprintf(stderr, "veltrasco-cli update: no database loaded: %s\n", feed->lastError());
     Release(feed);
     Release(model);

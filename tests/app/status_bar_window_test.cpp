@@ -186,7 +186,7 @@ TEST_F(StatusBarWindowTest, PartZeroShowsTextAndProgress) {
     EXPECT_GT(before, 0);
     bar->SetPartText(1, "");
     EXPECT_EQ(countIn(version, 0x000000), 0);
-    EXPECT_EQ(bar->lastFailure(), 0);
+    EXPECT_TRUE(bar->lastFailure().ok()) << bar->lastFailure().reason();
 }
 
 TEST_F(StatusBarWindowTest, CommandPositionPumpsPendingMessages) {
@@ -227,12 +227,11 @@ TEST_F(StatusBarWindowTest, AControlThatCannotBeMadeIsReportedNotThrown) {
     ASSERT_TRUE(UnregisterClass("STATUSBAR"));
     attachBar(true);
     EXPECT_FALSE(bar->hasControl());
-    EXPECT_EQ(bar->lastFailure(), StatusBarException::kNoControl);
+    EXPECT_EQ(bar->lastFailure().reason(), "the status bar control cannot be created");
     EXPECT_EQ(bar->Height(), 0);
     bar->SetMessage("still works");
     bar->SetProgressMode(true);
     EXPECT_STREQ(bar->displayedText(), "still works");
-    EXPECT_STREQ(StatusBarException(3).what(), "the status bar control has no font");
 }
 
 TEST_F(StatusBarWindowTest, DetachingDestroysTheControl) {
