@@ -308,7 +308,7 @@ void BacktestPanel::drawLabel(Canvas& canvas, const DrawItemRecord& item) {
         CanvasRect r{item.x, item.y, item.width, item.height};
         canvas.drawWrappedText(text, r, 0, 0, false);
     } else {
-        canvas.drawText(text, item.x, item.y + item.height - 3);
+        DrawMnemonicText(canvas, text, item.x, item.y + item.height - 3, 0x000000);  // '&' marks the mnemonic
     }
 }
 

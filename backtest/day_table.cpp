@@ -69,9 +69,13 @@ struct TableBuild {
                 // Building a series only reads the image, so threads build theirs side by side.
                 int32_t cursor = r;
                 PriceSeries* series = db.seriesAt(cursor, horizon == LongTerm);
-                if (!series) continue;
-                if (!series->symbol().StartsWith("_")) fillStock(*series, r, scratch, scores);
+                if (series && !series->symbol().StartsWith("_")) fillStock(*series, r, scratch, scores);
                 Release(series);
+                // The positions at which the record is no candidate, cleared.
+                const size_t records = table.stocks.size();
+                for (int32_t p = table.last[static_cast<size_t>(r)] + 1; p < steps; ++p) {
+                    table.days[size_t(p) * records + static_cast<size_t>(r)] = StockDay{};
+                }
             }
         }
     }
@@ -91,7 +95,7 @@ void buildDayTable(const StockDatabase& db, const ScoringModel& model, TimeHoriz
     const size_t records = static_cast<size_t>(db.symbolCount());
     table.stocks.assign(steps > 0 ? records : 0, BacktestStock());
     table.last.assign(table.stocks.size(), -1);
-    table.days.assign(table.stocks.size() * static_cast<size_t>(table.steps), StockDay());
+    table.days = std::make_unique_for_overwrite<StockDay[]>(table.stocks.size() * static_cast<size_t>(table.steps));
     table.market.clear();
     if (steps <= 0) return;
     // The market score walks the indicators themselves, here on the caller's thread only.

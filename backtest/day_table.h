@@ -8,6 +8,7 @@
 // simulated day, so each series is built once and scored at all positions in one go
 // (PositionScorer), on several threads. The table is the same whatever the number of threads.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,14 @@ constexpr int32_t kCandidateSpareBars = 16;
 // Bars of the average volume a candidate carries.
 constexpr int32_t kCandidateVolumeBars = 26;
 
+// No member initializers: the table's days are allocated as they are and every slot is
+// written by the thread that fills its record, rather than all cleared first on one thread.
 struct StockDay {
-    double close = 0.0;
-    double open = 0.0;
-    double score = 0.0;
-    int32_t date = 0;
-    int32_t meanVolume = 0;
+    double close;
+    double open;
+    double score;
+    int32_t date;
+    int32_t meanVolume;
 };
 
 struct BacktestStock {
@@ -44,11 +47,11 @@ struct DayTable {
     int32_t steps = 0;
     std::vector<BacktestStock> stocks;
     std::vector<int32_t> last;  // by record: the oldest position at which it is a candidate
-    std::vector<StockDay> days; // steps rows of stocks.size() records
+    std::unique_ptr<StockDay[]> days; // steps rows of stocks.size() records
     std::vector<double> market; // the market score by position, 0 .. steps - 1
 
     int32_t recordCount() const { return static_cast<int32_t>(stocks.size()); }
-    const StockDay* row(int32_t position) const { return days.data() + size_t(position) * stocks.size(); }
+    const StockDay* row(int32_t position) const { return days.get() + size_t(position) * stocks.size(); }
 };
 
 // 0 means one thread per hardware thread.

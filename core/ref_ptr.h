@@ -1,7 +1,8 @@
 #pragma once
 // Counted references to BaseObjects that release themselves: whoever holds a RefPtr holds a
 // reference, and nothing calls Release by hand. A RefPtr may be null; a NonnullRefPtr never is.
-// Adopt takes over the reference a new object starts with (new X has a count of 1).
+// Adopt takes over the reference a new object starts with (new X has a count of 1). A member
+// may name a class only declared so far; the class must be complete where the holder dies.
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -69,7 +70,6 @@ public:
     }
 
 private:
-    static_assert(std::is_base_of_v<BaseObject, T>);
     T* object_ = nullptr;
 };
 
@@ -97,7 +97,6 @@ public:
     static NonnullRefPtr Adopt(T& fresh) { return NonnullRefPtr(fresh, kAdopt); }
 
 private:
-    static_assert(std::is_base_of_v<BaseObject, T>);
     enum AdoptTag { kAdopt };
     NonnullRefPtr(T& fresh, AdoptTag) : object_(&fresh) {}
 

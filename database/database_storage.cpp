@@ -63,6 +63,10 @@ bool StockDatabase::load() {
 }
 
 bool StockDatabase::save() {
+    if (rescoring_) {
+        lastError_ = "a save is under way";
+        return false;
+    }
     saveNotice_.clear();
     const std::string path = historyPath();
     if (path.empty()) {
@@ -79,13 +83,20 @@ bool StockDatabase::save() {
         return false;
     }
     if (rescore_ && disk_.known && disk_.path == path && diskFileChanged() && loadFile(path)) {
+        // The scoring pass lets the screen breathe: a save asked for meanwhile must not wait on our lock.
+        rescoring_ = true;
         rescore_();
+        rescoring_ = false;
         saveNotice_ = kReloadedNotice;
     }
     return writeLocked(path);
 }
 
 bool StockDatabase::saveWithDate(const char* date) {
+    if (rescoring_) {
+        lastError_ = "a save is under way";
+        return false;
+    }
     saveNotice_.clear();
     const std::string path = historyPath();
     const int32_t size = imageSize();

@@ -137,6 +137,7 @@ private:
     bool writeLocked(const std::string& path);
     DiskIdentity disk_;
     std::function<void()> rescore_;
+    bool rescoring_ = false;
     std::string saveNotice_;
 
     ObjectList* entries_ = nullptr;

@@ -51,8 +51,8 @@ constexpr LabelText kTexts[] = {
     {204, "Which time frame should the genetic algorithm base its predictions on?"},
     {205, "How many generations should the genetic algorithm run before halting?"},
     {206, "Click 'Generate new weights' to invoke the genertic algorithm."},
-    {207, "Short-term"},
-    {208, "Long-term"},
+    {207, "&Short-term"},  // '&' marks the mnemonic
+    {208, "&Long-term"},
     {209, "generations"},
     {210, "Weights"},
     {211, "Symbol"},
@@ -363,7 +363,7 @@ void AnalysisPanel::drawLabel(Canvas& canvas, const DrawItemRecord& item) {
         CanvasRect r{item.x, item.y, item.width, item.height};
         canvas.drawWrappedText(text, r, 0, 0, false);
     } else {
-        canvas.drawText(text, item.x, item.y + item.height - 3);
+        DrawMnemonicText(canvas, text, item.x, item.y + item.height - 3, kBlack);
     }
 }
 

@@ -12,21 +12,17 @@
 
 namespace vt {
 
-TabLabel::TabLabel(const char* text, Picture* picture) : TextString(text ? text : "") { Assign(picture_, picture); }
+TabLabel::TabLabel(const char* text, Picture* picture) : TextString(text ? text : ""), picture_(picture) {}
 
-TabLabel::~TabLabel() { Release(picture_); }
+TabLabel::~TabLabel() = default;
 
 TabControl::TabControl()
-    : tabs_(new ObjectList()), pages_(new ObjectList()), headerFont_(new Font(kDialogFace, 0, 10)) {
+    : headerFont_(MakeRef<Font>(kDialogFace, 0, 10)), pages_(MakeRef<ObjectList>()), tabs_(MakeRef<ObjectList>()) {
     SetKind(kKindTabControl);
     SetBackColour(platform::sysColor(platform::SysColor::ButtonFace));
 }
 
-TabControl::~TabControl() {
-    Release(tabs_);
-    Release(pages_);
-    Release(headerFont_);
-}
+TabControl::~TabControl() = default;
 
 Window* TabControl::AddTab(const char* label, Window* page, const char* pictureName) {
     RefPtr<Picture> picture;
@@ -170,7 +166,7 @@ void TabControl::drawHeader(Canvas& canvas, int32_t index, bool selected) {
 
 void TabControl::Paint(Canvas& canvas) {
     Window::Paint(canvas);
-    canvas.setFont(headerFont_);
+    canvas.setFont(headerFont_.get());
     canvas.setPenWidth(1);
     // The page area's frame: light top and left, dark right and bottom.
     const int32_t top = Scaled(30) - 1;

@@ -19,10 +19,10 @@ class TabLabel : public TextString {
 public:
     TabLabel(const char* text, Picture* picture);
     ~TabLabel() override;
-    Picture* picture() const { return picture_; }
+    Picture* picture() const { return picture_.get(); }
 
 private:
-    Picture* picture_ = nullptr;
+    RefPtr<Picture> picture_;
 };
 
 class TabControl : public ControlWindow {
@@ -55,7 +55,7 @@ public:
     int32_t tabCount() const { return tabs_->count(); }
     int32_t selectedIndex() const { return selected_; }
     const char* tabLabel(int32_t index) const;
-    Font* headerFont() const { return headerFont_; }
+    Font* headerFont() const { return headerFont_.get(); }
     // (8, 32, width - 16, height - 42).
     const CanvasRect& pageRect() const { return pageRect_; }
     // The page rectangle of a tab control this large: (8, 32, width - 16, height - 42) at the
@@ -84,9 +84,10 @@ private:
     intptr_t raise(int32_t command, void* source);
     void drawHeader(Canvas& canvas, int32_t index, bool selected);
 
-    ObjectList* tabs_ = nullptr;
-    ObjectList* pages_ = nullptr;
-    Font* headerFont_ = nullptr;
+    // Released in the reverse order: the tabs, the pages, the font.
+    NonnullRefPtr<Font> headerFont_;
+    NonnullRefPtr<ObjectList> pages_;
+    NonnullRefPtr<ObjectList> tabs_;
     int32_t selected_ = -1;
     int32_t headerX_ = 0;
     int32_t headerY_ = 2;

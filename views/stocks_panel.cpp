@@ -241,7 +241,10 @@ void StocksPanel::growControls() {
                 r.y += chartDy;
                 break;
         }
-        if (ControlHandle(p.id)) MoveControl(p.id, r);
+        if (!ControlHandle(p.id)) continue;
+        MoveControl(p.id, r);
+        // The chart lays itself out for its new rectangle.
+        if (p.id == kChartArea) chart_->layOut(r.width, r.height);
     }
 }
 

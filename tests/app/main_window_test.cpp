@@ -18,6 +18,7 @@
 #include "app/support_panel.h"
 #include "app/update_notice.h"
 #include "app/version.h"
+#include "backtest/backtest_settings.h"
 #include "database/stock_entry.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
@@ -418,7 +419,7 @@ TEST_F(MainWindowTest, EveryPagesMnemonicsAreUnique) {
     main->Start();
     settle();
     Application* app = main->application();
-    const int minimum[Application::kPageCount] = {6, 11, 2, 2, 2};
+    const int minimum[Application::kPageCount] = {6, 11, 17, 4, 2};
     for (int32_t page = 0; page < Application::kPageCount; ++page) {
         SCOPED_TRACE(page);
         app->SelectTab(page, false);
@@ -843,6 +844,54 @@ TEST_F(MainWindowTest, TheScreeningPagesLabelMnemonicsWorkTheirControls) {
         backend_->injectKey(surface, c.key, kModAlt);
         settle();
         EXPECT_EQ(checked(c.control), c.on);
+    }
+    Release(main);
+}
+
+TEST_F(MainWindowTest, TheBacktestingPagesLabelMnemonicsWorkTheirControls) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    main->application()->SelectTab(Application::kBacktestPage, true);
+    settle();
+    Panel* page = dynamic_cast<Panel*>(main->application()->panelAt(Application::kBacktestPage));
+    ASSERT_TRUE(page);
+    auto checked = [&](int32_t id) { return SendMessage(page->ControlHandle(id), msg::ButtonGetCheck) == Checked; };
+    const SurfaceId surface = GetWindowSurface(main->handle());
+    const struct {
+        Key key;
+        int32_t control;
+        bool on;
+    } cases[] = {
+        {Key::Digit9, kBacktestLast90Days, true}, {Key::Digit6, kBacktestLast6Months, true},
+        {Key::Digit9, kBacktestLast6Months, false}, {Key::B, kBacktestPriceBelowCheck, true},
+        {Key::B, kBacktestPriceBelowCheck, false}, {Key::L, kBacktestLongTermModel, true},
+        {Key::H, kBacktestHoldRadio, true},        {Key::E, kBacktestPreSortCheck, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<char>(c.key));
+        backend_->injectKey(surface, c.key, kModAlt);
+        settle();
+        EXPECT_EQ(checked(c.control), c.on);
+    }
+    Release(main);
+}
+
+TEST_F(MainWindowTest, TheAnalysisPagesHorizonLabelsAnswerTheirMnemonics) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    main->application()->SelectTab(Application::kAnalysisPage, true);
+    settle();
+    const SearchChoices start = searchChoicesOf(main->application()->panelAt(Application::kAnalysisPage));
+    EXPECT_FALSE(start.longTerm);
+    const SurfaceId surface = GetWindowSurface(main->handle());
+    for (const auto& [key, longTerm] : {std::pair{Key::L, true}, std::pair{Key::S, false}, std::pair{Key::L, true}}) {
+        backend_->injectKey(surface, key, kModAlt);
+        settle();
+        EXPECT_EQ(searchChoicesOf(main->application()->panelAt(Application::kAnalysisPage)).longTerm, longTerm);
     }
     Release(main);
 }

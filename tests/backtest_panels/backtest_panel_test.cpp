@@ -122,14 +122,14 @@ TEST_F(BacktestPanelTest, LabelsShowTheCaptionsTheirControlsHold) {
     auto ink = [](const std::vector<Color>& px) {
         return std::count_if(px.begin(), px.end(), [](Color c) { return redOf(c) + greenOf(c) + blueOf(c) < 3 * 128; });
     };
-    EXPECT_EQ(text(408), "Last 30 days");
+    EXPECT_EQ(text(408), "Last &30 days");
     const std::vector<Color> shown = pixels();
     ASSERT_GT(ink(shown), 0);
 
     panel->SetText(408, "Last 30 days of trading, all of them");
     settle();
     EXPECT_GT(ink(pixels()), ink(shown));
-    panel->SetText(408, "Last 30 days");
+    panel->SetText(408, "Last &30 days");
     settle();
     EXPECT_EQ(pixels(), shown);
 }

@@ -172,6 +172,8 @@ TEST_F(DataCommit, AProgramNeverSavesItsCopyOverAnotherProgramsNewerFile) {
     program.db->setRescoreHook([&] {
         ++rescored;
         program.db->findIndexEntry("NEW").setShortTermScore(77);
+        // A save asked for while the pass runs is refused rather than left waiting on the lock.
+        EXPECT_FALSE(program.db->save());
     });
     // Scoring with new weights while another program's update replaces the file and its date.
     program.db->findIndexEntry("OLD").setShortTermScore(55);

@@ -159,6 +159,15 @@ int main(int argc, char** argv) {
             d.shot("goog_zoomed_readout");
             d.chart("MSFT");
             d.shot("msft_default");
+            // A larger window: the page grows and the chart with it.
+            backend.injectResize(d.surface(), {1280, 900});
+            settle();
+            d.range(ChartRange::All);
+            d.chart("_SPX");
+            d.hover(plot.x + 500, midY + 80);
+            d.shot("spx_all_large_window");
+            backend.injectResize(d.surface(), {830, 658});
+            settle();
             // The narrowest the page gives the chart: a third of its first width.
             StocksPanel* stocks = shell->stocks();
             Bounds r;

@@ -378,6 +378,11 @@ void StaticHttpServer::serveConnection(int fd, const std::string& peer) {
         top += keep ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
         const bool body = head.request.method != "HEAD";
         if (body && answer.fd < 0) top += answer.text; // one write: no wait between head and body
+        // Logged before the answer goes out, so whoever has read the answer finds its line.
+        if (logger_) {
+            std::lock_guard<std::mutex> guard(shared.logMutex);
+            logger_(head.request, answer.status);
+        }
         bool sent = sendAll(fd, top.data(), top.size(), limits_.writeTimeoutMs);
         if (sent && body && answer.fd >= 0) {
             for (int64_t offset = 0; sent && offset < answer.size;) {
@@ -389,10 +394,6 @@ void StaticHttpServer::serveConnection(int fd, const std::string& peer) {
             }
         }
         if (answer.fd >= 0) ::close(answer.fd);
-        if (logger_) {
-            std::lock_guard<std::mutex> guard(shared.logMutex);
-            logger_(head.request, answer.status);
-        }
         if (!sent) {
             linger = false;
             break;
