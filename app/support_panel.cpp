@@ -10,6 +10,7 @@
 #include "io/settings_store.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
+#include "ui/layout.h"
 #include "ui/picture.h"
 #include "ui/scaled_picture.h"
 
@@ -74,7 +75,7 @@ void SupportPanel::tell(const Status& result) {
 void SupportPanel::drawCaption(Canvas& canvas, const DrawItemRecord& item, const char* text, bool centred) {
     const double width = canvas.textWidth(text);
     const double x = centred ? item.x + (item.width - width) / 2 : item.x;
-    canvas.drawText(text, x, item.y + item.height - kBaselineLift);
+    canvas.drawText(text, x, item.y + item.height - Scaled(kBaselineLift));
 }
 
 void SupportPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
@@ -104,7 +105,7 @@ void SupportPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
             const std::string text = item.controlId == kUpdatesLink ? "Latest updates" : kVendorHomeCaption;
             const double x = item.x + (item.width - canvas.textWidth(text)) / 2;
             // The first letter is the mnemonic (the control's own text marks it).
-            DrawMnemonicText(canvas, "&" + text, x, item.y + item.height - kBaselineLift, kLinkColour);
+            DrawMnemonicText(canvas, "&" + text, x, item.y + item.height - Scaled(kBaselineLift), kLinkColour);
             break;
         }
         case kGuideHint:

@@ -82,34 +82,34 @@ enum BacktestControlId : int32_t {
 // of the edits (an empty text is the template's own), and the two enable states the
 // exit-controls rule changes.
 struct BacktestControlValues {
-    bool last30Days = false;          // 101
-    bool last90Days = false;          // 102
-    bool last6Months = false;         // 103
-    bool priceBelow = false;          // 104
-    bool priceAbove = false;          // 105
-    bool volumeAbove = false;         // 106
-    bool shortTermModel = false;      // 107
-    bool longTermModel = false;       // 108
-    bool sellAtGain = false;          // 115
-    bool trailingStop = false;        // 116
-    bool hold = false;                // 117
-    bool stopLoss = false;            // 120
-    bool sellMarketScore = false;     // 121
-    bool sellStockScore = false;      // 122
-    bool preSort = false;             // 132
-    std::string priceAboveText;       // 109
-    std::string priceBelowText;       // 110
-    std::string volumeAboveText;      // 111
-    std::string maxPortfolioText;     // 112
-    std::string stockScoreMinText;    // 113
-    std::string marketScoreMinText;   // 114
-    std::string sellAtGainText;       // 118
-    std::string trailingStopText;     // 119
-    std::string stopLossText;         // 123
-    std::string sellMarketScoreText;  // 124
-    std::string sellStockScoreText;   // 125
-    bool trailingStopEnabled = true;  // 116
-    bool stopLossEnabled = true;      // 120
+    bool last30Days = false;          // kBacktestLast30Days
+    bool last90Days = false;          // kBacktestLast90Days
+    bool last6Months = false;         // kBacktestLast6Months
+    bool priceBelow = false;          // kBacktestPriceBelowCheck
+    bool priceAbove = false;          // kBacktestPriceAboveCheck
+    bool volumeAbove = false;         // kBacktestVolumeAboveCheck
+    bool shortTermModel = false;      // kBacktestShortTermModel
+    bool longTermModel = false;       // kBacktestLongTermModel
+    bool sellAtGain = false;          // kBacktestSellAtGainRadio
+    bool trailingStop = false;        // kBacktestTrailingStopRadio
+    bool hold = false;                // kBacktestHoldRadio
+    bool stopLoss = false;            // kBacktestStopLossCheck
+    bool sellMarketScore = false;     // kBacktestSellMarketScoreCheck
+    bool sellStockScore = false;      // kBacktestSellStockScoreCheck
+    bool preSort = false;             // kBacktestPreSortCheck
+    std::string priceAboveText;       // kBacktestPriceAboveEdit
+    std::string priceBelowText;       // kBacktestPriceBelowEdit
+    std::string volumeAboveText;      // kBacktestVolumeAboveEdit
+    std::string maxPortfolioText;     // kBacktestMaxPortfolioEdit
+    std::string stockScoreMinText;    // kBacktestStockScoreEdit
+    std::string marketScoreMinText;   // kBacktestMarketScoreEdit
+    std::string sellAtGainText;       // kBacktestSellAtGainEdit
+    std::string trailingStopText;     // kBacktestTrailingStopEdit
+    std::string stopLossText;         // kBacktestStopLossEdit
+    std::string sellMarketScoreText;  // kBacktestSellMarketScoreEdit
+    std::string sellStockScoreText;   // kBacktestSellStockScoreEdit
+    bool trailingStopEnabled = true;  // kBacktestTrailingStopRadio is enabled
+    bool stopLossEnabled = true;      // kBacktestStopLossCheck is enabled
 };
 
 // Reading at every closing of the panel and at the start of every run: every number is read

@@ -25,12 +25,7 @@ Window::~Window() {
             if (child->owner_ == this) child->owner_ = nullptr;
         }
     }
-    Release(children_);
-    Release(font_);
-    Release(tooltipText_);
-    Release(layout_);
-    Release(menu_);
-    Release(backgroundPicture_);
+    children_.reset();  // the children go first; the rest has no order
 }
 
 // --- slots ---
@@ -113,7 +108,7 @@ void Window::SetTextColourRGB(int red, int green, int blue) { SetTextColour(plat
 void Window::SetTextColour(Colour colour) { textColour_ = colour; }
 void Window::SetBackColourRGB(int red, int green, int blue) { SetBackColour(platform::rgb(red, green, blue)); }
 void Window::SetBackColour(Colour colour) { backColour_ = colour; }
-void Window::SetFont(Font* font) { Assign(font_, font); }
+void Window::SetFont(Font* font) { font_ = font; }
 Colour Window::GetTextColour() const { return textColour_; }
 Colour Window::GetBackColour() const { return backColour_; }
 
@@ -173,11 +168,11 @@ void Window::Broadcast(intptr_t value) {
 
 Menu* Window::GetMenu() {
     for (Window* w = this; w; w = w->parent_)
-        if (w->menu_) return w->menu_;
+        if (w->menu_) return w->menu_.get();
     return nullptr;
 }
 
-void Window::SetMenu(Menu* menu) { Assign(menu_, menu); }
+void Window::SetMenu(Menu* menu) { menu_ = menu; }
 
 void Window::LoadMenu(const char*) {}  // the program carries no menu resources
 
@@ -200,7 +195,7 @@ void Window::OnMoved(int32_t, int32_t, int32_t, int32_t) {
 
 void Window::AddChild(Window* child) {
     if (!child || child == this) return;
-    if (!children_) children_ = new ObjectList();
+    if (!children_) children_ = AdoptRef(new ObjectList());
     child->parent_ = this;
     child->parentState_ = parentState_;
     child->Attach(this);
@@ -244,8 +239,8 @@ void Window::PrepareCanvas(Canvas& canvas, platform::DeviceContext* dc) {
     const platform::Point o = ownsHost_ ? platform::Point{} : originOnHost();
     canvas.detach();
     canvas.setClipRectangle({0, 0, static_cast<double>(bounds_.width), static_cast<double>(bounds_.height)});
-    canvas.attach(host_, dc, font_, backColour_, textColour_, o.x, o.y);
-    canvas.setBackgroundPicture(backgroundPicture_);
+    canvas.attach(host_, dc, font_.get(), backColour_, textColour_, o.x, o.y);
+    canvas.setBackgroundPicture(backgroundPicture_.get());
     // Tiles line up with the host's own background.
     canvas.setPictureOffset(-o.x, -o.y);
 }
@@ -286,12 +281,11 @@ Window* Window::HostWindow() {
 }
 
 void Window::SetTooltipText(const char* text) {
-    Release(tooltipText_);
-    if (text) tooltipText_ = new TextString(text);
+    tooltipText_ = text ? AdoptRef(new TextString(text)) : nullptr;
 }
 
-void Window::SetLayout(Layout* layout) { Assign(layout_, layout); }
+void Window::SetLayout(Layout* layout) { layout_ = layout; }
 
-void Window::SetBackgroundPicture(Picture* picture) { Assign(backgroundPicture_, picture); }
+void Window::SetBackgroundPicture(Picture* picture) { backgroundPicture_ = picture; }
 
 }  // namespace vt

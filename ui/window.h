@@ -11,6 +11,7 @@
 #include "core/base_object.h"
 #include "core/command_target.h"
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 #include "platform/geometry.h"
 #include "platform/window/window.h"
@@ -174,15 +175,15 @@ public:
     platform::WindowHandle hostHandle() const { return host_; }
     // Whether the host handle is the window's own (frames, panels).
     bool ownsHost() const { return ownsHost_; }
-    ObjectList* children() const { return children_; }
+    ObjectList* children() const { return children_.get(); }
     int32_t childCount() const { return children_ ? children_->count() : 0; }
     Window* childAt(int32_t index) const { return children_->AtAs<Window>(index); }
     Window* parent() const { return parent_; }
-    Font* font() const { return font_; }
+    Font* font() const { return font_.get(); }
     void setUserValue(int32_t value) { userValue_ = value; }
     // Null: the window never shows a tooltip.
     void SetTooltipText(const char* text);
-    const TextString* tooltipText() const { return tooltipText_; }
+    const TextString* tooltipText() const { return tooltipText_.get(); }
     // The main window's width less a quarter.
     void setTooltipWidthLimit(int32_t pixels) { tooltipWidthLimit_ = pixels; }
     int32_t tooltipWidthLimit() const { return tooltipWidthLimit_; }
@@ -191,7 +192,7 @@ public:
     bool ShowTooltip(platform::Point screen);
     void HideTooltip();
     void SetLayout(Layout* layout);
-    Layout* layout() const { return layout_; }
+    Layout* layout() const { return layout_.get(); }
     // The window that receives this window's commands (no reference); null: the parent.
     void SetOwner(Window* owner) { owner_ = owner; }
     Window* owner() const { return owner_; }
@@ -202,8 +203,8 @@ public:
     void AddStyleFlags(int32_t flags) { styleFlags_ |= flags; }
     void RemoveStyleFlags(int32_t flags) { styleFlags_ &= ~flags; }
     void SetBackgroundPicture(Picture* picture);
-    Picture* backgroundPicture() const { return backgroundPicture_; }
-    Menu* menu() const { return menu_; }
+    Picture* backgroundPicture() const { return backgroundPicture_.get(); }
+    Menu* menu() const { return menu_.get(); }
 
     // Invalidates a rectangle given in the window's own coordinates on the host.
     void InvalidateArea(const Bounds& area);
@@ -226,18 +227,18 @@ private:
     Colour backColour_ = kColourWhite;
     Colour textColour_ = kStandardTextColour;
     platform::WindowHandle host_;
-    ObjectList* children_ = nullptr;
+    RefPtr<ObjectList> children_;
     Window* parent_ = nullptr;
-    Font* font_ = nullptr;
+    RefPtr<Font> font_;
     int32_t userValue_ = 0;
     FrameWindow* tooltipWindow_ = nullptr;
-    TextString* tooltipText_ = nullptr;
-    Layout* layout_ = nullptr;
+    RefPtr<TextString> tooltipText_;
+    RefPtr<Layout> layout_;
     Window* owner_ = nullptr;
     int32_t controlId_ = 0;
     int32_t styleFlags_ = 0;
-    Menu* menu_ = nullptr;
-    Picture* backgroundPicture_ = nullptr;
+    RefPtr<Menu> menu_;
+    RefPtr<Picture> backgroundPicture_;
     int16_t visible_ = 1;
     int32_t tooltipWidthLimit_ = 0;
     bool ownsHost_ = false;

@@ -85,18 +85,18 @@ enum ScreenControlId : int32_t {
 };
 
 struct ScreenControlValues {
-    bool volume = false;       // 104
-    bool price = false;        // 105
-    bool aboveAverage = false; // 106
-    bool overbought = false;   // 107
-    bool oversold = false;     // 108
-    bool anyTopBottom = false; // 109
-    bool breakout = false;     // 110
-    bool breakdown = false;    // 111
-    bool anyRange = false;     // 112
-    std::string minVolumeText; // 101; empty is the template's own text
-    std::string priceLowText;  // 102
-    std::string priceHighText; // 103
+    bool volume = false;       // kScreenVolumeCheck
+    bool price = false;        // kScreenPriceCheck
+    bool aboveAverage = false; // kScreenAboveAverageCheck
+    bool overbought = false;   // kScreenOverboughtRadio
+    bool oversold = false;     // kScreenOversoldRadio
+    bool anyTopBottom = false; // kScreenAnyTopBottomRadio
+    bool breakout = false;     // kScreenBreakoutRadio
+    bool breakdown = false;    // kScreenBreakdownRadio
+    bool anyRange = false;     // kScreenAnyRangeRadio
+    std::string minVolumeText; // kScreenMinVolumeEdit; empty is the template's own text
+    std::string priceLowText;  // kScreenPriceLowEdit
+    std::string priceHighText; // kScreenPriceHighEdit
 };
 
 // A new record from the controls: numbers only for criteria that are on (text that holds no

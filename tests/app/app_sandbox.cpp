@@ -37,6 +37,9 @@ AppSandbox::AppSandbox()
     : env_({{"XDG_CONFIG_HOME", dir_ / "config"},
             {"XDG_DATA_HOME", dir_ / "data"},
             {"VELTRASCO_OPENER", std::string("/bin/true")},
+            // The desktop's scale would make every window another size.
+            {"GDK_SCALE", std::nullopt},
+            {"VELTRASCO_HEADLESS_SCREEN", std::nullopt},
             {"http_proxy", std::nullopt},
             {"HTTP_PROXY", std::nullopt},
             {"all_proxy", std::nullopt},

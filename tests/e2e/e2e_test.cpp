@@ -93,6 +93,9 @@ protected:
                 {"XDG_DATA_HOME", dir_ / "data"},
                 {"VELTRASCO_OPENER", std::string("/bin/true")},
                 {"VELTRASCO_BACKEND", std::nullopt},
+                // The desktop's scale would make every picture another size.
+                {"GDK_SCALE", std::nullopt},
+                {"VELTRASCO_HEADLESS_SCREEN", std::nullopt},
                 {"http_proxy", std::nullopt},
                 {"HTTP_PROXY", std::nullopt},
                 {"all_proxy", std::nullopt},
