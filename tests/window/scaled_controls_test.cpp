@@ -157,6 +157,14 @@ TEST_F(ScaledControlsTest, ScrollArrowsAndThumbGrowWithTheBar) {
         model.setRect(Rect::fromSize(0, 0, w, 180));
         model.setRange(0, 100000, 1);
         EXPECT_EQ(model.thumbRect().height(), static_cast<int>(std::lround(8 * c.dpi / 96.0))) << c.dpi;
+        // The drop-down button of a list-only combo box is a scroll arrow's button.
+        const WindowHandle combo = make("COMBOBOX", combo_style::DropDownList, Rect::fromSize(60, 10, 150, 20));
+        const Rect field = GetChildRect(combo);
+        EXPECT_EQ(b.countColor(text, field), triangle) << c.dpi;
+        EXPECT_EQ(b.pixel(field.right - 2 - w + c.bevel - 1, field.top + field.height() / 2),
+                  sysColor(SysColor::ButtonHighlight))
+            << c.dpi;
+        DestroyWindow(combo);
         DestroyWindow(bar);
         pump();
     }
@@ -174,7 +182,7 @@ std::uint64_t pixelHash(const Bitmap& b, const Rect& r) {
 }
 
 TEST_F(ScaledControlsTest, AtNinetySixDpiEveryGlyphAndBarIsPixelForPixelAsBefore) {
-    // Every state of both glyphs, and both bars with a thumb and a held arrow.
+    // Every state of both glyphs, both bars with a thumb and a held arrow, and combo buttons.
     struct Glyph {
         Style type;
         int check;
@@ -202,11 +210,14 @@ TEST_F(ScaledControlsTest, AtNinetySixDpiEveryGlyphAndBarIsPixelForPixelAsBefore
     const WindowHandle horizontal = make("SCROLLBAR", scroll_style::Horizontal, Rect::fromSize(30, 30, 150, 17));
     SendMessage(horizontal, msg::ScrollSetInfo, 1, reinterpret_cast<LParam>(&si));
     const WindowHandle idle = make("SCROLLBAR", scroll_style::Horizontal, Rect::fromSize(30, 60, 150, 17));
+    make("COMBOBOX", combo_style::DropDownList, Rect::fromSize(30, 90, 120, 20));
+    const WindowHandle disabledCombo = make("COMBOBOX", combo_style::DropDownList, Rect::fromSize(30, 120, 120, 20));
+    EnableWindow(disabledCombo, false);
     pump();
     press(horizontal, {150 - 5, 8});
     pump();
     (void)idle;
-    EXPECT_EQ(pixelHash(*GetWindowBitmap(host), Rect::fromSize(0, 0, 200, 160)), 5508657161224635015u);
+    EXPECT_EQ(pixelHash(*GetWindowBitmap(host), Rect::fromSize(0, 0, 200, 160)), 4692502475077265079u);
     release(horizontal, {150 - 5, 8});
     pump();
 }
