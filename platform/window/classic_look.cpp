@@ -80,22 +80,26 @@ Rect drawButtonFace(DeviceContext& dc, const Rect& r, bool pressed, bool isDefau
     Rect in = r;
     const Color face = hot && !pressed ? rgb(0xF8, 0xF8, 0xF8) : sysColor(SysColor::ButtonFace);
     dc.fillRect(r, face);
-    if (isDefault || pressed) {
-        if (isDefault) {
-            dc.frameRect(in, rgb(0, 0, 0));
+    const int t = bevelThickness();
+    auto frame = [&](Color c) {
+        for (int i = 0; i < t; ++i) {
+            dc.frameRect(in, c);
             in = in.inflatedBy(-1, -1);
         }
+    };
+    if (isDefault || pressed) {
+        if (isDefault) frame(rgb(0, 0, 0));
         if (pressed) {
-            dc.frameRect(in, sysColor(SysColor::ButtonShadow));
-            return in.inflatedBy(-2, -2);
+            frame(sysColor(SysColor::ButtonShadow));
+            return in.inflatedBy(-t, -t);
         }
     }
-    return drawEdge(dc, in, Edge::Raised).inflatedBy(-1, -1);
+    return drawScaledEdge(dc, in, Edge::Raised).inflatedBy(-t, -t);
 }
 
 namespace {
 
-// The check mark of a glyph larger than 13 pixels: the 7-pixel mark's outline at the glyph's
+// The check mark of a glyph of another size than 13 pixels: the 7-pixel mark's outline at the glyph's
 // scale, three of its pixels thick, smoothly sampled.
 void drawScaledCheckMark(DeviceContext& dc, const Rect& inner, int size, Color c) {
     const double unit = size / static_cast<double>(kCheckGlyphSize);

@@ -182,7 +182,8 @@ std::uint64_t pixelHash(const Bitmap& b, const Rect& r) {
 }
 
 TEST_F(ScaledControlsTest, AtNinetySixDpiEveryGlyphAndBarIsPixelForPixelAsBefore) {
-    // Every state of both glyphs, both bars with a thumb and a held arrow, and combo buttons.
+    // Every state of both glyphs, both bars with a thumb and a held arrow, combo
+    // buttons, and push buttons plain, default and held down.
     struct Glyph {
         Style type;
         int check;
@@ -213,11 +214,15 @@ TEST_F(ScaledControlsTest, AtNinetySixDpiEveryGlyphAndBarIsPixelForPixelAsBefore
     make("COMBOBOX", combo_style::DropDownList, Rect::fromSize(30, 90, 120, 20));
     const WindowHandle disabledCombo = make("COMBOBOX", combo_style::DropDownList, Rect::fromSize(30, 120, 120, 20));
     EnableWindow(disabledCombo, false);
+    make("BUTTON", button_style::PushButton, Rect::fromSize(200, 4, 60, 20));
+    make("BUTTON", button_style::DefaultPushButton, Rect::fromSize(200, 30, 60, 20));
+    const WindowHandle held = make("BUTTON", button_style::PushButton, Rect::fromSize(200, 56, 60, 20));
+    SendMessage(held, msg::ButtonSetState, 1);
     pump();
     press(horizontal, {150 - 5, 8});
     pump();
     (void)idle;
-    EXPECT_EQ(pixelHash(*GetWindowBitmap(host), Rect::fromSize(0, 0, 200, 160)), 4692502475077265079u);
+    EXPECT_EQ(pixelHash(*GetWindowBitmap(host), Rect::fromSize(0, 0, 300, 200)), 10917651888239976563u);
     release(horizontal, {150 - 5, 8});
     pump();
 }
