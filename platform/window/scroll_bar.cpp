@@ -158,8 +158,8 @@ void ScrollBarModel::paint(DeviceContext& dc, bool enabled) const {
         dc.fillRect(r, face);
         Rect in;
         if (down) {
-            dc.frameRect(r, sysColor(SysColor::ButtonShadow));
             const int t = bevelThickness();
+            for (int i = 0; i < t; ++i) dc.frameRect(r.inflatedBy(-i, -i), sysColor(SysColor::ButtonShadow));
             in = r.inflatedBy(-t, -t).offsetBy(t, t);
         } else {
             in = drawScaledEdge(dc, r, Edge::Raised);

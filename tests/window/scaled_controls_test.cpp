@@ -151,6 +151,13 @@ TEST_F(ScaledControlsTest, ScrollArrowsAndThumbGrowWithTheBar) {
         // The raised arrow box: highlight outside, then the light inner ring, each `bevel` thick.
         EXPECT_EQ(b.pixel(20 + c.bevel - 1, 10 + w / 2), sysColor(SysColor::ButtonHighlight)) << c.dpi;
         EXPECT_EQ(b.pixel(20 + c.bevel, 10 + w / 2), sysColor(SysColor::Light3D)) << c.dpi;
+        // Held down, the arrow box goes flat: a shadow frame as thick as the bevel.
+        press(bar, {w / 2, 180 - w / 2});
+        pump();
+        EXPECT_EQ(b.pixel(20 + c.bevel - 1, 10 + 180 - w / 2), sysColor(SysColor::ButtonShadow)) << c.dpi;
+        EXPECT_EQ(b.pixel(20 + c.bevel, 10 + 180 - w / 2), sysColor(SysColor::ButtonFace)) << c.dpi;
+        release(bar, {w / 2, 180 - w / 2});
+        pump();
         // With a tiny page the thumb keeps its least length, 8 pixels at 96 dpi.
         ScrollBarModel model;
         model.setVertical(true);
