@@ -136,6 +136,33 @@ BENCHMARK(BM_SearchAtScale)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// The search on one thread at 20000 stocks of 2500 and of 6700 bars, with 0 generations (the
+// tables alone) and with 20: the difference over 20 is the time of one generation.
+void BM_GenerationsAtScale(benchmark::State& state) {
+    BenchUniverse& u = benchUniverse(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    const int32_t generations = static_cast<int32_t>(state.range(2));
+    ObjectList* list = buildIndicatorList(nullptr);
+    GeneticOptimizer* optimizer = new GeneticOptimizer();
+    optimizer->setThreadCount(1);
+    for (auto _ : state)
+        optimizer->runSearch(*u.db, u.model->referenceSeries(ShortTerm), *list, ShortTerm, generations);
+    state.counters["fitness"] = optimizer->lastResult().bestFitness;
+    state.counters["heapRankings"] = static_cast<double>(optimizer->lastResult().heapRankings);
+    int64_t rows = 0;
+    for (int32_t r : optimizer->lastResult().tableRows) rows += r;
+    state.counters["rows"] = static_cast<double>(rows);
+    Release(optimizer);
+    Release(list);
+}
+BENCHMARK(BM_GenerationsAtScale)
+    ->Args({20000, 2500, 0})
+    ->Args({20000, 2500, 20})
+    ->Args({20000, 6700, 0})
+    ->Args({20000, 6700, 20})
+    ->ArgNames({"stocks", "bars", "generations"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 } // namespace
 } // namespace vt
 
