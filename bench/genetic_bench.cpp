@@ -137,7 +137,7 @@ BENCHMARK(BM_SearchAtScale)
     ->Iterations(1);
 
 // The search on one thread at 20000 stocks of 2500 and of 6700 bars, with 0 generations (the
-// tables alone) and with 20: the difference over 20 is the time of one generation.
+// tables alone) and with 50: the difference over 50 is the time of one generation.
 void BM_GenerationsAtScale(benchmark::State& state) {
     BenchUniverse& u = benchUniverse(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     const int32_t generations = static_cast<int32_t>(state.range(2));
@@ -156,9 +156,9 @@ void BM_GenerationsAtScale(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerationsAtScale)
     ->Args({20000, 2500, 0})
-    ->Args({20000, 2500, 20})
+    ->Args({20000, 2500, 50})
     ->Args({20000, 6700, 0})
-    ->Args({20000, 6700, 20})
+    ->Args({20000, 6700, 50})
     ->ArgNames({"stocks", "bars", "generations"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
