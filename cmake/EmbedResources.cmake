@@ -12,7 +12,22 @@
 # FUNCTION names another function of vt::platform to return the table, for a test's own set
 # of files beside the program's.
 
-if(NOT TARGET veltrasco_embed_resources)
+if(NOT TARGET veltrasco_embed_resources AND CMAKE_CROSSCOMPILING)
+  # A cross build runs the embedder on the build machine, so it is built with the host's compiler.
+  set(host_embedder ${PROJECT_BINARY_DIR}/host/veltrasco_embed_resources)
+  set(embedder_source ${CMAKE_CURRENT_LIST_DIR}/embed_resources.cpp)
+  if(NOT EXISTS ${host_embedder} OR ${embedder_source} IS_NEWER_THAN ${host_embedder})
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/host)
+    execute_process(COMMAND c++ -std=c++20 -O2 -Wall -Wextra -o ${host_embedder} ${embedder_source}
+                    RESULT_VARIABLE host_result)
+    if(NOT host_result EQUAL 0)
+      message(FATAL_ERROR "Could not build the resource embedder with the host's c++")
+    endif()
+  endif()
+  add_executable(veltrasco_embed_resources IMPORTED GLOBAL)
+  set_target_properties(veltrasco_embed_resources PROPERTIES IMPORTED_LOCATION ${host_embedder})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${embedder_source})
+elseif(NOT TARGET veltrasco_embed_resources)
   add_executable(veltrasco_embed_resources ${CMAKE_CURRENT_LIST_DIR}/embed_resources.cpp)
   target_compile_options(veltrasco_embed_resources PRIVATE ${VELTRASCO_COMPILE_OPTIONS})
 endif()

@@ -22,6 +22,11 @@ constexpr const char* kHistoryFileName = "History.bin";
 constexpr const char* kReloadedNotice =
     "History.bin was replaced by another program: its data was loaded and scored again instead";
 
+#ifdef _WIN32
+// Windows' stat keeps whole seconds; the size and the index checksum still tell a change.
+int64_t modifiedNs(const struct stat& st) { return int64_t{st.st_mtime} * 1000000000; }
+std::string folderOfTarget(const std::string& path) { return platform::folderOfPath(path); }
+#else
 int64_t modifiedNs(const struct stat& st) { return int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec; }
 
 // Where a save's temporary files lie: beside the file a link leads to.
@@ -33,6 +38,7 @@ std::string folderOfTarget(const std::string& path) {
     }
     return platform::folderOfPath(path);
 }
+#endif
 
 void removeLeftovers(const std::string& path) {
     const std::string folder = folderOfTarget(path);

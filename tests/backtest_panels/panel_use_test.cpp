@@ -14,6 +14,7 @@
 #include "core/object_list.h"
 #include "core/object_map.h"
 #include "database/stock_database.h"
+#include "ui/app_context.h"
 #include "platform/window/message_box.h"
 #include "tests/backtest_panels/backtest_page_fixture.h"
 #include "tools/veltrasco-feed/history_builder.h"
@@ -582,6 +583,51 @@ TEST_F(PanelUseTest, StartRefusesWhatAFieldCannotTakeAndRunsNothing) {
         leave();
     }
     SetMessageBoxHook(nullptr);
+}
+
+// Start reads "Stop" while the run goes on; a click on it stops the run with its trades so far.
+TEST_F(PanelUseTest, StartReadsStopWhileTheRunGoesOnAndAClickOnItStopsTheRun) {
+    loadMarket(30, 160);
+    open();
+    tradeFreely();
+    const std::string label = text(BacktestPanel::kStart);
+    bool running = false, stopAsked = false;
+    std::string shownWhileRunning;
+    int32_t asks = 0;
+    services_.beginLongWork = [&] { return !running && (running = true); };
+    services_.endLongWork = [&] { running = false; };
+    services_.requestStop = [&] { stopAsked = true; };
+    services_.keepGoing = [&] {
+        if (++asks == 10) {
+            shownWhileRunning = text(BacktestPanel::kStart);
+            // As the window's live pump passes the click on: the button's command, then the queue.
+            panel->OnCommand(Panel::kEventCommand, BacktestPanel::kStart, nullptr);
+            AppContext::Get().RunCommands();
+        }
+        return !stopAsked;
+    };
+    status_ = testing::RecordingSink();
+    start();
+    EXPECT_EQ(shownWhileRunning, BacktestPanel::kStopText);
+    EXPECT_TRUE(stopAsked);
+    EXPECT_TRUE(panel->simulation().stopped());
+    EXPECT_EQ(status_.lastMessage(), "Backtest stopped at day 9 of 27.");
+    EXPECT_EQ(panel->results().tradesOpened,
+              panel->simulation().openPositions().count() + panel->simulation().closedTrades().count());
+    EXPECT_EQ(text(BacktestPanel::kStart), label);
+    EXPECT_FALSE(running);
+    EXPECT_EQ(panel->runs, 2) << "the click during the run asked for the stop and ran nothing";
+
+    // With another long job under way, Start runs nothing.
+    running = true;
+    status_ = testing::RecordingSink();
+    start();
+    EXPECT_FALSE(status_.saw("Backtest complete."));
+    running = false;
+    services_.beginLongWork = {};
+    services_.endLongWork = {};
+    services_.keepGoing = {};
+    services_.requestStop = {};
 }
 
 } // namespace

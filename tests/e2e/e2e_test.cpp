@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,45 @@ TEST_F(ProgramTest, TheVersionCheckOffersDemandsOrKeepsQuiet) {
         EXPECT_EQ(seen.message, "Ready.");
         EXPECT_EQ(opened, c.pageOpened ? std::vector<std::string>{std::string(".htm ") + kVendorDownloadPage}
                                        : std::vector<std::string>{});
+    }
+}
+
+TEST_F(ProgramTest, AnUnreachableServerShowsAGoodLocalFileWithItsDateAndTheReason) {
+    serve();
+    ASSERT_TRUE(start().started);
+    const std::string history = dir_ / "data/KVR/Stock Data/History.bin";
+    const std::string saved = readFile(history);
+    const std::string closed = "http://127.0.0.1:1/";
+    const struct {
+        const char* what;
+        std::string file;  // "" for none
+        bool shown;
+    } cases[] = {
+        {"the file of the last start", saved, true},
+        {"a damaged file", saved.substr(0, saved.size() / 2), false},
+        {"no file", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(history);
+        if (!c.file.empty()) writeFile(history, c.file);
+        const Seen seen = start({}, closed);
+        ASSERT_TRUE(seen.started);
+        if (c.shown) {
+            EXPECT_EQ(seen.result, FeedUpdateResult::LoadedOffline);
+            EXPECT_EQ(seen.listed, kListedStocks);
+            EXPECT_FALSE(seen.scoresMissing);
+            EXPECT_EQ(seen.message.rfind(kOfflineNoticePrefix, 0), 0u) << seen.message;
+            EXPECT_NE(seen.message.find(kOfflineNoticeSuffix), std::string::npos) << seen.message;
+            EXPECT_EQ(seen.parts, (std::vector<std::string>{"Version 1.4", kDataDateText}));
+            EXPECT_TRUE(readFile(history) == saved);
+        } else {
+            EXPECT_EQ(seen.result, FeedUpdateResult::InfoUnavailable);
+            EXPECT_EQ(seen.listed, 0);
+            EXPECT_EQ(seen.message.rfind("No data from the data server: ", 0), 0u) << seen.message;
+            EXPECT_EQ(seen.parts, std::vector<std::string>{"Version 1.4"});
+        }
+        EXPECT_EQ(storedSetting(kLastGoodDateSetting), "20081024");
     }
 }
 

@@ -6,6 +6,9 @@
 
 #include "tools/veltrasco-cli/cli_args.h"
 #include "tools/veltrasco-cli/commands.h"
+#ifdef _WIN32
+#include "platform/win32/console.h"
+#endif
 
 namespace {
 
@@ -22,6 +25,9 @@ void printToolHelp() {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    vt::platform::win32::prepareConsole(argc, argv);
+#endif
     if (argc < 2) {
         std::fputs("veltrasco-cli: a command is needed (veltrasco-cli --help for usage)\n", stderr);
         return vt::cli::kExitUsage;

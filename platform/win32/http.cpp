@@ -1,0 +1,319 @@
+// The HTTP transport on WinHTTP, with the same rules as the libcurl one: pieces of at most
+// 8192 bytes in order, redirects followed here only while they stay on the server, the same
+// time-outs and stall speed, a cut body reported as such. Proxies are the system's.
+#include "platform/http.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <windows.h>
+#include <winhttp.h>
+
+#include "platform/win32/text_utf16.h"
+
+namespace vt::platform {
+namespace {
+
+bool hostChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_';
+}
+
+bool addressChar(char c) {
+    return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || (c >= '0' && c <= '9') || c == ':' || c == '.';
+}
+
+// The host as it goes into the URL, or empty when it could smuggle in anything else
+// (a user name, a path, another port).
+std::string urlHost(const std::string& host) {
+    std::string bare = host;
+    if (bare.size() >= 2 && bare.front() == '[' && bare.back() == ']') bare = bare.substr(1, bare.size() - 2);
+    if (bare.empty()) return std::string();
+    if (std::count(bare.begin(), bare.end(), ':') >= 2) {  // an IPv6 address
+        if (!std::all_of(bare.begin(), bare.end(), addressChar)) return std::string();
+        return "[" + bare + "]";
+    }
+    if (!std::all_of(bare.begin(), bare.end(), hostChar)) return std::string();
+    return bare;
+}
+
+bool isRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The request target of a redirect that stays on http://host:port; empty when it leaves it.
+std::string sameServerTarget(const std::string& location, const std::string& host, int port) {
+    const std::string scheme = "http://";
+    if (lowerCase(location.substr(0, scheme.size())) != scheme) return std::string();
+    const std::string rest = location.substr(scheme.size());
+    const std::size_t slash = rest.find_first_of("/?#");
+    const std::string authority = lowerCase(rest.substr(0, slash));
+    const std::string target = slash == std::string::npos ? "/" : rest.substr(slash);
+    if (target.front() != '/') return std::string();
+    const std::string origin = lowerCase(host);
+    if (authority == origin + ":" + std::to_string(port) || (port == 80 && authority == origin)) return target;
+    return std::string();
+}
+
+// A Location relative to the request target, made absolute on the server.
+std::string resolveLocation(const std::string& location, const std::string& target) {
+    if (location.find("://") != std::string::npos || location.front() == '/') return location;
+    const std::string base = target.substr(0, target.find('?'));
+    return base.substr(0, base.rfind('/') + 1) + location;
+}
+
+// Marks the request connected, so that a failure can tell "no connection" from "no answer".
+void CALLBACK onStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID, DWORD) {
+    if (status == WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER && context) *reinterpret_cast<bool*>(context) = true;
+}
+
+std::string queryText(HINTERNET request, DWORD what) {
+    DWORD size = 0;
+    ::WinHttpQueryHeaders(request, what, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
+                          WINHTTP_NO_HEADER_INDEX);
+    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return std::string();
+    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+    if (!::WinHttpQueryHeaders(request, what, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
+                               WINHTTP_NO_HEADER_INDEX))
+        return std::string();
+    text.resize(size / sizeof(wchar_t));
+    return win32::toUtf8(text);
+}
+
+}  // namespace
+
+struct HttpConnection::State {
+    std::string host;
+    int port = 80;
+    std::string agent;
+    long connectMs = 10000;
+    long stallSeconds = 30;
+    long stallSpeed = kHttpStallBytesPerSecond;
+    HINTERNET session = nullptr;
+    HINTERNET connection = nullptr;  // kept between requests: WinHTTP keeps the socket alive
+    std::string connectionAgent;
+
+    void closeHandles() {
+        if (connection) ::WinHttpCloseHandle(connection);
+        if (session) ::WinHttpCloseHandle(session);
+        connection = session = nullptr;
+    }
+};
+
+HttpConnection::HttpConnection(std::string host, int port) : state_(std::make_unique<State>()) {
+    state_->host = std::move(host);
+    state_->port = port;
+    state_->session = ::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                    WINHTTP_NO_PROXY_BYPASS, 0);
+}
+
+HttpConnection::~HttpConnection() { state_->closeHandles(); }
+
+void HttpConnection::setUserAgent(std::string agent) { state_->agent = std::move(agent); }
+
+void HttpConnection::setConnectTimeout(int milliseconds) { state_->connectMs = std::max(1, milliseconds); }
+
+void HttpConnection::setStallTimeout(int milliseconds) {
+    state_->stallSeconds = std::max(1L, (static_cast<long>(milliseconds) + 999) / 1000);
+}
+
+void HttpConnection::setStallSpeed(int bytesPerSecond) { state_->stallSpeed = std::max(1, bytesPerSecond); }
+
+std::string HttpConnection::requestTarget(std::string_view path) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string target;
+    if (path.empty() || path.front() != '/') target += '/';
+    for (char ch : path) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c >= 0x7f || c == '#') {
+            target += '%';
+            target += digits[c >> 4];
+            target += digits[c & 15];
+        } else {
+            target += ch;
+        }
+    }
+    return target;
+}
+
+HttpResult HttpConnection::get(std::string_view path, const HttpBodySink& onBody) {
+    HttpResult result;
+    const std::string host = urlHost(state_->host);
+    if (host.empty() || state_->port < 1 || state_->port > 65535) {
+        result.failure = HttpFailure::BadRequest;
+        result.reason = "the host \"" + state_->host + "\" or port " + std::to_string(state_->port) + " is not usable";
+        return result;
+    }
+    if (!state_->session) {
+        result.failure = HttpFailure::CouldNotConnect;
+        result.reason = "the HTTP transport could not be set up";
+        return result;
+    }
+    const std::string server = host + ":" + std::to_string(state_->port);
+    std::string target = requestTarget(path);
+    for (int redirects = 0;; ++redirects) {
+        result = HttpResult();
+        std::string location;
+        perform(server + target, onBody, result, location);
+        if (result.failure != HttpFailure::None || !isRedirect(result.status)) return result;
+        if (location.empty()) {
+            result.reason = "a redirect without a Location";
+            return result;
+        }
+        if (redirects == kHttpMaxRedirects) {
+            result.reason = "more than " + std::to_string(kHttpMaxRedirects) + " redirects, the last to " + location;
+            return result;
+        }
+        location = resolveLocation(location, target);
+        // "//host/path" names a server too.
+        if (location.rfind("//", 0) == 0) location = "http:" + location;
+        const std::string next = location.front() == '/' ? location : sameServerTarget(location, host, state_->port);
+        if (next.empty()) {
+            result.reason = "a redirect to " + location + " was not followed: it leaves http://" + server;
+            return result;
+        }
+        // Sent as any path is: no blank or control byte can end the request line.
+        target = requestTarget(next.substr(0, next.find('#')));
+    }
+}
+
+int HttpConnection::perform(const std::string& address, const HttpBodySink& onBody, HttpResult& result,
+                            std::string& location) {
+    const std::size_t slash = address.find('/');
+    const std::string server = address.substr(0, slash);
+    const std::wstring target = win32::toUtf16(address.substr(slash));
+    std::string host = server.substr(0, server.rfind(':'));
+    if (host.size() >= 2 && host.front() == '[') host = host.substr(1, host.size() - 2);
+    if (!state_->connection) {
+        state_->connection = ::WinHttpConnect(state_->session, win32::toUtf16(host).c_str(),
+                                              static_cast<INTERNET_PORT>(state_->port), 0);
+    }
+    if (!state_->connection) {
+        result.failure = HttpFailure::CouldNotConnect;
+        result.reason = "no connection: " + win32::errorText(::GetLastError());
+        return static_cast<int>(::GetLastError());
+    }
+    HINTERNET request = ::WinHttpOpenRequest(state_->connection, L"GET", target.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                             WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                             WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY);
+    if (!request) {
+        result.failure = HttpFailure::CouldNotConnect;
+        result.reason = "the HTTP transport could not be set up";
+        return static_cast<int>(::GetLastError());
+    }
+    // Redirects are followed by get(), where the target is checked.
+    DWORD option = WINHTTP_DISABLE_REDIRECTS;
+    ::WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &option, sizeof option);
+    option = WINHTTP_DECOMPRESSION_FLAG_ALL;  // a gzip or deflate body sent anyway is decoded
+    ::WinHttpSetOption(request, WINHTTP_OPTION_DECOMPRESSION, &option, sizeof option);
+    option = static_cast<DWORD>(kHttpMaxHeadBytes);
+    ::WinHttpSetOption(request, WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, &option, sizeof option);
+    const int stallMs = static_cast<int>(state_->stallSeconds * 1000);
+    ::WinHttpSetTimeouts(request, static_cast<int>(state_->connectMs), static_cast<int>(state_->connectMs), stallMs,
+                         stallMs);
+    bool connected = false;
+    ::WinHttpSetStatusCallback(request, onStatus, WINHTTP_CALLBACK_FLAG_CONNECT_TO_SERVER, 0);
+    std::wstring headers = L"Accept-Encoding: identity\r\n";
+    if (!state_->agent.empty()) headers += L"User-Agent: " + win32::toUtf16(state_->agent) + L"\r\n";
+
+    const std::string stall = "the transfer stalled: under " + std::to_string(state_->stallSpeed) +
+                              " bytes a second for " + std::to_string(state_->stallSeconds) + " s";
+    DWORD error = 0;
+    if (!::WinHttpSendRequest(request, headers.c_str(), static_cast<DWORD>(headers.size()), WINHTTP_NO_REQUEST_DATA,
+                              0, 0, reinterpret_cast<DWORD_PTR>(&connected)) ||
+        !::WinHttpReceiveResponse(request, nullptr)) {
+        error = ::GetLastError();
+        ::WinHttpCloseHandle(request);
+        result.bodyBytes = 0;
+        if (error == ERROR_WINHTTP_HEADER_SIZE_OVERFLOW) {
+            result.failure = HttpFailure::NoResponse;
+            result.reason = "the response header is larger than " + std::to_string(kHttpMaxHeadBytes) + " bytes";
+        } else if (error == ERROR_WINHTTP_NAME_NOT_RESOLVED) {
+            result.failure = HttpFailure::CouldNotConnect;
+            result.reason = "unknown host " + state_->host;
+        } else if (!connected && error == ERROR_WINHTTP_TIMEOUT) {
+            result.failure = HttpFailure::CouldNotConnect;
+            result.reason = "no connection to " + server + " within " +
+                            std::to_string((state_->connectMs + 999) / 1000) + " s (timed out)";
+        } else if (!connected && error == ERROR_WINHTTP_CANNOT_CONNECT) {
+            result.failure = HttpFailure::CouldNotConnect;
+            result.reason = "connection refused by " + server;
+        } else if (!connected) {
+            result.failure = HttpFailure::CouldNotConnect;
+            result.reason = "no connection: " + win32::errorText(error);
+        } else if (error == ERROR_WINHTTP_TIMEOUT) {
+            result.failure = HttpFailure::NoResponse;
+            result.reason = "no answer: " + stall + " (timed out)";
+        } else {
+            result.failure = HttpFailure::NoResponse;
+            result.reason = error == ERROR_WINHTTP_INVALID_SERVER_RESPONSE
+                                ? "the server closed the connection without an answer"
+                                : "no answer: " + win32::errorText(error);
+        }
+        return static_cast<int>(error);
+    }
+
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    ::WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                          WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX);
+    result.status = static_cast<int>(status);
+    location = queryText(request, WINHTTP_QUERY_LOCATION);
+    const std::string lengthText = queryText(request, WINHTTP_QUERY_CONTENT_LENGTH);
+    const long long announced = lengthText.empty() ? -1 : std::strtoll(lengthText.c_str(), nullptr, 10);
+
+    if (status == 200) {
+        char piece[kHttpPieceSize];
+        // The stall speed is measured over windows as long as the stall time.
+        ULONGLONG windowStart = ::GetTickCount64();
+        std::size_t windowBytes = 0;
+        bool stalled = false;
+        for (;;) {
+            DWORD got = 0;
+            if (!::WinHttpReadData(request, piece, sizeof piece, &got)) {
+                error = ::GetLastError();
+                break;
+            }
+            if (got == 0) break;
+            result.bodyBytes += got;
+            if (onBody && !onBody(piece, got)) {
+                result.stopped = true;
+                break;
+            }
+            windowBytes += got;
+            const ULONGLONG now = ::GetTickCount64();
+            if (now - windowStart >= static_cast<ULONGLONG>(state_->stallSeconds) * 1000) {
+                if (windowBytes < static_cast<std::size_t>(state_->stallSpeed * state_->stallSeconds)) {
+                    stalled = true;
+                    break;
+                }
+                windowStart = now;
+                windowBytes = 0;
+            }
+        }
+        const bool shortBody = announced >= 0 && static_cast<long long>(result.bodyBytes) < announced;
+        result.bodyCut = !result.stopped && (error != 0 || stalled || shortBody);
+        if (result.bodyCut) {
+            std::string received = "after " + std::to_string(result.bodyBytes);
+            if (announced >= 0) received += " of " + std::to_string(announced);
+            received += " bytes";
+            if (stalled || error == ERROR_WINHTTP_TIMEOUT) result.reason = stall + " (" + received + ")";
+            else if (announced >= 0 || error == 0) result.reason = "the connection closed " + received;
+            else result.reason = "the connection closed " + received + ": " + win32::errorText(error);
+        }
+    }
+    ::WinHttpCloseHandle(request);
+    // A request that ended early leaves the socket in an unknown state: the next one starts afresh.
+    if (result.stopped || result.bodyCut) {
+        ::WinHttpCloseHandle(state_->connection);
+        state_->connection = nullptr;
+    }
+    return static_cast<int>(error);
+}
+
+}  // namespace vt::platform
