@@ -1,4 +1,4 @@
-// Choosing a backend on Windows, where only the headless one exists for now.
+// Choosing a backend on Windows: "sdl", the real-window backend, means Win32 windows there.
 #include "platform/backend/backend.h"
 
 #include <cctype>
@@ -6,6 +6,7 @@
 
 #include "core/ascii_case.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/backend/win32/win32_backend.h"
 #include "platform/backend/x_resources.h"
 
 namespace vt::platform {
@@ -23,7 +24,7 @@ std::unique_ptr<Backend> createBackend(BackendKind kind) {
         if (const auto screen = headlessScreenFromEnvironment())
             return std::make_unique<HeadlessBackend>(Size{screen->first, screen->second});
         return std::make_unique<HeadlessBackend>();
-    case BackendKind::Sdl: return nullptr;  // no window backend on Windows yet: headless only
+    case BackendKind::Sdl: return createWin32Backend();
     }
     return nullptr;
 }
