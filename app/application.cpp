@@ -32,6 +32,9 @@ Application::Application(Window* owner, StatusBar* status, SettingsStore* settin
     services_.endLongWork = [this] { live_.end(); };
     services_.keepGoing = [this] { return live_.keepGoing(); };
     services_.requestStop = [this] { live_.requestStop(); };
+    if (settings) settings->setFlushFailureHandler([this](const std::string& reason) {
+        status_->SetMessage((std::string(SettingsStore::kSaveFailedText) + reason).c_str());
+    });
 
     // The Stocks panel first: it makes the stock database the others work on.
     panels_[kStocksPage] = makeStocksPanel(this, services_, background);
@@ -67,6 +70,7 @@ Application::~Application() {
         Release(panels_[i]);
     }
     services_ = PanelHost{};
+    if (settings_) settings_->setFlushFailureHandler({});
     Release(feed_);
     Release(ownDatabase_);
     Release(scoring_);
