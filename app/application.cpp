@@ -78,7 +78,11 @@ Application::~Application() {
 
 void Application::wireFeed() {
     DataFeedHooks hooks;
-    hooks.loadMarketSeries = [this] { scoring_->rebuildReferenceSeries(*services_.database); };
+    hooks.loadMarketSeries = [this] {
+        // The transfers are over: what follows is not stopped by the Stop button.
+        status_->setStopHandler({});
+        scoring_->rebuildReferenceSeries(*services_.database);
+    };
     // At the start only the program's end stops the scoring pass: a half-scored file is never saved.
     hooks.computeScores = [this] {
         (void)computeAllScores(*services_.database, *scoring_, status_, [this] { return live_.keepGoingUnlessQuitting(); });
@@ -102,7 +106,10 @@ void Application::wireFeed() {
 
 FeedUpdateResult Application::updateDataFeed() {
     if (!live_.begin(LiveWork::Job::DataUpdate)) return FeedUpdateResult::Stopped;
+    // The download's progress display has a Stop button that does what Esc does.
+    status_->setStopHandler([this] { live_.requestStop(); });
     const FeedUpdateResult result = feed_->updateDataFeed();
+    status_->setStopHandler({});
     live_.end();
     return result;
 }

@@ -110,6 +110,12 @@ void StatusBar::SetPartText(int index, const char* text) {
     RedrawPart(index);
 }
 
+void StatusBar::setStopHandler(std::function<void()> stop) {
+    stop_ = std::move(stop);
+    drawnStop_ = Rect{};
+    if (progressMode_) RedrawPart(0);
+}
+
 bool StatusBar::HandleProgressCommand(int32_t command, intptr_t argument) {
     const int32_t value = clampToInt32(static_cast<int64_t>(argument));
     if (command >= kCommandBeginFirst && command <= kCommandBeginLast) {
@@ -244,8 +250,24 @@ Status StatusBar::createControl() {
     const FontRef controlFont = GetWindowFont(control_);
     if (!controlFont) return Status::Error("the status bar control has no font");
     SendMessage(control_, msg::StatusSetMinHeight, static_cast<WParam>(controlFont->height() + 9));
+    watchControl();
     placeControl();
     return Status::Ok();
+}
+
+// The control reports no clicks: its messages pass here first.
+void StatusBar::watchControl() {
+    controlProc_ = GetWindowProc(control_);
+    SetWindowProc(control_, [this](WindowHandle h, Message m, WParam w, LParam l) { return controlMessage(h, m, w, l); });
+}
+
+LResult StatusBar::controlMessage(WindowHandle h, Message m, WParam w, LParam l) {
+    if (m == msg::LeftButtonDown && stopShown() && drawnStop_.contains(pointFromParam(l))) {
+        const std::function<void()> stop = stop_;  // the handler may clear itself
+        stop();
+        return 0;
+    }
+    return controlProc_ ? controlProc_(h, m, w, l) : DefWindowProc(h, m, w, l);
 }
 
 void StatusBar::destroyControl() {
@@ -322,10 +344,26 @@ Status StatusBar::DrawPart(int index, DeviceContext& dc, const Rect& rect) {
             drawnPercent_ = progressPercent();
             drawnBarWidth_ = 0;
             drawnFill_ = 0;
+            // The Stop button takes the right end; the bar what is left.
+            int32_t stopWidth = 0;
+            drawnStop_ = Rect{};
+            if (stop_) {
+                stopWidth = std::min(static_cast<int32_t>(canvas.textWidth(kStopText)) + 12, w - half);
+                const int32_t x = w - stopWidth;
+                canvas.setBackColour(kColourBlack);
+                canvas.fillRect(x, 0, stopWidth, h);
+                canvas.setBackColour(face);
+                canvas.fillRect(x + 1, 1, stopWidth - 2, h - 2);
+                canvas.setClip(x + 1, 1, stopWidth - 2, h - 2);
+                canvas.drawText(kStopText, x + std::trunc((stopWidth - canvas.textWidth(kStopText)) / 2), baseline);
+                canvas.clearClip();
+                drawnStop_ = Rect::fromSize(inner.left + 1 + x, inner.top, stopWidth, h);
+                stopWidth += 2;  // a gap before the bar
+            }
             if (maximum_ > 0) {
                 const int32_t labelWidth = static_cast<int32_t>(canvas.textWidth("100%")) + 5;
                 const int32_t barX = half + labelWidth;
-                drawnBarWidth_ = std::max(0, w - barX);
+                drawnBarWidth_ = std::max(0, w - stopWidth - barX);
                 drawnFill_ = progressFillWidth(drawnBarWidth_);
                 DrawProgressBar(canvas, barX, 0, drawnFill_, h);
                 TextString percent;

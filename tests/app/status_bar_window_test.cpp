@@ -189,6 +189,67 @@ TEST_F(StatusBarWindowTest, PartZeroShowsTextAndProgress) {
     EXPECT_TRUE(bar->lastFailure().ok()) << bar->lastFailure().reason();
 }
 
+// A stop handler puts a Stop button at the right end of the progress display; a click on it,
+// and only on it, calls the handler. Without one the display is as it always was.
+TEST_F(StatusBarWindowTest, TheProgressDisplaysStopButtonCallsItsHandler) {
+    attachBar(true);
+    bar->AddPart(120, "Version 1.4");
+    bar->SetMessage("Downloading the stock data...");
+    bar->SetProgressRange(3);
+    bar->SetProgress(3, false);
+    bar->SetProgressMode(true);
+    pump();
+    const Rect part = partRect(0);
+    const Bitmap* bitmap = GetWindowBitmap(frame->handle());
+    ASSERT_TRUE(bitmap);
+    const Bitmap plain = *bitmap;
+    EXPECT_FALSE(bar->stopShown());
+    EXPECT_TRUE(bar->stopRect().isEmpty());
+
+    int stops = 0;
+    bar->setStopHandler([&] { ++stops; });
+    ASSERT_TRUE(bar->stopShown());
+    const Rect stop = MapWindowRect(bar->controlHandle(), frame->handle(), bar->stopRect());
+    // At the right end of part 0, with the full tube stopping short of it.
+    EXPECT_EQ(stop.right, part.right - 2);
+    EXPECT_GT(stop.width(), 20);
+    EXPECT_GT(countIn(stop, 0x000000), 0);
+    EXPECT_EQ(countIn(stop, 0x7070FF), 0);
+    EXPECT_GT(countIn(part, 0x7070FF), 0);
+
+    const SurfaceId surface = GetWindowSurface(frame->handle());
+    const struct {
+        const char* where;
+        Point point;
+        int stops;
+    } clicks[] = {
+        {"on Stop", Point{stop.left + stop.width() / 2, stop.top + stop.height() / 2}, 1},
+        {"on the tube", Point{stop.left - 20, stop.top + stop.height() / 2}, 0},
+        {"on the message", Point{part.left + 10, stop.top + stop.height() / 2}, 0},
+        {"on the version part", Point{partRect(1).left + 10, stop.top + stop.height() / 2}, 0},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.where);
+        stops = 0;
+        backend_.injectClick(surface, c.point);
+        pump();
+        EXPECT_EQ(stops, c.stops);
+    }
+
+    // Off again: the plain display, pixel for pixel, and no button to click.
+    bar->setStopHandler({});
+    pump();
+    EXPECT_TRUE(*GetWindowBitmap(frame->handle()) == plain);
+    stops = 0;
+    bar->setStopHandler([&] { ++stops; });
+    bar->SetProgressMode(false);
+    pump();
+    EXPECT_FALSE(bar->stopShown());
+    backend_.injectClick(surface, Point{stop.left + stop.width() / 2, stop.top + stop.height() / 2});
+    pump();
+    EXPECT_EQ(stops, 0);
+}
+
 TEST_F(StatusBarWindowTest, CommandPositionPumpsPendingMessages) {
     attachBar(true);
     pump();
