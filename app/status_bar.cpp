@@ -23,6 +23,9 @@ int32_t clampToInt32(int64_t value) {
 }
 
 constexpr const char* kControlClass = "STATUSBAR";
+// Resting on the message part: the control's hover comes once per visit, so the part has a timer.
+constexpr std::uintptr_t kRestTimer = 0x5B0E;
+constexpr int kRestMs = 500;
 
 // A context of the control for drawing at once, released however the drawing ends.
 class ControlDc {
@@ -64,6 +67,7 @@ void StatusBar::SetMessage(const char* text) {
     TextString* copy = text ? new TextString(text) : nullptr;
     Release(message_);
     message_ = copy;
+    HideTooltip();  // it showed the old text
     RedrawPart(0);
 }
 
@@ -261,13 +265,55 @@ void StatusBar::watchControl() {
     SetWindowProc(control_, [this](WindowHandle h, Message m, WParam w, LParam l) { return controlMessage(h, m, w, l); });
 }
 
+bool StatusBar::onMessagePart(WindowHandle h, Point p) const {
+    Rect part;
+    if (!messageCut_ || !SendMessage(h, msg::StatusGetRect, 0, reinterpret_cast<LParam>(&part))) return false;
+    return part.contains(p) && !(stopShown() && drawnStop_.contains(p));
+}
+
 LResult StatusBar::controlMessage(WindowHandle h, Message m, WParam w, LParam l) {
+    switch (m) {
+        case msg::MouseMove: {
+            const Point p = pointFromParam(l);
+            const bool on = onMessagePart(h, p);
+            if (tooltipWindow() && !on) HideTooltip();
+            KillTimer(h, kRestTimer);
+            if (on && !tooltipWindow()) {
+                resting_ = p;
+                SetTimer(h, kRestTimer, kRestMs);
+            }
+            break;
+        }
+        case msg::MouseHover:
+            if (!tooltipWindow() && onMessagePart(h, pointFromParam(l))) ShowTooltip(ClientToScreen(h, pointFromParam(l)));
+            break;
+        case msg::Timer:
+            if (w != kRestTimer) break;
+            KillTimer(h, kRestTimer);
+            if (!tooltipWindow() && onMessagePart(h, resting_)) ShowTooltip(ClientToScreen(h, resting_));
+            return 0;
+        case msg::MouseLeave:
+        case msg::LeftButtonDown:
+        case msg::RightButtonDown:
+        case msg::Destroy:
+            KillTimer(h, kRestTimer);
+            HideTooltip();
+            break;
+        default: break;
+    }
     if (m == msg::LeftButtonDown && stopShown() && drawnStop_.contains(pointFromParam(l))) {
         const std::function<void()> stop = stop_;  // the handler may clear itself
         stop();
         return 0;
     }
     return controlProc_ ? controlProc_(h, m, w, l) : DefWindowProc(h, m, w, l);
+}
+
+void StatusBar::noteMessageCut(bool cut, const char* text) {
+    if (cut == messageCut_ && (!cut || (tooltipText() && tooltipText()->Equals(text)))) return;
+    messageCut_ = cut;
+    SetTooltipText(cut ? text : nullptr);
+    if (!cut) HideTooltip();
 }
 
 void StatusBar::destroyControl() {
@@ -341,6 +387,7 @@ Status StatusBar::DrawPart(int index, DeviceContext& dc, const Rect& rect) {
             canvas.setClip(0, 0, half, h);
             canvas.drawText(text, 2, baseline);
             canvas.clearClip();
+            noteMessageCut(2 + canvas.textWidth(text) > half, text);
             drawnPercent_ = progressPercent();
             drawnBarWidth_ = 0;
             drawnFill_ = 0;
@@ -376,6 +423,7 @@ Status StatusBar::DrawPart(int index, DeviceContext& dc, const Rect& rect) {
         } else {
             drawnPercent_ = -2;
             canvas.drawText(text, 2, baseline);
+            noteMessageCut(2 + canvas.textWidth(text) > w, text);
         }
     } else {
         const char* text = partText(index);

@@ -61,6 +61,10 @@ public:
     // The Stop button in the control's client coordinates, as last drawn; empty when not shown.
     platform::Rect stopRect() const { return stopShown() ? drawnStop_ : platform::Rect{}; }
 
+    // Whether part 0 cut its text when last drawn; the whole text is then its tooltip, shown
+    // when the mouse rests on the part.
+    bool messageCut() const { return messageCut_; }
+
     // Handles commands 150 to 163 (true); any other command is not the status bar's (false).
     bool HandleProgressCommand(int32_t command, intptr_t argument);
 
@@ -144,6 +148,8 @@ private:
     void setPartTexts();
     Font* drawingFont();
     void watchControl();
+    void noteMessageCut(bool cut, const char* text);
+    bool onMessagePart(platform::WindowHandle h, platform::Point p) const;
     platform::LResult controlMessage(platform::WindowHandle h, platform::Message m, platform::WParam w,
                                      platform::LParam l);
 
@@ -168,6 +174,8 @@ private:
     std::function<void()> stop_;
     platform::Rect drawnStop_;
     platform::WindowProc controlProc_;  // the control's own procedure under the watch
+    bool messageCut_ = false;
+    platform::Point resting_{};
 };
 
 }  // namespace vt

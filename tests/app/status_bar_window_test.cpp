@@ -4,6 +4,7 @@
 #include "tests/ui/ui_fixture.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
+#include "ui/tooltip_window.h"
 
 namespace vt {
 namespace {
@@ -248,6 +249,60 @@ TEST_F(StatusBarWindowTest, TheProgressDisplaysStopButtonCallsItsHandler) {
     backend_.injectClick(surface, Point{stop.left + stop.width() / 2, stop.top + stop.height() / 2});
     pump();
     EXPECT_EQ(stops, 0);
+}
+
+// A message too long for part 0 is cut there and shown whole as the part's tooltip while the
+// mouse rests on it; one that fits has none.
+TEST_F(StatusBarWindowTest, ACutMessageIsShownWholeAsTheMessagePartsTooltip) {
+    attachBar(true);
+    bar->AddPart(120, "Version 1.4");
+    pump();
+    const Rect part = partRect(0);
+    const Point onMessage{part.left + 30, part.top + part.height() / 2};
+    const Point onVersion{partRect(1).left + 10, onMessage.y};
+    const std::string longText =
+        "Some settings could not be read and were reset: the old file is at /root/.config/veltrasco/registry.damaged";
+    const struct {
+        const char* text;
+        bool progress;
+        bool cut;
+    } cases[] = {
+        {"Ready.", false, false},
+        {"Data server not reachable (Could not connect to server): showing the local data.", false, true},
+        {longText.c_str(), false, true},
+        {"Scoring...", true, false},
+        {"Data server not reachable (timed out): showing the local data.", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        bar->SetProgressMode(c.progress);
+        bar->SetMessage(c.text);
+        pump();
+        EXPECT_EQ(bar->messageCut(), c.cut);
+        moveTo(frame, onVersion);
+        pump();
+        moveTo(frame, onMessage);
+        pump();
+        advanceMs(1000);
+        pump();
+        ASSERT_EQ(bar->tooltipWindow() != nullptr, c.cut);
+        if (!c.cut) continue;
+        EXPECT_STREQ(static_cast<TooltipWindow*>(bar->tooltipWindow())->text(), c.text);
+        // Off the part it goes; a new message takes the old one's tooltip away at once.
+        moveTo(frame, onVersion);
+        pump();
+        EXPECT_EQ(bar->tooltipWindow(), nullptr);
+        moveTo(frame, onMessage);
+        pump();
+        advanceMs(1000);
+        pump();
+        ASSERT_NE(bar->tooltipWindow(), nullptr);
+        bar->SetMessage("Ready.");
+        EXPECT_EQ(bar->tooltipWindow(), nullptr);
+        pump();
+        EXPECT_FALSE(bar->messageCut());
+    }
+    bar->SetProgressMode(false);
 }
 
 TEST_F(StatusBarWindowTest, CommandPositionPumpsPendingMessages) {
