@@ -110,6 +110,20 @@ TEST_F(MainWindowTest, SettingsThatCannotBeSavedAreToldOnTheStatusLine) {
     Release(main);
 }
 
+// The start's Stop button goes with its transfers: a later progress display (a search, a
+// back-test) has none of its own.
+TEST_F(MainWindowTest, TheStartsStopButtonGoesWithItsTransfers) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    settle();
+    main->statusBar()->SetProgressMode(true);
+    EXPECT_FALSE(main->statusBar()->stopShown());
+    main->statusBar()->SetProgressMode(false);
+    Release(main);
+}
+
 TEST_F(MainWindowTest, TheWindowSizeFollowsTheWorkArea) {
     const struct {
         Size screen;

@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/status_bar.h"
@@ -11,6 +13,13 @@ namespace {
 
 using namespace platform;
 using testing::UiTest;
+
+std::string screenshotPath(const std::string& name) {
+    const std::string folder = std::string(VELTRASCO_BINARY_DIR) + "/screenshots";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder + "/" + name + ".png";
+}
 
 class StatusBarWindowTest : public UiTest {
 protected:
@@ -217,8 +226,10 @@ TEST_F(StatusBarWindowTest, TheProgressDisplaysStopButtonCallsItsHandler) {
     EXPECT_GT(countIn(stop, 0x000000), 0);
     EXPECT_EQ(countIn(stop, 0x7070FF), 0);
     EXPECT_GT(countIn(part, 0x7070FF), 0);
-
     const SurfaceId surface = GetWindowSurface(frame->handle());
+    FlushPresents();
+    EXPECT_TRUE(backend_.saveScreenshot(surface, screenshotPath("status_bar_stop")));
+
     const struct {
         const char* where;
         Point point;
@@ -297,6 +308,9 @@ TEST_F(StatusBarWindowTest, ACutMessageIsShownWholeAsTheMessagePartsTooltip) {
         advanceMs(1000);
         pump();
         ASSERT_NE(bar->tooltipWindow(), nullptr);
+        FlushPresents();
+        EXPECT_TRUE(backend_.saveScreenshot(GetWindowSurface(bar->tooltipWindow()->handle()),
+                                            screenshotPath("status_bar_tooltip")));
         bar->SetMessage("Ready.");
         EXPECT_EQ(bar->tooltipWindow(), nullptr);
         pump();
