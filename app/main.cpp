@@ -7,6 +7,9 @@
 #include "app/program.h"
 #include "app/version.h"
 #include "platform/window/window.h"
+#ifdef _WIN32
+#include "platform/win32/console.h"
+#endif
 
 namespace {
 
@@ -18,6 +21,9 @@ void onStopSignal(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    vt::platform::win32::prepareConsole(argc, argv);
+#endif
     vt::ProgramOptions options;
     std::string error;
     if (!vt::parseProgramOptions(argc, argv, options, error)) {

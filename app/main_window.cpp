@@ -26,6 +26,7 @@
 #include "ui/layout.h"
 #include "ui/page_panel.h"
 #include "ui/picture.h"
+#include "ui/scaled_picture.h"
 
 namespace vt {
 
@@ -73,7 +74,12 @@ void MainWindow::PrepareCreate(WindowDescription& d) {
 }
 
 void MainWindow::OnCreateChildren(WindowDescription&) {
-    background_ = new Picture(kBackgroundPicture);
+    {
+        // The tile drawn for 96 dpi, smoothly scaled for a larger screen.
+        Picture* tile = new Picture(kBackgroundPicture);
+        background_ = PictureAtDisplayScale(tile);
+        Release(tile);
+    }
 
     // The size rules are the 96-dpi ones on a work area measured in 96-dpi pixels.
     int32_t minWidth = 0, minHeight = 0;

@@ -144,9 +144,13 @@ int runProgram(const ProgramOptions& options, const ProgramHooks& hooks) {
     std::unique_ptr<Backend> ownBackend;
     Backend* backend = hooks.backend;
     if (!backend) {
+#ifdef _WIN32
+        const bool hasDisplay = true;  // a Windows desktop always has one
+#else
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         const bool hasDisplay = (display && *display) || (wayland && *wayland);
+#endif
         const std::string name = chooseBackend(options.backend, std::getenv("VELTRASCO_BACKEND"), hasDisplay);
         const std::optional<BackendKind> kind = parseBackendKind(name);
         if (!kind) {

@@ -100,6 +100,30 @@ void BM_BacktestAtScale(benchmark::State& state) {
 }
 BENCHMARK(BM_BacktestAtScale)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// Where the time of the run at scale goes: the table (series and scores, on 1 and on every
+// hardware thread) and the market scores the table takes on the caller's thread; the rest of
+// BM_BacktestAtScale is the day-by-day simulation, on the caller's thread too.
+void BM_DayTableAtScale(benchmark::State& state) {
+    BenchUniverse& u = benchUniverse(20000, 2500);
+    DayTable table;
+    for (auto _ : state) {
+        buildDayTable(*u.db, *u.model, ShortTerm, kDays, static_cast<int32_t>(state.range(0)), table);
+        benchmark::DoNotOptimize(table.stocks.data());
+    }
+    state.counters["threads"] = static_cast<double>(resolveThreadCount(static_cast<int32_t>(state.range(0))));
+}
+BENCHMARK(BM_DayTableAtScale)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_MarketScoresAtScale(benchmark::State& state) {
+    BenchUniverse& u = benchUniverse(20000, 2500);
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (int32_t k = 0; k < kDays; ++k) sum += u.model->marketScore(k, ShortTerm);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_MarketScoresAtScale)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // The engine's precomputed table alone (series, scores, bars), against the literal scores.
 void BM_DayTable(benchmark::State& state) {
     BenchUniverse& u = benchUniverse();

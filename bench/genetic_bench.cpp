@@ -13,6 +13,7 @@
 #include "database/stock_database.h"
 #include "genetic/evaluation_pool.h"
 #include "genetic/genetic_optimizer.h"
+#include "genetic/heap_rank.h"
 #include "genetic/sample_table.h"
 #include "scoring/indicator.h"
 #include "scoring/indicator_list.h"
@@ -133,6 +134,53 @@ BENCHMARK(BM_SearchAtScale)
     ->Args({20000, 2500, 0})
     ->Args({20000, 2500, 1})
     ->ArgNames({"stocks", "bars", "method"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// heapRank of a table's worth of scores (19393 rows, as at 20000 stocks), distinct or with
+// every value four times over.
+void BM_HeapRank(benchmark::State& state) {
+    const int32_t count = 19393;
+    std::vector<double> values(static_cast<size_t>(count));
+    uint64_t x = 12345;
+    for (int32_t i = 0; i < count; ++i) {
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+        const int32_t v = static_cast<int32_t>(x >> 40);
+        values[static_cast<size_t>(i)] = (state.range(0) ? v % (count / 4) : v) / 8192.0;
+    }
+    std::vector<int32_t> order(values.size()), rank(values.size());
+    for (auto _ : state) {
+        heapRank(values.data(), count, order.data(), rank.data());
+        benchmark::DoNotOptimize(rank.data());
+    }
+    state.counters["matchesReference"] = rank == reference::heapRank(values) ? 1 : 0;
+}
+BENCHMARK(BM_HeapRank)->Arg(0)->Arg(1)->ArgName("ties")->Unit(benchmark::kMicrosecond);
+
+// The search on one thread at 20000 stocks of 2500 and of 6700 bars, with 0 generations (the
+// tables alone) and with 50: the difference over 50 is the time of one generation.
+void BM_GenerationsAtScale(benchmark::State& state) {
+    BenchUniverse& u = benchUniverse(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    const int32_t generations = static_cast<int32_t>(state.range(2));
+    ObjectList* list = buildIndicatorList(nullptr);
+    GeneticOptimizer* optimizer = new GeneticOptimizer();
+    optimizer->setThreadCount(1);
+    for (auto _ : state)
+        optimizer->runSearch(*u.db, u.model->referenceSeries(ShortTerm), *list, ShortTerm, generations);
+    state.counters["fitness"] = optimizer->lastResult().bestFitness;
+    state.counters["heapRankings"] = static_cast<double>(optimizer->lastResult().heapRankings);
+    int64_t rows = 0;
+    for (int32_t r : optimizer->lastResult().tableRows) rows += r;
+    state.counters["rows"] = static_cast<double>(rows);
+    Release(optimizer);
+    Release(list);
+}
+BENCHMARK(BM_GenerationsAtScale)
+    ->Args({20000, 2500, 0})
+    ->Args({20000, 2500, 50})
+    ->Args({20000, 6700, 0})
+    ->Args({20000, 6700, 50})
+    ->ArgNames({"stocks", "bars", "generations"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

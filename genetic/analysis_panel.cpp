@@ -23,6 +23,7 @@
 #include "ui/app_context.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
+#include "ui/layout.h"
 #include "ui/typed_input.h"
 #include "views/listing_columns.h"
 #include "views/panel_host.h"
@@ -75,7 +76,7 @@ void drawCellText(Canvas& canvas, const char* text, double x, double width, doub
                   bool centred) {
     canvas.setTextColour(colour);
     const double left = centred ? x + std::trunc((width - canvas.textWidth(text)) / 2) : x + 3;
-    canvas.drawText(text, left, bottom - 4);
+    canvas.drawText(text, left, bottom - Scaled(4.0));
 }
 
 } // namespace
@@ -346,8 +347,9 @@ void AnalysisPanel::accept() {
 // --- painting ---
 
 void AnalysisPanel::MeasureItem(int32_t controlId, int32_t& height) {
-    if (controlId == kStockList) height = kStockRowHeight;
-    else if (controlId == kWeightList) height = kWeightRowHeight;
+    // Rows follow the display's scale, as their font does.
+    if (controlId == kStockList) height = Scaled(kStockRowHeight);
+    else if (controlId == kWeightList) height = Scaled(kWeightRowHeight);
 }
 
 void AnalysisPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
@@ -449,7 +451,7 @@ void AnalysisPanel::drawWeightRow(Canvas& canvas, const DrawItemRecord& item) {
     if (j < 0 || j >= list.count()) return;
     const Indicator* indicator = indicatorAt(list, j);
     canvas.setFont(rowFont_);
-    const double baseline = item.y + item.height - 4;
+    const double baseline = item.y + item.height - Scaled(4.0);
     canvas.setTextColour(kBlack);
     canvas.drawText(indicator->displayName().data(), item.x + 2, baseline);
     TextString weight;

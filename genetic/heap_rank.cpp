@@ -1,17 +1,48 @@
 #include "genetic/heap_rank.h"
 
-#include <utility>
+#include <vector>
 
 #include "genetic/rank_tables.h"
 
 namespace vt {
 
 void heapRank(const double* values, int32_t count, int32_t* order, int32_t* rank) {
+    if (count <= 0) return;
+    // The steps of heapSortDescending, each value kept beside its position and the sifted
+    // item held out of the array until its place is found: the same comparisons, so the
+    // same order, without a load through order[] per comparison.
+    std::vector<double> v(values, values + count);
     for (int32_t i = 0; i < count; ++i) order[i] = i;
-    // A difference rather than a comparison, as the ranking has always been written.
-    heapSortDescending(
-        count, [&](int32_t a, int32_t b) { return values[order[a]] - values[order[b]] > 0; },
-        [&](int32_t a, int32_t b) { std::swap(order[a], order[b]); });
+    // x (from position xi) is logically at position a, from where it sinks below b.
+    auto sift = [&](int32_t a, int32_t b, double x, int32_t xi) {
+        while (2 * a < b) {
+            int32_t child = 2 * a;
+            // The child is a itself only at the root, where position 0 holds x.
+            double c = child == a ? x : v[child];
+            // A difference rather than a comparison, as the ranking has always been written.
+            if (child < b - 1) {
+                // Chosen without a branch: which child is smaller is a coin toss.
+                const double right = v[child + 1];
+                const bool toRight = c - right > 0;
+                child += toRight;
+                c = toRight ? right : c;
+            }
+            if (!(x - c > 0)) break;
+            v[a] = c;
+            order[a] = order[child];
+            a = child;
+        }
+        v[a] = x;
+        order[a] = xi;
+    };
+    for (int32_t m = count / 2; m >= 0; --m) sift(m, count, v[m], order[m]);
+    for (int32_t m = count - 1; m >= 0; --m) {
+        const double x = v[m];
+        const int32_t xi = order[m];
+        v[m] = v[0];
+        order[m] = order[0];
+        sift(0, m, x, xi);
+    }
     for (int32_t i = 0; i < count; ++i) rank[order[i]] = i + 1;
 }
 

@@ -23,10 +23,20 @@ uint32_t descendingKey(double score) {
     return ~ascending;
 }
 
+// Whether ranks first .. last all weigh the same bits.
+bool sameWeight(const double* weightByRank, int32_t first, int32_t last) {
+    if (!weightByRank) return false;
+    const uint64_t w = std::bit_cast<uint64_t>(weightByRank[first]);
+    for (int32_t r = first + 1; r <= last; ++r) {
+        if (std::bit_cast<uint64_t>(weightByRank[r]) != w) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 RankOutcome bucketLeadingRanks(const double* scores, int32_t count, int32_t leading, int32_t* ranks,
-                               RankScratch& scratch) {
+                               RankScratch& scratch, const double* weightByRank) {
     if (count <= 0) return RankOutcome::Ranked;
     // Four running extremes, so that no comparison waits for the one before.
     double low[4] = {scores[0], scores[0], scores[0], scores[0]};
@@ -104,14 +114,14 @@ RankOutcome bucketLeadingRanks(const double* scores, int32_t count, int32_t lead
             higher += grouped[p] > s;
             equal += grouped[p] == s;
         }
-        if (equal > 1) return RankOutcome::NeedsHeapSteps;
+        if (equal > 1 && !sameWeight(weightByRank, higher + 1, higher + equal)) return RankOutcome::NeedsHeapSteps;
         ranks[k] = higher + 1;
     }
     return RankOutcome::Ranked;
 }
 
 RankOutcome radixLeadingRanks(const double* scores, int32_t count, int32_t leading, int32_t* ranks,
-                              RankScratch& scratch) {
+                              RankScratch& scratch, const double* weightByRank) {
     if (count <= 0) return RankOutcome::Ranked;
     const size_t n = static_cast<size_t>(count);
     if (scratch.keys.size() < n) {
@@ -169,6 +179,7 @@ RankOutcome radixLeadingRanks(const double* scores, int32_t count, int32_t leadi
                 group.emplace_back(scores[row], row);
             }
             std::sort(group.begin(), group.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            // Each run of exactly equal scores takes the ranks from its first on.
             for (size_t g = 0; g < group.size();) {
                 size_t last = g + 1;
                 bool leadingRow = group[g].second < leading;
@@ -176,12 +187,15 @@ RankOutcome radixLeadingRanks(const double* scores, int32_t count, int32_t leadi
                     leadingRow = leadingRow || group[last].second < leading;
                     ++last;
                 }
-                if (last - g > 1 && leadingRow) return RankOutcome::NeedsHeapSteps;
+                const int32_t first = i + static_cast<int32_t>(g) + 1;
+                if (last - g > 1 && leadingRow &&
+                    !sameWeight(weightByRank, first, i + static_cast<int32_t>(last))) {
+                    return RankOutcome::NeedsHeapSteps;
+                }
+                for (size_t p = g; p < last; ++p) {
+                    if (group[p].second < leading) ranks[group[p].second] = first;
+                }
                 g = last;
-            }
-            for (size_t g = 0; g < group.size(); ++g) {
-                const int32_t row = group[g].second;
-                if (row < leading) ranks[row] = i + static_cast<int32_t>(g) + 1;
             }
         }
         i = end;
@@ -189,13 +203,14 @@ RankOutcome radixLeadingRanks(const double* scores, int32_t count, int32_t leadi
     return RankOutcome::Ranked;
 }
 
-bool leadingScoreRanks(const double* scores, int32_t count, int32_t leading, int32_t* ranks, RankScratch& scratch) {
-    switch (bucketLeadingRanks(scores, count, leading, ranks, scratch)) {
+bool leadingScoreRanks(const double* scores, int32_t count, int32_t leading, int32_t* ranks, RankScratch& scratch,
+                       const double* weightByRank) {
+    switch (bucketLeadingRanks(scores, count, leading, ranks, scratch, weightByRank)) {
     case RankOutcome::Ranked: ++scratch.bucketRankings; return true;
     case RankOutcome::NeedsHeapSteps: return false;
     case RankOutcome::Skewed: break;
     }
-    if (radixLeadingRanks(scores, count, leading, ranks, scratch) == RankOutcome::Ranked) {
+    if (radixLeadingRanks(scores, count, leading, ranks, scratch, weightByRank) == RankOutcome::Ranked) {
         ++scratch.radixRankings;
         return true;
     }

@@ -2,7 +2,8 @@
 // The score ranks of the leading rows of a table (the rows rankMatch weighs), found without
 // sorting every row. A row's rank is one more than the number of rows with a higher score,
 // plus its place among rows of exactly its score; only that place depends on the heap
-// steps, so where a leading row ties exactly the caller ranks with heapRank instead.
+// steps, so where a leading row ties exactly the caller ranks with heapRank instead, unless
+// every place of the tie weighs the same in what the caller makes of the ranks.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -37,14 +38,29 @@ enum class RankOutcome {
 // Buckets of equal width between the lowest and the highest score: the rows of higher
 // buckets all score higher, and a leading row is compared only with the rows of its own
 // bucket.
+//
+// weightByRank (ranks 1 .. count; may be null) is what a rank weighs for the caller: a
+// leading row that ties exactly is given the first rank of its tie when every rank the tie
+// spans weighs the same bits, as the heap steps' choice among them then changes nothing.
 RankOutcome bucketLeadingRanks(const double* scores, int32_t count, int32_t leading, int32_t* ranks,
-                               RankScratch& scratch);
+                               RankScratch& scratch, const double* weightByRank);
 // A radix sort of all rows, whatever the spread of the scores (never Skewed).
 RankOutcome radixLeadingRanks(const double* scores, int32_t count, int32_t leading, int32_t* ranks,
-                              RankScratch& scratch);
+                              RankScratch& scratch, const double* weightByRank);
 
-// The ranks of rows 0 .. leading-1 of count scores as heapRank gives them: buckets, or the
-// radix sort where the scores are skewed. False when only the heap steps can rank them.
-bool leadingScoreRanks(const double* scores, int32_t count, int32_t leading, int32_t* ranks, RankScratch& scratch);
+inline RankOutcome bucketLeadingRanks(const double* scores, int32_t count, int32_t leading, int32_t* ranks,
+                                      RankScratch& scratch) {
+    return bucketLeadingRanks(scores, count, leading, ranks, scratch, nullptr);
+}
+inline RankOutcome radixLeadingRanks(const double* scores, int32_t count, int32_t leading, int32_t* ranks,
+                                     RankScratch& scratch) {
+    return radixLeadingRanks(scores, count, leading, ranks, scratch, nullptr);
+}
+
+// The ranks of rows 0 .. leading-1 of count scores as heapRank gives them (up to ties that
+// weigh the same, as above): buckets, or the radix sort where the scores are skewed. False
+// when only the heap steps can rank them.
+bool leadingScoreRanks(const double* scores, int32_t count, int32_t leading, int32_t* ranks, RankScratch& scratch,
+                       const double* weightByRank = nullptr);
 
 } // namespace vt

@@ -64,14 +64,15 @@ double evaluateTable(const SampleTable& table, const WeightSet& weights, RankScr
 
     const int32_t leading = n < kWeightedRows ? n : kWeightedRows;
     const int32_t* ranks = scratch.leadingRanks.data();
-    if (!leadingScoreRanks(scores, n, leading, scratch.leadingRanks.data(), scratch)) {
+    const double* gainWeight = table.gainWeightByRank.data();
+    // Only a rank's gain weight counts below, so a tie over ranks of one weight needs no heap steps.
+    if (!leadingScoreRanks(scores, n, leading, scratch.leadingRanks.data(), scratch, gainWeight)) {
         heapRank(scores, n, scratch.order.data(), scratch.ranks.data());
         ranks = scratch.ranks.data();
         ++scratch.heapRankings;
     }
 
     const double* w = rankWeightTable();
-    const double* gainWeight = table.gainWeightByRank.data();
     double sum = 0.0;
     for (int32_t k = 0; k < leading; ++k) sum += w[k] * gainWeight[ranks[k]];
     return 1.0 - sum / rankNorm(n - 1);

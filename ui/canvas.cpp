@@ -5,6 +5,7 @@
 
 #include "platform/window/window.h"
 #include "ui/font.h"
+#include "ui/layout.h"
 #include "ui/picture.h"
 
 namespace vt {
@@ -177,6 +178,11 @@ void Canvas::paintRect(double x, double y, double w, double h) {
     fillDevice(r, PaintColour(textColour_));
 }
 
+int32_t DevicePenWidth(int32_t width) {
+    // Whole pixels, rounded down, so a 1-pixel rule stays one crisp pixel at 1.5 and two at 2.
+    return std::max<int32_t>(1, static_cast<int32_t>(std::floor(width * DisplayScale())));
+}
+
 void Canvas::lineDevice(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Color c, int width) {
     if (x1 == x2 || y1 == y2) {
         // Both end points belong to a straight line: move the end one pixel further.
@@ -190,7 +196,7 @@ void Canvas::lineDevice(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Color c,
 void Canvas::drawLine(double x1, double y1, double x2, double y2) {
     if (!dc_) return;
     lineDevice(DeviceCoordinate(x1, originX_), DeviceCoordinate(y1, originY_), DeviceCoordinate(x2, originX_),
-               DeviceCoordinate(y2, originY_), PaintColour(textColour_), penWidth_);
+               DeviceCoordinate(y2, originY_), PaintColour(textColour_), DevicePenWidth(penWidth_));
 }
 
 void Canvas::outlineDevice(const DeviceRect& r, int width, int32_t sides, Color c) {
@@ -205,7 +211,7 @@ void Canvas::outlineDevice(const DeviceRect& r, int width, int32_t sides, Color 
 
 void Canvas::drawOutline(double x, double y, double w, double h) {
     if (!dc_) return;
-    outlineDevice(toDevice(x, y, w, h), penWidth_, borderSides_, PaintColour(textColour_));
+    outlineDevice(toDevice(x, y, w, h), DevicePenWidth(penWidth_), borderSides_, PaintColour(textColour_));
 }
 
 double Canvas::drawText(std::string_view text, double x, double y) {

@@ -40,6 +40,9 @@ struct CanvasPoint {
     double y = 0;
 };
 
+// A pen width in 96-dpi pixels as drawn at the display's scale.
+int32_t DevicePenWidth(int32_t width);
+
 class Canvas : public BaseObject {
 public:
     // Border sides of outlines and frames; 0 means all four.

@@ -4,6 +4,7 @@
 #include "platform/http.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <windows.h>
 #include <winhttp.h>
@@ -67,9 +68,41 @@ std::string resolveLocation(const std::string& location, const std::string& targ
     return base.substr(0, base.rfind('/') + 1) + location;
 }
 
-// Marks the request connected, so that a failure can tell "no connection" from "no answer".
-void CALLBACK onStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID, DWORD) {
-    if (status == WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER && context) *reinterpret_cast<bool*>(context) = true;
+// One request's asynchronous calls, waited for one at a time: the transport stays as simple
+// as a blocking one, and abort() can end any wait at once. The callback owns it at the end.
+struct Pending {
+    HANDLE done = nullptr;  // an operation finished (auto-reset)
+    DWORD error = 0;
+    DWORD bytes = 0;
+    bool connected = false;
+};
+
+void CALLBACK onStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD length) {
+    auto* pending = reinterpret_cast<Pending*>(context);
+    if (!pending) return;
+    switch (status) {
+        case WINHTTP_CALLBACK_STATUS_CONNECTED_TO_SERVER: pending->connected = true; break;
+        case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+        case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+            pending->error = 0;
+            ::SetEvent(pending->done);
+            break;
+        case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+            pending->error = 0;
+            pending->bytes = length;
+            ::SetEvent(pending->done);
+            break;
+        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+            pending->error = static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError;
+            ::SetEvent(pending->done);
+            break;
+        case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+            // The last callback of the request: after an abort it may come long after perform() left.
+            ::CloseHandle(pending->done);
+            delete pending;
+            break;
+        default: break;
+    }
 }
 
 std::string queryText(HINTERNET request, DWORD what) {
@@ -96,12 +129,15 @@ struct HttpConnection::State {
     long stallSpeed = kHttpStallBytesPerSecond;
     HINTERNET session = nullptr;
     HINTERNET connection = nullptr;  // kept between requests: WinHTTP keeps the socket alive
-    std::string connectionAgent;
+    std::atomic<bool> abort{false};
+    HANDLE abortEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);  // ends any wait
 
     void closeHandles() {
         if (connection) ::WinHttpCloseHandle(connection);
         if (session) ::WinHttpCloseHandle(session);
         connection = session = nullptr;
+        if (abortEvent) ::CloseHandle(abortEvent);
+        abortEvent = nullptr;
     }
 };
 
@@ -109,7 +145,7 @@ HttpConnection::HttpConnection(std::string host, int port) : state_(std::make_un
     state_->host = std::move(host);
     state_->port = port;
     state_->session = ::WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                    WINHTTP_NO_PROXY_BYPASS, 0);
+                                    WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
 }
 
 HttpConnection::~HttpConnection() { state_->closeHandles(); }
@@ -206,6 +242,33 @@ int HttpConnection::perform(const std::string& address, const HttpBodySink& onBo
         result.reason = "the HTTP transport could not be set up";
         return static_cast<int>(::GetLastError());
     }
+    auto* owned = new Pending;
+    Pending& pending = *owned;
+    pending.done = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    DWORD_PTR context = reinterpret_cast<DWORD_PTR>(owned);
+    ::WinHttpSetOption(request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
+    ::WinHttpSetStatusCallback(request, onStatus,
+                               WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES |
+                                   WINHTTP_CALLBACK_FLAG_CONNECT_TO_SERVER,
+                               0);
+    // Waits for the operation just started; false on its failure or an abort (error says which).
+    DWORD error = 0;
+    auto finished = [&](BOOL started) {
+        if (!started) {
+            error = ::GetLastError();
+            return false;
+        }
+        HANDLE handles[2] = {pending.done, state_->abortEvent};
+        if (::WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0) {
+            error = ERROR_WINHTTP_OPERATION_CANCELLED;
+            return false;
+        }
+        error = pending.error;
+        return error == 0;
+    };
+    // Pending is not touched after this: the closing callback frees it.
+    auto closeRequest = [&] { ::WinHttpCloseHandle(request); };
+
     // Redirects are followed by get(), where the target is checked.
     DWORD option = WINHTTP_DISABLE_REDIRECTS;
     ::WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &option, sizeof option);
@@ -216,21 +279,25 @@ int HttpConnection::perform(const std::string& address, const HttpBodySink& onBo
     const int stallMs = static_cast<int>(state_->stallSeconds * 1000);
     ::WinHttpSetTimeouts(request, static_cast<int>(state_->connectMs), static_cast<int>(state_->connectMs), stallMs,
                          stallMs);
-    bool connected = false;
-    ::WinHttpSetStatusCallback(request, onStatus, WINHTTP_CALLBACK_FLAG_CONNECT_TO_SERVER, 0);
     std::wstring headers = L"Accept-Encoding: identity\r\n";
     if (!state_->agent.empty()) headers += L"User-Agent: " + win32::toUtf16(state_->agent) + L"\r\n";
 
     const std::string stall = "the transfer stalled: under " + std::to_string(state_->stallSpeed) +
                               " bytes a second for " + std::to_string(state_->stallSeconds) + " s";
-    DWORD error = 0;
-    if (!::WinHttpSendRequest(request, headers.c_str(), static_cast<DWORD>(headers.size()), WINHTTP_NO_REQUEST_DATA,
-                              0, 0, reinterpret_cast<DWORD_PTR>(&connected)) ||
-        !::WinHttpReceiveResponse(request, nullptr)) {
-        error = ::GetLastError();
-        ::WinHttpCloseHandle(request);
+    const bool answered =
+        !state_->abort.load() &&
+        finished(::WinHttpSendRequest(request, headers.c_str(), static_cast<DWORD>(headers.size()),
+                                      WINHTTP_NO_REQUEST_DATA, 0, 0, context)) &&
+        finished(::WinHttpReceiveResponse(request, nullptr));
+    if (!answered) {
+        const bool connected = pending.connected;
+        closeRequest();
         result.bodyBytes = 0;
-        if (error == ERROR_WINHTTP_HEADER_SIZE_OVERFLOW) {
+        if (state_->abort.load()) {
+            result.aborted = true;
+            result.failure = connected ? HttpFailure::NoResponse : HttpFailure::CouldNotConnect;
+            result.reason = "the request was stopped";
+        } else if (error == ERROR_WINHTTP_HEADER_SIZE_OVERFLOW) {
             result.failure = HttpFailure::NoResponse;
             result.reason = "the response header is larger than " + std::to_string(kHttpMaxHeadBytes) + " bytes";
         } else if (error == ERROR_WINHTTP_NAME_NOT_RESOLVED) {
@@ -255,6 +322,8 @@ int HttpConnection::perform(const std::string& address, const HttpBodySink& onBo
                                 ? "the server closed the connection without an answer"
                                 : "no answer: " + win32::errorText(error);
         }
+        ::WinHttpCloseHandle(state_->connection);
+        state_->connection = nullptr;
         return static_cast<int>(error);
     }
 
@@ -274,11 +343,8 @@ int HttpConnection::perform(const std::string& address, const HttpBodySink& onBo
         std::size_t windowBytes = 0;
         bool stalled = false;
         for (;;) {
-            DWORD got = 0;
-            if (!::WinHttpReadData(request, piece, sizeof piece, &got)) {
-                error = ::GetLastError();
-                break;
-            }
+            if (!finished(::WinHttpReadData(request, piece, sizeof piece, nullptr))) break;
+            const DWORD got = pending.bytes;
             if (got == 0) break;
             result.bodyBytes += got;
             if (onBody && !onBody(piece, got)) {
@@ -296,8 +362,11 @@ int HttpConnection::perform(const std::string& address, const HttpBodySink& onBo
                 windowBytes = 0;
             }
         }
+        result.aborted = state_->abort.load();
         const bool shortBody = announced >= 0 && static_cast<long long>(result.bodyBytes) < announced;
-        result.bodyCut = !result.stopped && (error != 0 || stalled || shortBody);
+        result.bodyCut = !result.stopped && !result.aborted && (error != 0 || stalled || shortBody);
+        // Only a length that describes the bytes handed over counts: a decoded body has another.
+        if (announced >= 0 && static_cast<long long>(result.bodyBytes) == announced) result.contentLength = announced;
         if (result.bodyCut) {
             std::string received = "after " + std::to_string(result.bodyBytes);
             if (announced >= 0) received += " of " + std::to_string(announced);
@@ -307,13 +376,23 @@ int HttpConnection::perform(const std::string& address, const HttpBodySink& onBo
             else result.reason = "the connection closed " + received + ": " + win32::errorText(error);
         }
     }
-    ::WinHttpCloseHandle(request);
+    closeRequest();
     // A request that ended early leaves the socket in an unknown state: the next one starts afresh.
-    if (result.stopped || result.bodyCut) {
+    if (result.stopped || result.bodyCut || result.aborted) {
         ::WinHttpCloseHandle(state_->connection);
         state_->connection = nullptr;
     }
     return static_cast<int>(error);
+}
+
+void HttpConnection::abort() noexcept {
+    state_->abort.store(true);
+    ::SetEvent(state_->abortEvent);
+}
+
+void HttpConnection::clearAbort() noexcept {
+    state_->abort.store(false);
+    ::ResetEvent(state_->abortEvent);
 }
 
 }  // namespace vt::platform

@@ -268,7 +268,8 @@ void ButtonControl::paintCheckOrRadio(DeviceContext& dc, const Rect& r) {
     const Color textColor = fillControlBackground(handle(), dc, r, sysColor(SysColor::ButtonFace),
                                                   sysColor(SysColor::ButtonText));
     const bool radio = isRadio();
-    const int g = radio ? kRadioGlyphSize : kCheckGlyphSize;
+    const int g = radio ? radioGlyphSize() : checkGlyphSize();
+    const int gap = scaledToDisplay(4);
     const bool leftText = (style() & button_style::LeftText) != 0;
     int gy = r.top + (r.height() - g) / 2;
     const Style v = style() & button_style::VCenter;
@@ -280,7 +281,7 @@ void ButtonControl::paintCheckOrRadio(DeviceContext& dc, const Rect& r) {
 
     const std::string caption = text();
     if (caption.empty()) return;
-    const Rect area = leftText ? Rect{r.left, r.top, r.right - g - 4, r.bottom} : Rect{r.left + g + 4, r.top, r.right, r.bottom};
+    const Rect area = leftText ? Rect{r.left, r.top, r.right - g - gap, r.bottom} : Rect{r.left + g + gap, r.top, r.right, r.bottom};
     if (area.isEmpty()) return;
     const Rect t = captionRect(dc, area, caption, style(), kTextLeft);
     const unsigned flags =

@@ -1,42 +1,171 @@
 #include "platform/window/classic_look.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "platform/gdi/font.h"
+
 namespace vt::platform {
+
+int scaledToDisplay(int pixels) {
+    return static_cast<int>(std::lround(pixels * (logicalPixelsPerInch() / 96.0)));
+}
+
+int bevelThickness() { return std::max(1, logicalPixelsPerInch() / 96); }
+int checkGlyphSize() { return scaledToDisplay(kCheckGlyphSize); }
+int radioGlyphSize() { return scaledToDisplay(kRadioGlyphSize); }
+
+namespace {
+
+// One ring t pixels thick inside r, with the corner rule of drawEdge's rings.
+Rect thickRing(DeviceContext& dc, const Rect& r, Color topLeft, Color bottomRight, int t) {
+    if (r.isEmpty()) return r;
+    dc.fillRect({r.left, r.top, r.right - t, r.top + t}, topLeft);
+    dc.fillRect({r.left, r.top, r.left + t, r.bottom - t}, topLeft);
+    dc.fillRect({r.left, r.bottom - t, r.right, r.bottom}, bottomRight);
+    dc.fillRect({r.right - t, r.top, r.right, r.bottom}, bottomRight);
+    return r.inflatedBy(-t, -t);
+}
+
+Color mix(const int (&sum)[3], int count) {
+    return rgb((sum[0] + count / 2) / count, (sum[1] + count / 2) / count, (sum[2] + count / 2) / count);
+}
+
+// Paints an n x n glyph at p from a shape given in its own pixel coordinates: 4 x 4 samples per
+// pixel, blended with what lies underneath where the shape leaves a sample uncovered, so curves
+// and diagonals come out smooth at any size.
+template <class Shape>
+void paintSampled(DeviceContext& dc, Point p, int n, Shape shape) {
+    constexpr int kSub = 4;
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            int sum[3] = {0, 0, 0};
+            int covered = 0;
+            std::optional<Color> under;
+            for (int sy = 0; sy < kSub; ++sy) {
+                for (int sx = 0; sx < kSub; ++sx) {
+                    std::optional<Color> c = shape(x + (sx + 0.5) / kSub, y + (sy + 0.5) / kSub);
+                    if (c) {
+                        ++covered;
+                    } else {
+                        if (!under) under = dc.pixel(p.x + x, p.y + y);
+                        c = *under;
+                    }
+                    sum[0] += redOf(*c);
+                    sum[1] += greenOf(*c);
+                    sum[2] += blueOf(*c);
+                }
+            }
+            // A pixel outside the clip reads as invalid; setPixel leaves it alone anyway.
+            if (covered > 0) dc.setPixel(p.x + x, p.y + y, mix(sum, kSub * kSub));
+        }
+    }
+}
+
+}  // namespace
+
+Rect drawScaledEdge(DeviceContext& dc, const Rect& r, Edge edge) {
+    const int t = bevelThickness();
+    if (t == 1 || (edge != Edge::Raised && edge != Edge::Sunken)) return drawEdge(dc, r, edge);
+    const Color hi = sysColor(SysColor::ButtonHighlight);
+    const Color light = sysColor(SysColor::Light3D);
+    const Color shadow = sysColor(SysColor::ButtonShadow);
+    const Color dark = sysColor(SysColor::DarkShadow3D);
+    if (edge == Edge::Raised) return thickRing(dc, thickRing(dc, r, hi, dark, t), light, shadow, t);
+    return thickRing(dc, thickRing(dc, r, shadow, hi, t), dark, light, t);
+}
 
 Rect drawButtonFace(DeviceContext& dc, const Rect& r, bool pressed, bool isDefault, bool hot) {
     Rect in = r;
     const Color face = hot && !pressed ? rgb(0xF8, 0xF8, 0xF8) : sysColor(SysColor::ButtonFace);
     dc.fillRect(r, face);
-    if (isDefault || pressed) {
-        if (isDefault) {
-            dc.frameRect(in, rgb(0, 0, 0));
+    const int t = bevelThickness();
+    auto frame = [&](Color c) {
+        for (int i = 0; i < t; ++i) {
+            dc.frameRect(in, c);
             in = in.inflatedBy(-1, -1);
         }
+    };
+    if (isDefault || pressed) {
+        if (isDefault) frame(rgb(0, 0, 0));
         if (pressed) {
-            dc.frameRect(in, sysColor(SysColor::ButtonShadow));
-            return in.inflatedBy(-2, -2);
+            frame(sysColor(SysColor::ButtonShadow));
+            return in.inflatedBy(-t, -t);
         }
     }
-    return drawEdge(dc, in, Edge::Raised).inflatedBy(-1, -1);
+    return drawScaledEdge(dc, in, Edge::Raised).inflatedBy(-t, -t);
 }
 
+namespace {
+
+// The check mark of a glyph of another size than 13 pixels: the 7-pixel mark's outline at the glyph's
+// scale, three of its pixels thick, smoothly sampled.
+void drawScaledCheckMark(DeviceContext& dc, const Rect& inner, int size, Color c) {
+    const double unit = size / static_cast<double>(kCheckGlyphSize);
+    const int n = static_cast<int>(std::lround(7 * unit));
+    const Point at{inner.left + (inner.width() - n) / 2, inner.top + (inner.height() - n) / 2};
+    paintSampled(dc, at, n, [&](double x, double y) -> std::optional<Color> {
+        const double u = x / unit, v = y / unit;
+        // The top of the stroke falls to the third column, then rises to the far corner.
+        const double top = u < 2.5 ? 1.5 + u : 4.0 - (u - 2.5);
+        if (u < 0 || u >= 7 || v < top || v >= top + 3) return std::nullopt;
+        return c;
+    });
+}
+
+}  // namespace
+
 void drawCheckBoxGlyph(DeviceContext& dc, Point p, int checkState, bool pushed, bool enabled) {
-    const Rect box = Rect::fromSize(p.x, p.y, kCheckGlyphSize, kCheckGlyphSize);
-    const Rect inner = drawEdge(dc, box, Edge::Sunken);
+    const int size = checkGlyphSize();
+    const Rect box = Rect::fromSize(p.x, p.y, size, size);
+    const Rect inner = drawScaledEdge(dc, box, Edge::Sunken);
     const bool grey = pushed || !enabled;
     dc.fillRect(inner, grey ? sysColor(SysColor::ButtonFace) : sysColor(SysColor::Window));
+    auto mark = [&](Color c) {
+        if (size == kCheckGlyphSize) drawCheckMark(dc, inner, c);
+        else drawScaledCheckMark(dc, inner, size, c);
+    };
     if (checkState == Checked) {
-        drawCheckMark(dc, inner, enabled ? sysColor(SysColor::WindowText) : sysColor(SysColor::GrayText));
+        mark(enabled ? sysColor(SysColor::WindowText) : sysColor(SysColor::GrayText));
     } else if (checkState == Indeterminate) {
         Brush b;
         b.style = BrushStyle::Checker;
         b.color = sysColor(SysColor::ButtonShadow);
         b.color2 = sysColor(SysColor::ButtonFace);
         dc.fillRect(inner, b);
-        drawCheckMark(dc, inner, sysColor(SysColor::ButtonShadow));
+        mark(sysColor(SysColor::ButtonShadow));
     }
 }
 
+namespace {
+
+// A radio glyph of another size: the same two rings, lit from the top left, and the dot, as
+// circles sampled at the glyph's size rather than the 12-pixel picture enlarged.
+void drawScaledRadioGlyph(DeviceContext& dc, Point p, int n, bool checked, Color face, Color dot) {
+    const double c = n / 2.0;
+    const double ring = std::max(1.0, std::floor(n / static_cast<double>(kRadioGlyphSize)));
+    const double dotRadius = n / 6.0;
+    paintSampled(dc, p, n, [&](double x, double y) -> std::optional<Color> {
+        const double d = std::hypot(x - c, y - c);
+        if (d >= c) return std::nullopt;
+        const bool upperLeft = (x - c) + (y - c) < 0;
+        if (d >= c - ring) return sysColor(upperLeft ? SysColor::ButtonShadow : SysColor::ButtonHighlight);
+        if (d >= c - 2 * ring) return sysColor(upperLeft ? SysColor::DarkShadow3D : SysColor::Light3D);
+        if (checked && d < dotRadius) return dot;
+        return face;
+    });
+}
+
+}  // namespace
+
 void drawRadioGlyph(DeviceContext& dc, Point p, bool checked, bool pushed, bool enabled) {
+    const Color face = (pushed || !enabled) ? sysColor(SysColor::ButtonFace) : sysColor(SysColor::Window);
+    const Color dot = enabled ? sysColor(SysColor::WindowText) : sysColor(SysColor::GrayText);
+    if (const int n = radioGlyphSize(); n != kRadioGlyphSize) {
+        drawScaledRadioGlyph(dc, p, n, checked, face, dot);
+        return;
+    }
     // The classic round button, pixel by pixel: outer ring shadow above / highlight below, inner
     // ring dark shadow above / light below, the face inside.
     static constexpr const char* kShape[kRadioGlyphSize] = {
@@ -53,7 +182,6 @@ void drawRadioGlyph(DeviceContext& dc, Point p, bool checked, bool pushed, bool 
         "..HHLLLLHH..",
         "....HHHH....",
     };
-    const Color face = (pushed || !enabled) ? sysColor(SysColor::ButtonFace) : sysColor(SysColor::Window);
     for (int y = 0; y < kRadioGlyphSize; ++y) {
         for (int x = 0; x < kRadioGlyphSize; ++x) {
             Color c;
@@ -69,7 +197,6 @@ void drawRadioGlyph(DeviceContext& dc, Point p, bool checked, bool pushed, bool 
         }
     }
     if (checked) {
-        const Color dot = enabled ? sysColor(SysColor::WindowText) : sysColor(SysColor::GrayText);
         dc.fillRect({p.x + 5, p.y + 4, p.x + 7, p.y + 8}, dot);
         dc.fillRect({p.x + 4, p.y + 5, p.x + 8, p.y + 7}, dot);
     }

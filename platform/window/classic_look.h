@@ -12,13 +12,25 @@ namespace vt::platform {
 inline constexpr int kCheckGlyphSize = 13;
 inline constexpr int kRadioGlyphSize = 12;
 
+// A 96-dpi pixel size at the display's scale (logical pixels per inch / 96), to the nearest pixel.
+int scaledToDisplay(int pixels);
+// Line thickness of bevels and rings at the display's scale: whole pixels, so they stay crisp.
+int bevelThickness();
+// The glyphs' sides at the display's scale (13 and 12 at 96 dpi).
+int checkGlyphSize();
+int radioGlyphSize();
+
+// drawEdge for Raised and Sunken with each ring bevelThickness() pixels thick; at 96 dpi the
+// same pixels as drawEdge.
+Rect drawScaledEdge(DeviceContext& dc, const Rect& r, Edge edge);
+
 // A push button's face: fill, bevel (pressed: flat dark rings), and the black ring of the default
 // button. Answers the area left for the caption.
 Rect drawButtonFace(DeviceContext& dc, const Rect& r, bool pressed, bool isDefault, bool hot);
-// A 13 x 13 sunken check box at r's top-left: white (button face when disabled or pushed) with a
+// A checkGlyphSize() square sunken check box at topLeft: white (button face when disabled or pushed) with a
 // check mark, or a grey square when indeterminate.
 void drawCheckBoxGlyph(DeviceContext& dc, Point topLeft, int checkState, bool pushed, bool enabled);
-// A 12 x 12 round radio button at topLeft, with its dot when checked.
+// A radioGlyphSize() round radio button at topLeft, with its dot when checked.
 void drawRadioGlyph(DeviceContext& dc, Point topLeft, bool checked, bool pushed, bool enabled);
 
 // Text in a rectangle as DrawText lays it out; disabled text is embossed (white shifted by one pixel

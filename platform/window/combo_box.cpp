@@ -380,13 +380,14 @@ void ComboBoxControl::onPaint(DeviceContext& dc) {
             dc.frameRect(button, sysColor(SysColor::ButtonShadow));
             glyphArea = button.inflatedBy(-1, -1).offsetBy(1, 1);
         } else {
-            glyphArea = drawEdge(dc, button, Edge::Raised);
+            glyphArea = drawScaledEdge(dc, button, Edge::Raised);
         }
+        const int glyph = scaledToDisplay(7) | 1;  // the scroll arrow's size, odd to centre
         if (enabled) {
-            drawArrowGlyph(dc, glyphArea, ArrowDirection::Down, sysColor(SysColor::ButtonText), 7);
+            drawArrowGlyph(dc, glyphArea, ArrowDirection::Down, sysColor(SysColor::ButtonText), glyph);
         } else {
-            drawArrowGlyph(dc, glyphArea.offsetBy(1, 1), ArrowDirection::Down, sysColor(SysColor::ButtonHighlight), 7);
-            drawArrowGlyph(dc, glyphArea, ArrowDirection::Down, sysColor(SysColor::ButtonShadow), 7);
+            drawArrowGlyph(dc, glyphArea.offsetBy(1, 1), ArrowDirection::Down, sysColor(SysColor::ButtonHighlight), glyph);
+            drawArrowGlyph(dc, glyphArea, ArrowDirection::Down, sysColor(SysColor::ButtonShadow), glyph);
         }
     }
 

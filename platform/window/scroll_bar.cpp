@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "platform/gdi/edges.h"
+#include "platform/window/classic_look.h"
 
 namespace vt::platform {
 
 namespace {
-constexpr int kMinThumb = 8;
+constexpr int kMinThumb = 8;  // at 96 dpi
 constexpr std::uintptr_t kRepeatTimer = 0x5C01;
 constexpr int kFirstRepeatMs = 400;
 constexpr int kRepeatMs = 50;
@@ -47,7 +48,7 @@ int ScrollBarModel::thumbLength() const {
     if (page_ > 0) {
         const long long range = static_cast<long long>(max_) - min_ + 1;
         len = range > 0 ? static_cast<int>(static_cast<long long>(track) * page_ / range) : track;
-        len = std::max(len, std::min(kMinThumb, track));
+        len = std::max(len, std::min(scaledToDisplay(kMinThumb), track));
     } else {
         len = breadth();
     }
@@ -157,12 +158,14 @@ void ScrollBarModel::paint(DeviceContext& dc, bool enabled) const {
         dc.fillRect(r, face);
         Rect in;
         if (down) {
-            dc.frameRect(r, sysColor(SysColor::ButtonShadow));
-            in = r.inflatedBy(-1, -1).offsetBy(1, 1);
+            const int t = bevelThickness();
+            for (int i = 0; i < t; ++i) dc.frameRect(r.inflatedBy(-i, -i), sysColor(SysColor::ButtonShadow));
+            in = r.inflatedBy(-t, -t).offsetBy(t, t);
         } else {
-            in = drawEdge(dc, r, Edge::Raised);
+            in = drawScaledEdge(dc, r, Edge::Raised);
         }
-        const int glyph = std::max(3, std::min(7, (std::min(r.width(), r.height()) - 6) | 1));
+        // Odd, so the triangle centres on a pixel.
+        const int glyph = std::max(3, std::min(scaledToDisplay(7) | 1, (std::min(r.width(), r.height()) - 6) | 1));
         if (active) {
             drawArrowGlyph(dc, in, dir, sysColor(SysColor::ButtonText), glyph);
         } else {
@@ -195,7 +198,7 @@ void ScrollBarModel::paint(DeviceContext& dc, bool enabled) const {
         if (hitTest(last_) == pressed_) dc.fillRect(held, sysColor(SysColor::DarkShadow3D));
     }
     dc.fillRect(t, face);
-    drawEdge(dc, t, Edge::Raised);
+    drawScaledEdge(dc, t, Edge::Raised);
 }
 
 // ---- the control ----

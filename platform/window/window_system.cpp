@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/window/classic_look.h"
 #include "platform/window/control.h"
 #include "platform/window/dialog_state.h"
 #include "platform/window/window_internal.h"
@@ -224,8 +225,8 @@ Rect GetWorkArea() { return sys() ? sys()->backend->workArea() : Rect{}; }
 int GetSystemMetric(SystemMetric m) {
     switch (m) {
         case SystemMetric::CaptionHeight: return 23;
-        case SystemMetric::ScrollBarWidth: return 17;
-        case SystemMetric::ScrollArrowSize: return 17;
+        case SystemMetric::ScrollBarWidth: return scaledToDisplay(17);
+        case SystemMetric::ScrollArrowSize: return scaledToDisplay(17);
         case SystemMetric::EdgeWidth: return 2;
         case SystemMetric::BorderWidth: return 1;
         case SystemMetric::DoubleClickWidth: return 4;

@@ -14,6 +14,7 @@
 #include "genetic/genetic_optimizer.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
+#include "platform/gdi/font.h"
 #include "platform/window/message_box.h"
 #include "scoring/indicator.h"
 #include "scoring/indicator_list.h"
@@ -473,6 +474,25 @@ TEST_F(AnalysisPanelTest, TryOnUnseenDaysReadsStopWhileItRunsAndAClickOnItStopsI
     services_.requestStop = {};
 }
 
+// At scale 2 the rows kept their 96-dpi heights while their font doubled, so the lines ran
+// into each other.
+TEST_F(AnalysisPanelTest, RowsGrowWithTheDisplayScale) {
+    struct Case {
+        int dpi;
+        int32_t stockRow;
+        int32_t weightRow;
+    };
+    for (const Case c : {Case{96, 16, 17}, Case{144, 24, 26}, Case{192, 32, 34}}) {
+        SCOPED_TRACE(c.dpi);
+        setLogicalPixelsPerInch(c.dpi);
+        int32_t height = 0;
+        panel->MeasureItem(AnalysisPanel::kStockList, height);
+        EXPECT_EQ(height, c.stockRow);
+        panel->MeasureItem(AnalysisPanel::kWeightList, height);
+        EXPECT_EQ(height, c.weightRow);
+    }
+    setLogicalPixelsPerInch(96);
+}
+
 } // namespace
 } // namespace vt
-

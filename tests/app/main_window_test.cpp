@@ -832,6 +832,9 @@ TEST_F(MainWindowTest, AtScaleTwoTheWindowFontsAndListingAreTwiceAsLarge) {
         const Rect name = placeOf(main, stocks->ControlHandle(StocksPanel::kFirstColumnTitle + 1));
         EXPECT_EQ(name.width(), c.nameColumn);
         EXPECT_EQ(main->application()->pageRect().y, c.pageTop);
+        // The 64-pixel background tile is scaled once, so its pattern keeps its size on the screen.
+        ASSERT_TRUE(main->background());
+        EXPECT_EQ(main->background()->width(), 64 * c.dpi / 96);
         // Glyphs are made at the scaled size, not stretched: the font itself is taller.
         vt::Font* font = new vt::Font("Arial", 0, 9);
         const int32_t height = font->height();

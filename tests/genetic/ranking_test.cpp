@@ -158,6 +158,48 @@ TEST(LeadingScoreRanksTest, BucketsAndRadixAgreeWithTheHeapStepsOrRefuse) {
     }
 }
 
+// A leading row that ties exactly is ranked without the heap steps where every rank its tie
+// spans weighs the same bits for the caller; it takes the tie's first rank.
+TEST(LeadingScoreRanksTest, TiesOverRanksOfOneWeightNeedNoHeapSteps) {
+    struct Case {
+        const char* name;
+        std::vector<double> scores;
+        int32_t leading;
+        std::vector<double> weightByRank; // index 0 unused
+        std::vector<int32_t> ranks;       // empty: only the heap steps can rank them
+    };
+    const std::vector<Case> cases = {
+        {"pair over equal weights", {5, 3, 3, 1}, 2, {9, 0.7, 0.5, 0.5, 0.1}, {1, 2}},
+        {"pair over different weights", {5, 3, 3, 1}, 2, {9, 0.7, 0.5, 0.25, 0.1}, {}},
+        {"pair of leading rows over zeros", {3, 1, 3, 7}, 4, {9, 0.5, 0, 0, 0.2}, {2, 4, 2, 1}},
+        {"triple, one rank of another weight", {2, 2, 8, 2}, 2, {9, 0.9, 0.3, 0.3, 0.2}, {}},
+        {"both zeros weigh differently", {1, 0, 0, 2}, 2, {9, 0.3, 0.1, 0.0, -0.0}, {}},
+        {"all equal over different weights", {4, 4, 4}, 1, {9, 0.5, 0, 0}, {}},
+    };
+    const struct {
+        const char* name;
+        RankOutcome (*method)(const double*, int32_t, int32_t, int32_t*, RankScratch&, const double*);
+    } methods[] = {{"buckets", bucketLeadingRanks}, {"radix", radixLeadingRanks}};
+    for (const Case& c : cases) {
+        const int32_t count = static_cast<int32_t>(c.scores.size());
+        for (const auto& m : methods) {
+            RankScratch scratch;
+            std::vector<int32_t> ranks(static_cast<size_t>(c.leading), 0);
+            const RankOutcome outcome =
+                m.method(c.scores.data(), count, c.leading, ranks.data(), scratch, c.weightByRank.data());
+            if (outcome == RankOutcome::Skewed) continue;
+            EXPECT_EQ(outcome == RankOutcome::Ranked, !c.ranks.empty()) << c.name << " by " << m.name;
+            if (outcome == RankOutcome::Ranked) {
+                EXPECT_EQ(ranks, c.ranks) << c.name << " by " << m.name;
+            }
+        }
+        // Without weights every leading tie refuses, as before.
+        RankScratch scratch;
+        std::vector<int32_t> ranks(static_cast<size_t>(c.leading), 0);
+        EXPECT_FALSE(leadingScoreRanks(c.scores.data(), count, c.leading, ranks.data(), scratch)) << c.name;
+    }
+}
+
 // Scores spread evenly go by buckets; a few far outliers crowd the rest into one bucket,
 // and the radix sort takes over. Both agree with the heap steps on large tables.
 TEST(LeadingScoreRanksTest, LargeTablesEvenAndLopsided) {
@@ -229,6 +271,52 @@ TEST(EvaluateTableTest, MatchesTheTwinWithAndWithoutTies) {
             EXPECT_LT(scratch.heapRankings, 4) << c.rows;
         }
     }
+}
+
+// Tables where leading rows are copied to other rows, so that they tie for every weight set:
+// whether the tie spans ranks of one gain weight (no heap steps) or not (the heap steps), the
+// evaluation is the twin's to the bit, and both ways are taken.
+TEST(EvaluateTableTest, TiedLeadingRowsMatchTheTwinWithOrWithoutTheHeapSteps) {
+    struct Case {
+        int32_t rows;
+        int32_t copies; // of leading rows, each to a random other row
+    };
+    const Case cases[] = {{700, 1}, {2000, 1}, {2000, 2}, {5000, 1}, {5000, 3}, {20000, 1}};
+    int64_t tiedWithoutSteps = 0, tiedWithSteps = 0;
+    for (const Case& c : cases) {
+        Lcg random(static_cast<uint64_t>(c.rows * 7 + c.copies));
+        std::vector<reference::Weights> rows(static_cast<size_t>(c.rows));
+        std::vector<double> gains(static_cast<size_t>(c.rows));
+        for (int32_t i = 0; i < c.rows; ++i) {
+            for (double& v : rows[i]) v = random.value(100);
+            gains[i] = random.value(20);
+        }
+        for (int32_t d = 0; d < c.copies; ++d) {
+            const int32_t from = static_cast<int32_t>(random.next() % kWeightedRows);
+            const int32_t to = static_cast<int32_t>(random.next() % static_cast<uint32_t>(c.rows));
+            if (to != from) rows[to] = rows[from];
+        }
+        reference::Table twin = reference::makeTable(10, rows, gains);
+        SampleTable table;
+        table.offset = 10;
+        for (int32_t i = 0; i < c.rows; ++i) table.addRow(rows[i].data(), gains[i]);
+        finishTable(table);
+        std::vector<reference::Table> twins = {twin};
+        const std::vector<SampleTable> tables = {table};
+        RankScratch scratch;
+        for (int trial = 0; trial < 24; ++trial) {
+            WeightSet weights;
+            reference::Weights plain;
+            for (int32_t j = 0; j < kWeightCount; ++j) weights.weight[j] = plain[j] = random.value(1) + 1e-9 * j;
+            const double fast = evaluateFitness(tables, weights, scratch);
+            const double literal = reference::evaluate(twins, plain);
+            EXPECT_TRUE(sameBits(fast, literal)) << c.rows << " rows, trial " << trial << ": " << fast << " vs " << literal;
+        }
+        tiedWithSteps += scratch.heapRankings;
+        tiedWithoutSteps += scratch.bucketRankings + scratch.radixRankings;
+    }
+    EXPECT_GT(tiedWithSteps, 0);
+    EXPECT_GT(tiedWithoutSteps, 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/font.h"
 #include "ui/canvas.h"
 #include "ui/colour.h"
 #include "ui/font.h"
@@ -103,6 +104,34 @@ TEST(CanvasTest, OutlinesCoverTheOuterPenWidthWithBorderSides) {
         // The interior beyond the pen stays untouched.
         EXPECT_EQ(s.bitmap().pixel(10, 10), kPaper);
     }
+}
+
+TEST(CanvasTest, PensWidenWithTheDisplayScaleInWholePixels) {
+    struct Case {
+        int dpi;
+        int pen;
+        int device;  // rows a horizontal line covers, and the outline's thickness
+    };
+    const Case cases[] = {
+        {96, 1, 1}, {96, 2, 2}, {120, 1, 1}, {144, 1, 1}, {144, 2, 3}, {192, 1, 2}, {192, 2, 4}, {288, 1, 3},
+    };
+    for (const Case& c : cases) {
+        platform::setLogicalPixelsPerInch(c.dpi);
+        EXPECT_EQ(DevicePenWidth(c.pen), c.device) << c.dpi << " pen " << c.pen;
+        Surface line;
+        line.canvas.setTextColour(kInk);
+        line.canvas.setPenWidth(static_cast<int16_t>(c.pen));
+        line.canvas.drawLine(2, 10, 11, 10);
+        // A square of the device pen on each of the ten pixels from end to end.
+        EXPECT_EQ(line.count(PaintColour(kInk)), c.device * (10 + c.device - 1)) << c.dpi << " pen " << c.pen;
+        Surface box;
+        box.canvas.setTextColour(kInk);
+        box.canvas.setPenWidth(static_cast<int16_t>(c.pen));
+        box.canvas.drawOutline(5, 5, 20, 20);
+        EXPECT_EQ(box.bitmap().pixel(5 + c.device - 1, 15), PaintColour(kInk)) << c.dpi << " pen " << c.pen;
+        EXPECT_EQ(box.bitmap().pixel(5 + c.device, 15), kPaper) << c.dpi << " pen " << c.pen;
+    }
+    platform::setLogicalPixelsPerInch(96);
 }
 
 TEST(CanvasTest, ColoursReachTheDeviceUnswapped) {

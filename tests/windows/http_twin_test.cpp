@@ -5,6 +5,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,6 +17,8 @@ namespace {
 // bytes, and closes it. It records each request's first line.
 class ScriptedServer {
 public:
+    static constexpr const char* kSilent = "<silent>";
+
     explicit ScriptedServer(std::vector<std::string> replies) : replies_(std::move(replies)) {
         WSADATA data;
         ::WSAStartup(MAKEWORD(2, 2), &data);
@@ -32,6 +35,7 @@ public:
         thread_ = std::thread([this] { serve(); });
     }
     ~ScriptedServer() {
+        stopping_.store(true);
         ::closesocket(listener_);
         thread_.join();
         ::WSACleanup();
@@ -58,7 +62,17 @@ private:
                 std::lock_guard<std::mutex> guard(mutex_);
                 requests_.push_back(head.substr(0, head.find("\r\n")));
             }
-            for (std::size_t at = 0; at < reply.size();) {
+            if (reply == kSilent) {  // says nothing until the client goes or the test ends
+                while (!stopping_.load()) {
+                    fd_set readable;
+                    FD_ZERO(&readable);
+                    FD_SET(peer, &readable);
+                    timeval pause{0, 50000};
+                    if (::select(0, &readable, nullptr, nullptr, &pause) > 0 && ::recv(peer, buffer, sizeof buffer, 0) <= 0)
+                        break;
+                }
+            }
+            for (std::size_t at = 0; at < reply.size() && reply != kSilent;) {
                 const int n = ::send(peer, reply.data() + at, static_cast<int>(reply.size() - at), 0);
                 if (n <= 0) break;
                 at += static_cast<std::size_t>(n);
@@ -71,6 +85,7 @@ private:
     }
 
     std::vector<std::string> replies_;
+    std::atomic<bool> stopping_{false};
     SOCKET listener_ = INVALID_SOCKET;
     int port_ = 0;
     std::thread thread_;
@@ -171,6 +186,37 @@ TEST(WindowsHttpTest, RedirectsAreFollowedOnlyOnTheSameServer) {
         EXPECT_NE(result.reason.find("was not followed"), std::string::npos) << result.reason;
         EXPECT_EQ(server.requests().size(), 1u);
     }
+}
+
+TEST(WindowsHttpTest, AbortFromAnotherThreadEndsARequestASilentServerHolds) {
+    ScriptedServer server({ScriptedServer::kSilent});
+    HttpConnection connection("127.0.0.1", server.port());
+    connection.setStallTimeout(60000);  // far longer than the test may wait
+    std::thread stopper([&] {
+        while (server.requests().empty()) std::this_thread::yield();
+        connection.abort();
+    });
+    const HttpResult result = connection.get("/Tarnwell/Info.txt", nullptr);
+    stopper.join();
+    EXPECT_TRUE(result.aborted);
+    EXPECT_NE(result.failure, HttpFailure::None);
+    EXPECT_FALSE(result.bodyCut);
+    // Abort stays in force until it is cleared.
+    EXPECT_TRUE(connection.get("/again", nullptr).aborted);
+    connection.clearAbort();
+    ScriptedServer next({response("200 OK", "fine")});
+    HttpConnection fresh("127.0.0.1", next.port());
+    fresh.abort();
+    fresh.clearAbort();
+    Received received;
+    EXPECT_EQ(fresh.get("/x", [&](const char* b, std::size_t n) { received.bytes.append(b, n); return true; }).status, 200);
+    EXPECT_EQ(received.bytes, "fine");
+}
+
+TEST(WindowsHttpTest, ABodyThatMeetsItsLengthReportsIt) {
+    ScriptedServer server({response("200 OK", "12345")});
+    Received received;
+    EXPECT_EQ(fetch(server.port(), "/x", received).contentLength, 5);
 }
 
 TEST(WindowsHttpTest, RequestsThatCannotBeSentOrConnectFailPlainly) {
