@@ -32,6 +32,9 @@ Application::Application(Window* owner, StatusBar* status, SettingsStore* settin
     services_.endLongWork = [this] { live_.end(); };
     services_.keepGoing = [this] { return live_.keepGoing(); };
     services_.requestStop = [this] { live_.requestStop(); };
+    if (settings) settings->setFlushFailureHandler([this](const std::string& reason) {
+        status_->SetMessage((std::string(SettingsStore::kSaveFailedText) + reason).c_str());
+    });
 
     // The Stocks panel first: it makes the stock database the others work on.
     panels_[kStocksPage] = makeStocksPanel(this, services_, background);
@@ -67,6 +70,7 @@ Application::~Application() {
         Release(panels_[i]);
     }
     services_ = PanelHost{};
+    if (settings_) settings_->setFlushFailureHandler({});
     Release(feed_);
     Release(ownDatabase_);
     Release(scoring_);
@@ -74,7 +78,11 @@ Application::~Application() {
 
 void Application::wireFeed() {
     DataFeedHooks hooks;
-    hooks.loadMarketSeries = [this] { scoring_->rebuildReferenceSeries(*services_.database); };
+    hooks.loadMarketSeries = [this] {
+        // The transfers are over: what follows is not stopped by the Stop button.
+        status_->setStopHandler({});
+        scoring_->rebuildReferenceSeries(*services_.database);
+    };
     // At the start only the program's end stops the scoring pass: a half-scored file is never saved.
     hooks.computeScores = [this] {
         (void)computeAllScores(*services_.database, *scoring_, status_, [this] { return live_.keepGoingUnlessQuitting(); });
@@ -98,7 +106,10 @@ void Application::wireFeed() {
 
 FeedUpdateResult Application::updateDataFeed() {
     if (!live_.begin(LiveWork::Job::DataUpdate)) return FeedUpdateResult::Stopped;
+    // The download's progress display has a Stop button that does what Esc does.
+    status_->setStopHandler([this] { live_.requestStop(); });
     const FeedUpdateResult result = feed_->updateDataFeed();
+    status_->setStopHandler({});
     live_.end();
     return result;
 }

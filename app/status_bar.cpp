@@ -23,6 +23,9 @@ int32_t clampToInt32(int64_t value) {
 }
 
 constexpr const char* kControlClass = "STATUSBAR";
+// Resting on the message part: the control's hover comes once per visit, so the part has a timer.
+constexpr std::uintptr_t kRestTimer = 0x5B0E;
+constexpr int kRestMs = 500;
 
 // A context of the control for drawing at once, released however the drawing ends.
 class ControlDc {
@@ -64,6 +67,7 @@ void StatusBar::SetMessage(const char* text) {
     TextString* copy = text ? new TextString(text) : nullptr;
     Release(message_);
     message_ = copy;
+    HideTooltip();  // it showed the old text
     RedrawPart(0);
 }
 
@@ -108,6 +112,12 @@ void StatusBar::SetPartText(int index, const char* text) {
     Release(partTexts_[index]);
     partTexts_[index] = copy;
     RedrawPart(index);
+}
+
+void StatusBar::setStopHandler(std::function<void()> stop) {
+    stop_ = std::move(stop);
+    drawnStop_ = Rect{};
+    if (progressMode_) RedrawPart(0);
 }
 
 bool StatusBar::HandleProgressCommand(int32_t command, intptr_t argument) {
@@ -244,8 +254,66 @@ Status StatusBar::createControl() {
     const FontRef controlFont = GetWindowFont(control_);
     if (!controlFont) return Status::Error("the status bar control has no font");
     SendMessage(control_, msg::StatusSetMinHeight, static_cast<WParam>(controlFont->height() + 9));
+    watchControl();
     placeControl();
     return Status::Ok();
+}
+
+// The control reports no clicks: its messages pass here first.
+void StatusBar::watchControl() {
+    controlProc_ = GetWindowProc(control_);
+    SetWindowProc(control_, [this](WindowHandle h, Message m, WParam w, LParam l) { return controlMessage(h, m, w, l); });
+}
+
+bool StatusBar::onMessagePart(WindowHandle h, Point p) const {
+    Rect part;
+    if (!messageCut_ || !SendMessage(h, msg::StatusGetRect, 0, reinterpret_cast<LParam>(&part))) return false;
+    return part.contains(p) && !(stopShown() && drawnStop_.contains(p));
+}
+
+LResult StatusBar::controlMessage(WindowHandle h, Message m, WParam w, LParam l) {
+    switch (m) {
+        case msg::MouseMove: {
+            const Point p = pointFromParam(l);
+            const bool on = onMessagePart(h, p);
+            if (tooltipWindow() && !on) HideTooltip();
+            KillTimer(h, kRestTimer);
+            if (on && !tooltipWindow()) {
+                resting_ = p;
+                SetTimer(h, kRestTimer, kRestMs);
+            }
+            break;
+        }
+        case msg::MouseHover:
+            if (!tooltipWindow() && onMessagePart(h, pointFromParam(l))) ShowTooltip(ClientToScreen(h, pointFromParam(l)));
+            break;
+        case msg::Timer:
+            if (w != kRestTimer) break;
+            KillTimer(h, kRestTimer);
+            if (!tooltipWindow() && onMessagePart(h, resting_)) ShowTooltip(ClientToScreen(h, resting_));
+            return 0;
+        case msg::MouseLeave:
+        case msg::LeftButtonDown:
+        case msg::RightButtonDown:
+        case msg::Destroy:
+            KillTimer(h, kRestTimer);
+            HideTooltip();
+            break;
+        default: break;
+    }
+    if (m == msg::LeftButtonDown && stopShown() && drawnStop_.contains(pointFromParam(l))) {
+        const std::function<void()> stop = stop_;  // the handler may clear itself
+        stop();
+        return 0;
+    }
+    return controlProc_ ? controlProc_(h, m, w, l) : DefWindowProc(h, m, w, l);
+}
+
+void StatusBar::noteMessageCut(bool cut, const char* text) {
+    if (cut == messageCut_ && (!cut || (tooltipText() && tooltipText()->Equals(text)))) return;
+    messageCut_ = cut;
+    SetTooltipText(cut ? text : nullptr);
+    if (!cut) HideTooltip();
 }
 
 void StatusBar::destroyControl() {
@@ -319,13 +387,30 @@ Status StatusBar::DrawPart(int index, DeviceContext& dc, const Rect& rect) {
             canvas.setClip(0, 0, half, h);
             canvas.drawText(text, 2, baseline);
             canvas.clearClip();
+            noteMessageCut(2 + canvas.textWidth(text) > half, text);
             drawnPercent_ = progressPercent();
             drawnBarWidth_ = 0;
             drawnFill_ = 0;
+            // The Stop button takes the right end; the bar what is left.
+            int32_t stopWidth = 0;
+            drawnStop_ = Rect{};
+            if (stop_) {
+                stopWidth = std::min(static_cast<int32_t>(canvas.textWidth(kStopText)) + 12, w - half);
+                const int32_t x = w - stopWidth;
+                canvas.setBackColour(kColourBlack);
+                canvas.fillRect(x, 0, stopWidth, h);
+                canvas.setBackColour(face);
+                canvas.fillRect(x + 1, 1, stopWidth - 2, h - 2);
+                canvas.setClip(x + 1, 1, stopWidth - 2, h - 2);
+                canvas.drawText(kStopText, x + std::trunc((stopWidth - canvas.textWidth(kStopText)) / 2), baseline);
+                canvas.clearClip();
+                drawnStop_ = Rect::fromSize(inner.left + 1 + x, inner.top, stopWidth, h);
+                stopWidth += 2;  // a gap before the bar
+            }
             if (maximum_ > 0) {
                 const int32_t labelWidth = static_cast<int32_t>(canvas.textWidth("100%")) + 5;
                 const int32_t barX = half + labelWidth;
-                drawnBarWidth_ = std::max(0, w - barX);
+                drawnBarWidth_ = std::max(0, w - stopWidth - barX);
                 drawnFill_ = progressFillWidth(drawnBarWidth_);
                 DrawProgressBar(canvas, barX, 0, drawnFill_, h);
                 TextString percent;
@@ -338,6 +423,7 @@ Status StatusBar::DrawPart(int index, DeviceContext& dc, const Rect& rect) {
         } else {
             drawnPercent_ = -2;
             canvas.drawText(text, 2, baseline);
+            noteMessageCut(2 + canvas.textWidth(text) > w, text);
         }
     } else {
         const char* text = partText(index);

@@ -5,6 +5,7 @@
 // to a window that has a handle; every operation works without it, and only the drawing is
 // skipped.
 #include <cstdint>
+#include <functional>
 
 #include "core/progress_sink.h"
 #include "core/status.h"
@@ -35,6 +36,7 @@ public:
     static constexpr int32_t kCommandEndLast = 163;
     // Pending messages command 161 lets through.
     static constexpr int kPumpLimit = 8;
+    static constexpr const char* kStopText = "Stop";
 
     // Null: "Ready". The bar starts hidden; the start sequence shows it.
     explicit StatusBar(const char* defaultText = nullptr);
@@ -51,6 +53,17 @@ public:
     int AddPart(int32_t width, const char* text) override;
     // Parts 1 to partCount() - 1; other indexes are ignored. Null sets the empty text.
     void SetPartText(int index, const char* text) override;
+
+    // While set, the progress display shows a Stop button at its right whose click calls it;
+    // empty: no button, the display as ever.
+    void setStopHandler(std::function<void()> stop);
+    bool stopShown() const { return progressMode_ && static_cast<bool>(stop_); }
+    // The Stop button in the control's client coordinates, as last drawn; empty when not shown.
+    platform::Rect stopRect() const { return stopShown() ? drawnStop_ : platform::Rect{}; }
+
+    // Whether part 0 cut its text when last drawn; the whole text is then its tooltip, shown
+    // when the mouse rests on the part.
+    bool messageCut() const { return messageCut_; }
 
     // Handles commands 150 to 163 (true); any other command is not the status bar's (false).
     bool HandleProgressCommand(int32_t command, intptr_t argument);
@@ -134,6 +147,11 @@ private:
     void placeControl();
     void setPartTexts();
     Font* drawingFont();
+    void watchControl();
+    void noteMessageCut(bool cut, const char* text);
+    bool onMessagePart(platform::WindowHandle h, platform::Point p) const;
+    platform::LResult controlMessage(platform::WindowHandle h, platform::Message m, platform::WParam w,
+                                     platform::LParam l);
 
     TextString* defaultText_ = nullptr;
     int16_t partCount_ = 1;
@@ -153,6 +171,11 @@ private:
     bool controlExists_ = false;
     Font* fallbackFont_ = nullptr;
     Status lastFailure_;
+    std::function<void()> stop_;
+    platform::Rect drawnStop_;
+    platform::WindowProc controlProc_;  // the control's own procedure under the watch
+    bool messageCut_ = false;
+    platform::Point resting_{};
 };
 
 }  // namespace vt

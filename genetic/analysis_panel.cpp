@@ -277,28 +277,36 @@ void AnalysisPanel::explain(const PriceSeries* series) {
 // The search on tables moved into the past, then its weights and the current ones measured
 // on the days it never saw. The search list and its flags stay as they are.
 void AnalysisPanel::tryUnseenDays() {
-    const StockDatabase* db = services_.database;
-    TextString* typed = GetText(kGenerations);
-    if (!db || !typed || unseenRunning_) {
-        Release(typed);
+    if (running_) {
+        // The button reads "Stop" while the search runs.
+        if (running_ == kTryUnseenDays && services_.requestStop) services_.requestStop();
         return;
     }
-    platform::SetCursorShape(platform::CursorShape::Wait);
-    const int32_t generations = truncateToInt32(ParseNumber(typed->data(), 0, typed->length()));
-    Release(typed);
+    const StockDatabase* db = services_.database;
+    if (!db || refusedWhileBusy()) return;
+    double typed = 0.0;
+    if (!readTypedNumber(*this, kGenerations, kGenerationsField, typed)) return;
+    const int32_t generations = truncateToInt32(typed);
     optimizer_->setProgressSink(services_.status);
     optimizer_->setSettingsStore(services_.settings);
+    optimizer_->setStopCheck(services_.keepGoing);
     const PriceSeries* reference = services_.scoring ? services_.scoring->referenceSeries(horizon_) : nullptr;
     const WeightSet current = services_.scoring ? weightsOf(services_.scoring->indicators(), horizon_)
                                                 : WeightSet::filled(1.0);
-    unseenRunning_ = true;
-    unseen_ = vt::tryOnUnseenDays(*optimizer_, *db, reference, current, horizon_, generations,
-                                  unseenDaysShift(horizon_));
-    unseenRunning_ = false;
+    const TimeHorizon horizon = horizon_;
+    const bool ran = runAsLongJob(kTryUnseenDays, [&] {
+        platform::SetCursorShape(platform::CursorShape::Wait);
+        unseenRunning_ = true;
+        unseen_ = vt::tryOnUnseenDays(*optimizer_, *db, reference, current, horizon, generations,
+                                      unseenDaysShift(horizon));
+        unseenRunning_ = false;
+        platform::SetCursorShape(platform::CursorShape::Arrow);
+    });
+    optimizer_->setStopCheck({});
+    if (!ran) return;
     hasUnseen_ = true;
     if (services_.status && unseen_.computed) services_.status->SetMessage("Unseen days tried.");
     InvalidateControl(kUnseenDaysText);
-    platform::SetCursorShape(platform::CursorShape::Arrow);
 }
 
 void AnalysisPanel::weightsComputed(TimeHorizon h) {

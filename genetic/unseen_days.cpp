@@ -29,6 +29,7 @@ UnseenDaysResult tryOnUnseenDays(GeneticOptimizer& optimizer, const StockDatabas
     optimizer.setOffsetShift(shift);
     result.computed = optimizer.runSearch(db, reference, *list, horizon, generations);
     optimizer.setOffsetShift(0);
+    result.stopped = optimizer.lastResult().stopped;
     if (result.computed) {
         result.best = optimizer.lastResult().best;
         // The search keeps no tables; both sets are measured on tables built afresh.
@@ -47,6 +48,7 @@ UnseenDaysResult tryOnUnseenDays(GeneticOptimizer& optimizer, const StockDatabas
 std::string unseenDaysSentence(const UnseenDaysResult& result) {
     char text[320];
     const char* unit = result.horizon == LongTerm ? "three-day bars" : "days";
+    if (result.stopped) return "Search stopped.";
     if (!result.computed) {
         std::snprintf(text, sizeof text, "Too little history to search without the last %d %s.", result.shift, unit);
         return text;

@@ -20,7 +20,8 @@ class StockDatabase;
 inline constexpr int32_t unseenDaysShift(TimeHorizon horizon) { return horizon == LongTerm ? 16 : 50; }
 
 struct UnseenDaysResult {
-    bool computed = false; // false: no shifted table had a row
+    bool computed = false; // false: no shifted table had a row, or the search was stopped
+    bool stopped = false;  // the optimizer's stop check ended the search
     TimeHorizon horizon = ShortTerm;
     int32_t shift = 0;
     WeightSet best;        // found on the shifted tables
@@ -35,7 +36,7 @@ WeightSet weightsOf(const ObjectList& list, TimeHorizon horizon);
 
 // Runs optimizer's search (random state reset, progress and stopping as in a plain search)
 // on the tables shifted by shift bars, on a list of its own, so no caller's weights change.
-// With shift 0 its best set is the plain search's.
+// With shift 0 its best set is the plain search's. A stopped search measures nothing.
 UnseenDaysResult tryOnUnseenDays(GeneticOptimizer& optimizer, const StockDatabase& db, const PriceSeries* reference,
                                  const WeightSet& current, TimeHorizon horizon, int32_t generations, int32_t shift);
 

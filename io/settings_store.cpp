@@ -172,8 +172,12 @@ void SettingsStore::flush() {
     }
     const bool written = platform::setRegistryValues(platform::RegistryRoot::CurrentUser, writes) ==
                          platform::RegistryStatus::Ok;
-    if (!written) flushFailures_++;
     dirty_ = false;
+    if (written) return;
+    flushFailures_++;
+    flushFailure_ = platform::registryWriteFailure();
+    if (flushFailure_.empty()) flushFailure_ = "the settings file could not be written";
+    if (flushFailureHandler_) flushFailureHandler_(flushFailure_);
 }
 
 // The name's backslash-separated components but the last name subkeys below the store's

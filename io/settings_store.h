@@ -3,7 +3,9 @@
 // HKEY_CURRENT_USER (and of its subkeys, named "subkey\value"), loaded at construction,
 // answered from memory, and written back value by value on flush, only where changed.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "core/base_object.h"
 #include "core/object_map.h"
@@ -22,6 +24,9 @@ public:
     static constexpr const char* kVersionValueName = "__MinimumVersion";
     static constexpr const char* kDamagedSettingsText =
         "Some settings could not be read and were reset: the old file is at ";
+    static constexpr const char* kSaveFailedText = "Could not save the settings: ";
+    // Told the reason of every flush that could not write the file (the status line's).
+    using FlushFailureHandler = std::function<void(const std::string& reason)>;
 
     // A trailing backslash of keyPath is dropped. Loads at once.
     SettingsStore(const char* keyPath, const char* versionText);
@@ -44,6 +49,9 @@ public:
     void flush();
     // Flushes that could not write the registry file.
     int32_t flushFailures() const { return flushFailures_; }
+    // Why the last failed flush failed; never empty after one.
+    const std::string& flushFailure() const { return flushFailure_; }
+    void setFlushFailureHandler(FlushFailureHandler handler) { flushFailureHandler_ = std::move(handler); }
     // For the status line when the settings file was damaged as this store loaded it: the
     // message naming where the old file was set aside; empty otherwise.
     const std::string& damageNotice() const { return damageNotice_; }
@@ -71,6 +79,8 @@ private:
     bool dirty_ = false;
     bool existed_ = false;
     int32_t flushFailures_ = 0;
+    std::string flushFailure_;
+    FlushFailureHandler flushFailureHandler_;
     std::string damageNotice_;
 };
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vt::platform {
@@ -28,6 +29,7 @@ struct Store {
     // Where the last damaged file was set aside, until someone asks.
     std::string setAsidePath;
     bool tidied = false;  // leftovers of dead writers removed once per process
+    std::string writeFailure;  // why the last change failed
 };
 
 Store& store() {
@@ -126,7 +128,15 @@ bool isEmpty(const RegistryTree& tree) {
 
 bool writeTreeLocked(Store& s, const std::string& path, RegistryTree& tree) {
     std::string out = formatRegistryText(tree);
-    if (out.size() > kMaxRegistryFileSize || !writeFileAtomically(path, out, 0600)) return false;
+    if (out.size() > kMaxRegistryFileSize) {
+        s.writeFailure = "the settings would pass the file's size limit";
+        return false;
+    }
+    errno = 0;
+    if (!writeFileAtomically(path, out, 0600)) {
+        s.writeFailure = errno != 0 ? std::strerror(errno) : "the settings file could not be replaced";
+        return false;
+    }
     s.cachedPath = path;
     s.cachedText = std::move(out);
     s.cachedTree = tree;
@@ -185,10 +195,21 @@ RegistryStatus withTree(const std::function<RegistryStatus(const RegistryTree&)>
 RegistryStatus change(const std::function<RegistryStatus(RegistryTree&, bool& changed)>& fn) {
     Store& s = store();
     std::lock_guard<std::mutex> guard(s.mutex);
+    s.writeFailure.clear();
+    // errno is read at once: later calls that succeed may still change it.
+    const auto failed = [&s](const char* reason) {
+        s.writeFailure = reason ? reason : std::strerror(errno);
+        return RegistryStatus::Failed;
+    };
     const std::string path = pathLocked(s);
-    if (path.empty() || !createFolders(folderOfPath(path), 0700)) return RegistryStatus::Failed;
+    if (path.empty()) return failed("no folder for the settings");
+    if (!createFolders(folderOfPath(path), 0700)) {
+        // One more try at the last folder, for its reason (the loop's are not kept).
+        ::mkdir(folderOfPath(path).c_str(), 0700);
+        return failed(nullptr);
+    }
     int lock = openLock(path);
-    if (lock < 0) return RegistryStatus::Failed;
+    if (lock < 0) return failed(nullptr);
     // Writes cut short by a kill leave their temporary files; the lock says no live one is ours to race.
     if (!s.tidied) {
         const std::size_t slash = path.rfind('/');
@@ -202,8 +223,11 @@ RegistryStatus change(const std::function<RegistryStatus(RegistryTree&, bool& ch
         bool changed = false;
         status = fn(tree, changed);
         if (status == RegistryStatus::Ok && changed && !writeTreeLocked(s, path, tree)) status = RegistryStatus::Failed;
+    } else {
+        failed(nullptr);
     }
     ::close(lock);
+    if (status == RegistryStatus::Ok) s.writeFailure.clear();
     return status;
 }
 
@@ -234,6 +258,12 @@ std::string takeRegistrySetAsidePath() {
     std::string path;
     path.swap(s.setAsidePath);
     return path;
+}
+
+std::string registryWriteFailure() {
+    Store& s = store();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return s.writeFailure;
 }
 
 RegistryStatus setRegistryValues(RegistryRoot root, const std::vector<RegistryValueWrite>& writes) {

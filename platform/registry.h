@@ -94,6 +94,10 @@ struct RegistryValueWrite {
 // of them or none.
 RegistryStatus setRegistryValues(RegistryRoot root, const std::vector<RegistryValueWrite>& writes);
 
+// Why the last write of the settings failed ("Not a directory"); empty after one that
+// succeeded, or when no reason is known.
+std::string registryWriteFailure();
+
 // Where the last damaged file was set aside (empty when none was since the last call);
 // the call forgets it.
 std::string takeRegistrySetAsidePath();

@@ -149,6 +149,8 @@ std::string registryFilePath() {
 // Nothing is ever set aside: the system keeps its registry whole.
 std::string takeRegistrySetAsidePath() { return std::string(); }
 
+std::string registryWriteFailure() { return std::string(); }
+
 RegistryStatus setRegistryValues(RegistryRoot root, const std::vector<RegistryValueWrite>& writes) {
     for (const RegistryValueWrite& write : writes) {
         const std::vector<std::string> parts = splitPath(write.keyPath);

@@ -10,6 +10,7 @@
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
 #include "genetic/analysis_panel.h"
+#include "genetic/explanation_panel.h"
 #include "genetic/genetic_optimizer.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
@@ -386,6 +387,92 @@ TEST_F(AnalysisPanelTest, GenerateReadsStopWhileTheSearchRunsAndAClickOnItStopsI
     services_.requestStop = {};
 }
 
+
+TEST_F(AnalysisPanelTest, TryOnUnseenDaysReadsStopWhileItRunsAndAClickOnItStopsIt) {
+    loadMarket(20, 120);
+    open();
+    const std::string label = text(kTryUnseenDays);
+    const std::string generateLabel = text(AnalysisPanel::kGenerate);
+    bool running = false, stopAsked = false;
+    std::string shownWhileRunning, generateWhileRunning;
+    int32_t asks = 0, generations = -1;
+    services_.beginLongWork = [&] { return !running && (running = true); };
+    services_.endLongWork = [&] { running = false; };
+    services_.requestStop = [&] { stopAsked = true; };
+    services_.keepGoing = [&] {
+        if (++asks == 3) {
+            shownWhileRunning = text(kTryUnseenDays);
+            generateWhileRunning = text(AnalysisPanel::kGenerate);
+            // Generate meanwhile starts nothing, and does not stop this job.
+            generations = panel->optimizer().lastResult().generations;
+            panel->OnCommand(Panel::kEventCommand, AnalysisPanel::kGenerate, nullptr);
+            AppContext::Get().RunCommands();
+            EXPECT_FALSE(stopAsked);
+            EXPECT_EQ(panel->optimizer().lastResult().generations, generations);
+            panel->OnCommand(Panel::kEventCommand, kTryUnseenDays, nullptr);
+            AppContext::Get().RunCommands();
+        }
+        return !stopAsked;
+    };
+    const std::vector<double> before = panelWeights(ShortTerm);
+    panel->SetText(AnalysisPanel::kGenerations, "100000");
+    clickId(kTryUnseenDays);
+    settle();
+    EXPECT_EQ(shownWhileRunning, AnalysisPanel::kStopText);
+    EXPECT_EQ(generateWhileRunning, generateLabel);
+    EXPECT_EQ(generations, 100000);
+    EXPECT_TRUE(stopAsked);
+    ASSERT_TRUE(panel->hasTriedUnseenDays());
+    EXPECT_TRUE(panel->unseenDays().stopped);
+    EXPECT_FALSE(panel->unseenDays().computed);
+    EXPECT_EQ(unseenDaysSentence(panel->unseenDays()), "Search stopped.");
+    EXPECT_EQ(status_.messages.back(), "Search stopped.");
+    EXPECT_FALSE(status_.saw("Unseen days tried."));
+    EXPECT_EQ(panelWeights(ShortTerm), before);
+    EXPECT_FALSE(panel->hasFreshWeights(ShortTerm));
+    EXPECT_EQ(text(kTryUnseenDays), label);
+    EXPECT_FALSE(running);
+
+    // Refused like Generate: while another long job runs, while the data is being updated,
+    // and on a typed text that is no number.
+    running = true;
+    panel->SetText(AnalysisPanel::kGenerations, "2");
+    clickId(kTryUnseenDays);
+    settle();
+    EXPECT_TRUE(panel->unseenDays().stopped);
+    running = false;
+    services_.busyReason = [] { return "Please wait: the stock data is being updated."; };
+    clickId(kTryUnseenDays);
+    settle();
+    EXPECT_TRUE(panel->unseenDays().stopped);
+    EXPECT_EQ(status_.messages.back(), "Please wait: the stock data is being updated.");
+    services_.busyReason = {};
+    std::vector<std::string> boxes;
+    SetMessageBoxHook([&](const std::string& t, const std::string&, unsigned) {
+        boxes.push_back(t);
+        return 1;
+    });
+    panel->SetText(AnalysisPanel::kGenerations, "2.9abc");
+    clickId(kTryUnseenDays);
+    settle();
+    SetMessageBoxHook(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Generations takes a number from 0 to 10,000,000", 0), 0u) << boxes[0];
+    EXPECT_TRUE(panel->unseenDays().stopped);
+
+    // Unstopped, it runs to its sentence of fitness.
+    stopAsked = false;
+    panel->SetText(AnalysisPanel::kGenerations, "2");
+    clickId(kTryUnseenDays);
+    settle();
+    EXPECT_FALSE(panel->unseenDays().stopped);
+    EXPECT_TRUE(panel->unseenDays().computed);
+    EXPECT_TRUE(status_.saw("Unseen days tried."));
+    services_.beginLongWork = {};
+    services_.endLongWork = {};
+    services_.keepGoing = {};
+    services_.requestStop = {};
+}
 
 // At scale 2 the rows kept their 96-dpi heights while their font doubled, so the lines ran
 // into each other.

@@ -93,6 +93,37 @@ TEST_F(MainWindowTest, DamagedSettingsAreToldOnTheStatusLineAndTheRestKept) {
     Release(main);
 }
 
+// A config folder that cannot be made (a regular file stands where its parent would be).
+TEST_F(MainWindowTest, SettingsThatCannotBeSavedAreToldOnTheStatusLine) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    settle();
+    ASSERT_TRUE(writeFileAtomically(dir_ / "blocker", "x"));
+    setRegistryFilePath(dir_ / "blocker/veltrasco/registry");
+    main->settings()->setText(kLastGoodDateSetting, "20081024");
+    main->settings()->flush();
+    EXPECT_EQ(std::string(main->statusBar()->displayedText()), "Could not save the settings: Not a directory");
+    EXPECT_FALSE(fileExists(dir_ / "blocker/veltrasco/registry"));
+    setRegistryFilePath("");
+    Release(main);
+}
+
+// The start's Stop button goes with its transfers: a later progress display (a search, a
+// back-test) has none of its own.
+TEST_F(MainWindowTest, TheStartsStopButtonGoesWithItsTransfers) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    settle();
+    main->statusBar()->SetProgressMode(true);
+    EXPECT_FALSE(main->statusBar()->stopShown());
+    main->statusBar()->SetProgressMode(false);
+    Release(main);
+}
+
 TEST_F(MainWindowTest, TheWindowSizeFollowsTheWorkArea) {
     const struct {
         Size screen;

@@ -1,15 +1,25 @@
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/status_bar.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
+#include "ui/tooltip_window.h"
 
 namespace vt {
 namespace {
 
 using namespace platform;
 using testing::UiTest;
+
+std::string screenshotPath(const std::string& name) {
+    const std::string folder = std::string(VELTRASCO_BINARY_DIR) + "/screenshots";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder + "/" + name + ".png";
+}
 
 class StatusBarWindowTest : public UiTest {
 protected:
@@ -187,6 +197,126 @@ TEST_F(StatusBarWindowTest, PartZeroShowsTextAndProgress) {
     bar->SetPartText(1, "");
     EXPECT_EQ(countIn(version, 0x000000), 0);
     EXPECT_TRUE(bar->lastFailure().ok()) << bar->lastFailure().reason();
+}
+
+// A stop handler puts a Stop button at the right end of the progress display; a click on it,
+// and only on it, calls the handler. Without one the display is as it always was.
+TEST_F(StatusBarWindowTest, TheProgressDisplaysStopButtonCallsItsHandler) {
+    attachBar(true);
+    bar->AddPart(120, "Version 1.4");
+    bar->SetMessage("Downloading the stock data...");
+    bar->SetProgressRange(3);
+    bar->SetProgress(3, false);
+    bar->SetProgressMode(true);
+    pump();
+    const Rect part = partRect(0);
+    const Bitmap* bitmap = GetWindowBitmap(frame->handle());
+    ASSERT_TRUE(bitmap);
+    const Bitmap plain = *bitmap;
+    EXPECT_FALSE(bar->stopShown());
+    EXPECT_TRUE(bar->stopRect().isEmpty());
+
+    int stops = 0;
+    bar->setStopHandler([&] { ++stops; });
+    ASSERT_TRUE(bar->stopShown());
+    const Rect stop = MapWindowRect(bar->controlHandle(), frame->handle(), bar->stopRect());
+    // At the right end of part 0, with the full tube stopping short of it.
+    EXPECT_EQ(stop.right, part.right - 2);
+    EXPECT_GT(stop.width(), 20);
+    EXPECT_GT(countIn(stop, 0x000000), 0);
+    EXPECT_EQ(countIn(stop, 0x7070FF), 0);
+    EXPECT_GT(countIn(part, 0x7070FF), 0);
+    const SurfaceId surface = GetWindowSurface(frame->handle());
+    FlushPresents();
+    EXPECT_TRUE(backend_.saveScreenshot(surface, screenshotPath("status_bar_stop")));
+
+    const struct {
+        const char* where;
+        Point point;
+        int stops;
+    } clicks[] = {
+        {"on Stop", Point{stop.left + stop.width() / 2, stop.top + stop.height() / 2}, 1},
+        {"on the tube", Point{stop.left - 20, stop.top + stop.height() / 2}, 0},
+        {"on the message", Point{part.left + 10, stop.top + stop.height() / 2}, 0},
+        {"on the version part", Point{partRect(1).left + 10, stop.top + stop.height() / 2}, 0},
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.where);
+        stops = 0;
+        backend_.injectClick(surface, c.point);
+        pump();
+        EXPECT_EQ(stops, c.stops);
+    }
+
+    // Off again: the plain display, pixel for pixel, and no button to click.
+    bar->setStopHandler({});
+    pump();
+    EXPECT_TRUE(*GetWindowBitmap(frame->handle()) == plain);
+    stops = 0;
+    bar->setStopHandler([&] { ++stops; });
+    bar->SetProgressMode(false);
+    pump();
+    EXPECT_FALSE(bar->stopShown());
+    backend_.injectClick(surface, Point{stop.left + stop.width() / 2, stop.top + stop.height() / 2});
+    pump();
+    EXPECT_EQ(stops, 0);
+}
+
+// A message too long for part 0 is cut there and shown whole as the part's tooltip while the
+// mouse rests on it; one that fits has none.
+TEST_F(StatusBarWindowTest, ACutMessageIsShownWholeAsTheMessagePartsTooltip) {
+    attachBar(true);
+    bar->AddPart(120, "Version 1.4");
+    pump();
+    const Rect part = partRect(0);
+    const Point onMessage{part.left + 30, part.top + part.height() / 2};
+    const Point onVersion{partRect(1).left + 10, onMessage.y};
+    const std::string longText =
+        "Some settings could not be read and were reset: the old file is at /root/.config/veltrasco/registry.damaged";
+    const struct {
+        const char* text;
+        bool progress;
+        bool cut;
+    } cases[] = {
+        {"Ready.", false, false},
+        {"Data server not reachable (Could not connect to server): showing the local data.", false, true},
+        {longText.c_str(), false, true},
+        {"Scoring...", true, false},
+        {"Data server not reachable (timed out): showing the local data.", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        bar->SetProgressMode(c.progress);
+        bar->SetMessage(c.text);
+        pump();
+        EXPECT_EQ(bar->messageCut(), c.cut);
+        moveTo(frame, onVersion);
+        pump();
+        moveTo(frame, onMessage);
+        pump();
+        advanceMs(1000);
+        pump();
+        ASSERT_EQ(bar->tooltipWindow() != nullptr, c.cut);
+        if (!c.cut) continue;
+        EXPECT_STREQ(static_cast<TooltipWindow*>(bar->tooltipWindow())->text(), c.text);
+        // Off the part it goes; a new message takes the old one's tooltip away at once.
+        moveTo(frame, onVersion);
+        pump();
+        EXPECT_EQ(bar->tooltipWindow(), nullptr);
+        moveTo(frame, onMessage);
+        pump();
+        advanceMs(1000);
+        pump();
+        ASSERT_NE(bar->tooltipWindow(), nullptr);
+        FlushPresents();
+        EXPECT_TRUE(backend_.saveScreenshot(GetWindowSurface(bar->tooltipWindow()->handle()),
+                                            screenshotPath("status_bar_tooltip")));
+        bar->SetMessage("Ready.");
+        EXPECT_EQ(bar->tooltipWindow(), nullptr);
+        pump();
+        EXPECT_FALSE(bar->messageCut());
+    }
+    bar->SetProgressMode(false);
 }
 
 TEST_F(StatusBarWindowTest, CommandPositionPumpsPendingMessages) {

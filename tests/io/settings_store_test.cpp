@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/registry_file.h"
 #include "tests/io/registry_sandbox.h"
 
 namespace vt {
@@ -291,6 +292,46 @@ TEST_F(SettingsStoreTest, FlushWritesEveryModifiedValueInOneReplacement) {
     EXPECT_EQ(replacements, 1);
     EXPECT_EQ(stored(kStoreKey, "w19"), "19");
     EXPECT_EQ(stored(std::string(kStoreKey) + "\\Window", "Left"), "10");
+}
+
+// A flush that cannot write tells why, once per flush, and leaves the file as it was.
+TEST_F(SettingsStoreTest, AFlushThatCannotWriteTellsWhyAndLeavesTheFileWhole) {
+    const struct {
+        const char* name;
+        bool blockFolder;  // the registry's folder would go below a regular file
+        const char* reason;
+    } cases[] = {
+        {"folder below a file", true, "Not a directory"},
+        {"file past its size limit", false, "the settings would pass the file's size limit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seed(kStoreKey, {{"wRSI", "-5930"}});
+        std::string file = registryFile();
+        if (c.blockFolder) {
+            ASSERT_TRUE(platform::writeFileAtomically(dir_ / "blocker", "x"));
+            file = dir_ / "blocker/veltrasco/registry";
+            platform::setRegistryFilePath(file);
+        }
+        std::string before;
+        const bool hadFile = platform::readWholeFile(file, before);
+        Ref<SettingsStore> store(openStore());
+        std::vector<std::string> told;
+        store->setFlushFailureHandler([&](const std::string& reason) { told.push_back(reason); });
+        store->setText("wRSI", "1234");
+        if (!c.blockFolder) store->setText("Huge", std::string(platform::kMaxRegistryFileSize, 'x').c_str());
+        store->flush();
+        EXPECT_EQ(store->flushFailures(), 1);
+        EXPECT_EQ(store->flushFailure(), c.reason);
+        EXPECT_EQ(told, std::vector<std::string>{c.reason});
+        std::string after;
+        EXPECT_EQ(platform::readWholeFile(file, after), hadFile);
+        EXPECT_EQ(after, before);
+        // A flush with nothing to write tells nothing.
+        store->flush();
+        EXPECT_EQ(told.size(), 1u);
+        platform::setRegistryFilePath(registryFile());
+    }
 }
 
 }  // namespace
