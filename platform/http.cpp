@@ -1,4 +1,4 @@
-#include "platform/http.h"
+#include "platform/http_common.h"
 
 #include <curl/curl.h>
 #include <sys/socket.h>
@@ -17,29 +17,6 @@ void initialiseCurl() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool hostChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_';
-}
-
-bool addressChar(char c) {
-    return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || (c >= '0' && c <= '9') || c == ':' || c == '.';
-}
-
-// The host as it goes into the URL, or empty when it could smuggle in anything else
-// (a user name, a path, another port).
-std::string urlHost(const std::string& host) {
-    std::string bare = host;
-    if (bare.size() >= 2 && bare.front() == '[' && bare.back() == ']') bare = bare.substr(1, bare.size() - 2);
-    if (bare.empty()) return std::string();
-    if (std::count(bare.begin(), bare.end(), ':') >= 2) {  // an IPv6 address
-        if (!std::all_of(bare.begin(), bare.end(), addressChar)) return std::string();
-        return "[" + bare + "]";
-    }
-    if (!std::all_of(bare.begin(), bare.end(), hostChar)) return std::string();
-    return bare;
-}
-
 // The request under way, as the callbacks see it.
 struct Request {
     CURL* curl = nullptr;
@@ -52,37 +29,6 @@ struct Request {
     const std::atomic<bool>* abort = nullptr;
 };
 
-bool isRedirect(long status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-std::string lowerCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-// The request target of a redirect that stays on http://host:port; empty when it leaves it.
-std::string sameServerTarget(const std::string& location, const std::string& host, int port) {
-    const std::string scheme = "http://";
-    if (lowerCase(location.substr(0, scheme.size())) != scheme) return std::string();
-    const std::string rest = location.substr(scheme.size());
-    const std::size_t slash = rest.find_first_of("/?#");
-    const std::string authority = lowerCase(rest.substr(0, slash));
-    const std::string target = slash == std::string::npos ? "/" : rest.substr(slash);
-    if (target.front() != '/') return std::string();
-    const std::string origin = lowerCase(host);
-    if (authority == origin + ":" + std::to_string(port) || (port == 80 && authority == origin)) return target;
-    return std::string();
-}
-
-// A Location relative to the request target, made absolute on the server.
-std::string resolveLocation(const std::string& location, const std::string& target) {
-    if (location.find("://") != std::string::npos || location.front() == '/') return location;
-    const std::string base = target.substr(0, target.find('?'));
-    return base.substr(0, base.rfind('/') + 1) + location;
-}
-
 std::size_t onHeader(char* bytes, std::size_t size, std::size_t count, void* user) {
     auto* state = static_cast<Request*>(user);
     const std::size_t total = size * count;
@@ -94,7 +40,7 @@ std::size_t onHeader(char* bytes, std::size_t size, std::size_t count, void* use
     std::string line(bytes, total);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (line.rfind("HTTP/", 0) == 0) state->location.clear();  // a new response head
-    if (lowerCase(line.substr(0, 9)) == "location:") {
+    if (httpLowerCase(line.substr(0, 9)) == "location:") {
         const std::size_t start = line.find_first_not_of(" \t", 9);
         state->location = start == std::string::npos ? std::string() : line.substr(start);
     }
@@ -185,63 +131,11 @@ void HttpConnection::setStallTimeout(int milliseconds) {
 
 void HttpConnection::setStallSpeed(int bytesPerSecond) { state_->stallSpeed = std::max(1, bytesPerSecond); }
 
-std::string HttpConnection::requestTarget(std::string_view path) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string target;
-    if (path.empty() || path.front() != '/') target += '/';
-    for (char ch : path) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c >= 0x7f || c == '#') {
-            target += '%';
-            target += digits[c >> 4];
-            target += digits[c & 15];
-        } else {
-            target += ch;
-        }
-    }
-    return target;
-}
-
 HttpResult HttpConnection::get(std::string_view path, const HttpBodySink& onBody) {
-    HttpResult result;
-    const std::string host = urlHost(state_->host);
-    if (host.empty() || state_->port < 1 || state_->port > 65535) {
-        result.failure = HttpFailure::BadRequest;
-        result.reason = "the host \"" + state_->host + "\" or port " + std::to_string(state_->port) + " is not usable";
-        return result;
-    }
-    CURL* curl = state_->curl;
-    if (!curl) {
-        result.failure = HttpFailure::CouldNotConnect;
-        result.reason = "the HTTP transport could not be set up";
-        return result;
-    }
-    const std::string server = host + ":" + std::to_string(state_->port);
-    std::string target = requestTarget(path);
-    for (int redirects = 0;; ++redirects) {
-        result = HttpResult();
-        std::string location;
-        perform(server + target, onBody, result, location);
-        if (result.failure != HttpFailure::None || !isRedirect(result.status)) return result;
-        if (location.empty()) {
-            result.reason = "a redirect without a Location";
-            return result;
-        }
-        if (redirects == kHttpMaxRedirects) {
-            result.reason = "more than " + std::to_string(kHttpMaxRedirects) + " redirects, the last to " + location;
-            return result;
-        }
-        location = resolveLocation(location, target);
-        // "//host/path" names a server too.
-        if (location.rfind("//", 0) == 0) location = "http:" + location;
-        const std::string next = location.front() == '/' ? location : sameServerTarget(location, host, state_->port);
-        if (next.empty()) {
-            result.reason = "a redirect to " + location + " was not followed: it leaves http://" + server;
-            return result;
-        }
-        // Sent as any path is: no blank or control byte can end the request line.
-        target = requestTarget(next.substr(0, next.find('#')));
-    }
+    return httpGetFollowingRedirects(state_->host, state_->port, path, state_->curl != nullptr,
+                                     [&](const std::string& address, HttpResult& result, std::string& location) {
+                                         perform(address, onBody, result, location);
+                                     });
 }
 
 int HttpConnection::perform(const std::string& address, const HttpBodySink& onBody, HttpResult& result,
@@ -299,8 +193,7 @@ int HttpConnection::perform(const std::string& address, const HttpBodySink& onBo
         static_cast<std::size_t>(announced) == result.bodyBytes)
         result.contentLength = static_cast<long long>(announced);
 
-    const std::string stall = "the transfer stalled: under " + std::to_string(state_->stallSpeed) +
-                              " bytes a second for " + std::to_string(state_->stallSeconds) + " s";
+    const std::string stall = httpStallText(state_->stallSpeed, state_->stallSeconds);
     if (headTooLarge) {
         result.failure = HttpFailure::NoResponse;
         result.reason = "the response header is larger than " + std::to_string(kHttpMaxHeadBytes) + " bytes";
@@ -312,9 +205,7 @@ int HttpConnection::perform(const std::string& address, const HttpBodySink& onBo
         if (result.bodyCut) {
             curl_off_t announced = -1;
             curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-            std::string received = "after " + std::to_string(result.bodyBytes);
-            if (announced >= 0) received += " of " + std::to_string(announced);
-            received += " bytes";
+            const std::string received = httpReceivedText(result.bodyBytes, announced);
             if (code == CURLE_OPERATION_TIMEDOUT) result.reason = stall + " (" + received + ")";
             else if (code == CURLE_BAD_CONTENT_ENCODING) result.reason = "the compressed body is damaged (" + received + ")";
             else if (announced >= 0 || !error[0]) result.reason = "the connection closed " + received;

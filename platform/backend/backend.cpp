@@ -5,7 +5,11 @@
 
 #include "core/ascii_case.h"
 #include "platform/backend/headless/headless_backend.h"
+#ifdef _WIN32
+#include "platform/backend/win32/win32_backend.h"
+#else
 #include "platform/backend/sdl/sdl_backend.h"
+#endif
 #include "platform/backend/x_resources.h"
 
 namespace vt::platform {
@@ -23,7 +27,12 @@ std::unique_ptr<Backend> createBackend(BackendKind kind) {
         if (const auto screen = headlessScreenFromEnvironment())
             return std::make_unique<HeadlessBackend>(Size{screen->first, screen->second});
         return std::make_unique<HeadlessBackend>();
+#ifdef _WIN32
+    // "sdl" names the real-window backend, which on Windows is made of Win32 windows.
+    case BackendKind::Sdl: return createWin32Backend();
+#else
     case BackendKind::Sdl: return createSdlBackend();
+#endif
     }
     return nullptr;
 }
