@@ -23,11 +23,6 @@ namespace vt::platform {
 
 namespace {
 
-std::mutex& fontMutex() {
-    static std::mutex m;
-    return m;
-}
-
 // Lives until the process ends: faces in the font cache are released by static destructors.
 FT_Library freetype() {
     static FT_Library lib = [] {
@@ -186,9 +181,6 @@ const Glyph& Font::Impl::glyph(unsigned char c) const {
     return g;
 }
 
-Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Font::~Font() = default;
-
 namespace {
 
 std::unique_ptr<Font::Impl> loadFont(const std::string& file, int faceIndex, const FontSpec& spec,
@@ -281,34 +273,12 @@ std::unique_ptr<Font::Impl> loadFont(const std::string& file, int faceIndex, con
     return impl;
 }
 
-std::string cacheKey(const std::string& prefix, const FontSpec& s) {
-    return prefix + "|" + std::to_string(s.height) + "|" + std::to_string(s.weight) + "|" +
-           (s.italic ? "i" : "") + (s.underline ? "u" : "") + (s.strikeOut ? "s" : "");
-}
-
-std::map<std::string, FontRef>& fontCache() {
-    static std::map<std::string, FontRef> cache;
-    return cache;
-}
-
-// Keeps the cache from growing without bound when callers make many sizes: fonts nobody holds
-// any more are dropped first.
-void trimCache(std::map<std::string, FontRef>& cache) {
-    constexpr std::size_t kLimit = 96;
-    if (cache.size() < kLimit) return;
-    for (auto it = cache.begin(); it != cache.end();) {
-        if (it->second.use_count() == 1) it = cache.erase(it);
-        else ++it;
-    }
-}
-
 }  // namespace
 
 FontRef Font::create(const FontSpec& spec) {
     std::lock_guard<std::mutex> lock(fontMutex());
-    const std::string key = cacheKey("face:" + LowerCased(spec.face), spec);
-    auto& cache = fontCache();
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    const std::string key = fontCacheKey("face:" + LowerCased(spec.face), spec);
+    if (FontRef known = cachedFont(key)) return known;
 
     const std::string family = standInFamily(spec.face);
     const bool bold = spec.weight >= 600;
@@ -326,16 +296,14 @@ FontRef Font::create(const FontSpec& spec) {
     }
     if (!impl) return nullptr;
     FontRef font(new Font(std::move(impl)));
-    trimCache(cache);
-    cache[key] = font;
+    keepFont(key, font);
     return font;
 }
 
 FontRef Font::createFromFile(const std::string& path, const FontSpec& spec) {
     std::lock_guard<std::mutex> lock(fontMutex());
-    const std::string key = cacheKey("file:" + path, spec);
-    auto& cache = fontCache();
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    const std::string key = fontCacheKey("file:" + path, spec);
+    if (FontRef known = cachedFont(key)) return known;
     // The file's own style is what it is; only a bold request on a regular file is synthesised.
     const std::string lowerPath = LowerCased(path);
     const bool boldFile = lowerPath.find("bold") != std::string::npos;
@@ -343,55 +311,9 @@ FontRef Font::createFromFile(const std::string& path, const FontSpec& spec) {
     std::unique_ptr<Impl> impl = loadFont(path, 0, spec, std::string(), boldFile, italicFile);
     if (!impl) return nullptr;
     FontRef font(new Font(std::move(impl)));
-    trimCache(cache);
-    cache[key] = font;
+    keepFont(key, font);
     return font;
 }
-
-FontRef Font::defaultFont() {
-    static const FontRef font = create({"MS Sans Serif", -11});
-    return font;
-}
-
-const FontSpec& Font::spec() const { return impl_->spec; }
-const std::string& Font::family() const { return impl_->family; }
-const std::string& Font::file() const { return impl_->file; }
-const TextMetrics& Font::metrics() const { return impl_->metrics; }
-
-int Font::charWidth(unsigned char c) const { return impl_->glyph(c).advance; }
-
-int Font::textWidth(std::string_view text) const {
-    int w = 0;
-    for (char c : text) w += impl_->glyph(static_cast<unsigned char>(c)).advance;
-    return w;
-}
-
-std::vector<int> Font::charExtents(std::string_view text) const {
-    std::vector<int> out;
-    out.reserve(text.size() + 1);
-    int w = 0;
-    out.push_back(0);
-    for (char c : text) {
-        w += impl_->glyph(static_cast<unsigned char>(c)).advance;
-        out.push_back(w);
-    }
-    return out;
-}
-
-int Font::fitCount(std::string_view text, int maxWidth) const {
-    int w = 0, n = 0;
-    for (char c : text) {
-        w += impl_->glyph(static_cast<unsigned char>(c)).advance;
-        if (w > maxWidth) break;
-        ++n;
-    }
-    return n;
-}
-
-int Font::underlineOffset() const { return impl_->underlineOffset; }
-int Font::underlineThickness() const { return impl_->underlineThickness; }
-int Font::strikeOutOffset() const { return impl_->strikeOffset; }
-int Font::strikeOutThickness() const { return impl_->strikeThickness; }
 
 bool isFaceInstalled(std::string_view face) {
     if (face.empty()) return false;
@@ -405,15 +327,6 @@ std::string resolvedFamily(std::string_view face) {
     std::lock_guard<std::mutex> lock(fontMutex());
     const Match m = matchFamily(standInFamily(face), false, false);
     return m.found && !m.families.empty() ? m.families.front() : std::string();
-}
-
-namespace {
-int gPixelsPerInch = 96;
-}
-
-int logicalPixelsPerInch() { return gPixelsPerInch; }
-void setLogicalPixelsPerInch(int dpi) {
-    if (dpi >= 48 && dpi <= 480) gPixelsPerInch = dpi;
 }
 
 }  // namespace vt::platform

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,13 @@ struct Font::Impl {
     ~Impl();
     const Glyph& glyph(unsigned char c) const;
 };
+
+// Held while fonts are made or their faces asked about.
+std::mutex& fontMutex();
+// The cache's key of a font request; prefix names the face or the file.
+std::string fontCacheKey(const std::string& prefix, const FontSpec& spec);
+// The font made earlier for the key, or null; and keeping one. Both under fontMutex().
+FontRef cachedFont(const std::string& key);
+void keepFont(const std::string& key, const FontRef& font);
 
 }  // namespace vt::platform
