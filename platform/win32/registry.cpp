@@ -16,6 +16,15 @@ namespace {
 
 std::mutex sandboxMutex;
 std::string sandboxPath;  // set by tests: the store moves under a key of its own
+std::string writeFailure;  // why the last change failed; guarded by sandboxMutex
+
+// Keeps the reason of a change's outcome: the system's text for a failure, nothing for success.
+RegistryStatus noted(RegistryStatus status, LSTATUS code) {
+    std::lock_guard<std::mutex> guard(sandboxMutex);
+    if (status == RegistryStatus::Ok) writeFailure.clear();
+    else if (status == RegistryStatus::Failed) writeFailure = win32::errorText(static_cast<unsigned long>(code));
+    return status;
+}
 
 std::vector<std::string> splitPath(std::string_view path) {
     std::vector<std::string> parts;
@@ -146,24 +155,29 @@ std::string registryFilePath() {
     return sandboxPath.empty() ? std::string("HKEY_CURRENT_USER") : sandboxPath;
 }
 
+std::string registryWriteFailure() {
+    std::lock_guard<std::mutex> guard(sandboxMutex);
+    return writeFailure;
+}
+
 // Nothing is ever set aside: the system keeps its registry whole.
 std::string takeRegistrySetAsidePath() { return std::string(); }
-
-std::string registryWriteFailure() { return std::string(); }
 
 RegistryStatus setRegistryValues(RegistryRoot root, const std::vector<RegistryValueWrite>& writes) {
     for (const RegistryValueWrite& write : writes) {
         const std::vector<std::string> parts = splitPath(write.keyPath);
         if (parts.size() > kMaxRegistryDepth) return RegistryStatus::Failed;
         OpenKey key;
-        if (createSystem(root, parts, key, nullptr) != ERROR_SUCCESS) return RegistryStatus::Failed;
+        const LSTATUS created = createSystem(root, parts, key, nullptr);
+        if (created != ERROR_SUCCESS) return noted(RegistryStatus::Failed, created);
         if (write.onlyIfAbsent) {
             std::string existing;
             if (readValue(key.key, win32::toUtf16(write.name), existing) == ERROR_SUCCESS) continue;
         }
-        if (writeValue(key.key, write.name, write.data) != ERROR_SUCCESS) return RegistryStatus::Failed;
+        const LSTATUS written = writeValue(key.key, write.name, write.data);
+        if (written != ERROR_SUCCESS) return noted(RegistryStatus::Failed, written);
     }
-    return RegistryStatus::Ok;
+    return noted(RegistryStatus::Ok, ERROR_SUCCESS);
 }
 
 RegistryStatus RegistryKey::openPath(RegistryRoot root, std::vector<std::string> parts, RegistryKey& key) {
@@ -285,8 +299,9 @@ RegistryStatus RegistryKey::setValue(std::string_view name, std::string_view dat
     if (!open_) return RegistryStatus::Failed;
     OpenKey key;
     const LSTATUS opened = openSystem(root_, path_, KEY_READ | KEY_WRITE, key);
-    if (opened != ERROR_SUCCESS) return statusOf(opened);
-    return statusOf(writeValue(key.key, name, data));
+    if (opened != ERROR_SUCCESS) return noted(statusOf(opened), opened);
+    const LSTATUS written = writeValue(key.key, name, data);
+    return noted(statusOf(written), written);
 }
 
 RegistryStatus RegistryKey::deleteValue(std::string_view name) {

@@ -29,7 +29,7 @@ set(VELTRASCO_WINDOWS_SKIPPED_TESTS
 set(VELTRASCO_WINDOWS_SKIPPED_CASES_io_test
   # the registry file: its text, its one replacement per flush; and values enumerating in the
   # order they were made, which Windows keeps and Wine does not (it sorts them by name)
-  "SettingsStoreTest.AnOddSettingsFileKeepsEveryValueItCanRead:SettingsStoreTest.FlushWritesEveryModifiedValueInOneReplacement:SettingsStoreTest.ValueThatDoesNotFitEndsItsKeysValues")
+  "SettingsStoreTest.AFlushThatCannotWriteTellsWhyAndLeavesTheFileWhole:SettingsStoreTest.AnOddSettingsFileKeepsEveryValueItCanRead:SettingsStoreTest.FlushWritesEveryModifiedValueInOneReplacement:SettingsStoreTest.ValueThatDoesNotFitEndsItsKeysValues")
 set(VELTRASCO_WINDOWS_SKIPPED_CASES_genetic_test
   # expects std::filesystem's backslashes; the program's paths use "/" on both systems
   "SeedPathTest.FormedInTheDataFolderAndNeverTouched")
