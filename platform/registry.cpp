@@ -1,4 +1,4 @@
-#include "platform/registry.h"
+#include "platform/registry_common.h"
 
 #include "platform/files.h"
 #include "platform/registry_file.h"
@@ -41,18 +41,6 @@ std::string pathLocked(const Store& s) {
     if (!s.explicitPath.empty()) return s.explicitPath;
     std::string config = configFolder();
     return config.empty() ? std::string() : config + "/veltrasco/registry";
-}
-
-std::vector<std::string> splitPath(std::string_view path) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('\\', start);
-        if (end == std::string_view::npos) end = path.size();
-        if (end > start) parts.emplace_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
 }
 
 int rootIndex(RegistryRoot root) { return root == RegistryRoot::CurrentUser ? 0 : 1; }
@@ -231,17 +219,6 @@ RegistryStatus change(const std::function<RegistryStatus(RegistryTree&, bool& ch
     return status;
 }
 
-bool fits(std::size_t length, std::uint32_t bufferSize) { return length < bufferSize; }
-
-std::uint32_t sizeWithZero(std::size_t length) {
-    return length >= UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(length + 1);
-}
-
-void copyWithZero(char* out, const std::string& text) {
-    std::memcpy(out, text.data(), text.size());
-    out[text.size()] = '\0';
-}
-
 }  // namespace
 
 void setRegistryFilePath(std::string path) {
@@ -270,7 +247,7 @@ RegistryStatus setRegistryValues(RegistryRoot root, const std::vector<RegistryVa
     std::vector<std::vector<std::string>> paths;
     paths.reserve(writes.size());
     for (const RegistryValueWrite& write : writes) {
-        paths.push_back(splitPath(write.keyPath));
+        paths.push_back(splitRegistryPath(write.keyPath));
         if (paths.back().size() > kMaxRegistryDepth) return RegistryStatus::Failed;
     }
     return change([&](RegistryTree& tree, bool& changed) {
@@ -312,13 +289,13 @@ RegistryStatus RegistryKey::openPath(RegistryRoot root, std::vector<std::string>
 }
 
 RegistryStatus RegistryKey::open(RegistryRoot root, std::string_view path, RegistryKey& key) {
-    return openPath(root, splitPath(path), key);
+    return openPath(root, splitRegistryPath(path), key);
 }
 
 RegistryStatus RegistryKey::create(RegistryRoot root, std::string_view path, RegistryKey& key, bool* created) {
     key.close();
     if (created) *created = false;
-    std::vector<std::string> parts = splitPath(path);
+    std::vector<std::string> parts = splitRegistryPath(path);
     if (parts.size() > kMaxRegistryDepth) return RegistryStatus::Failed;
     bool made = false;
     RegistryStatus status = change([&](RegistryTree& tree, bool& changed) {
@@ -338,7 +315,7 @@ RegistryStatus RegistryKey::create(RegistryRoot root, std::string_view path, Reg
 }
 
 RegistryStatus RegistryKey::remove(RegistryRoot root, std::string_view path) {
-    std::vector<std::string> parts = splitPath(path);
+    std::vector<std::string> parts = splitRegistryPath(path);
     if (parts.empty() || parts.size() > kMaxRegistryDepth) return RegistryStatus::Failed;
     const std::string leaf = parts.back();
     parts.pop_back();
@@ -359,7 +336,7 @@ RegistryStatus RegistryKey::remove(RegistryRoot root, std::string_view path) {
 RegistryStatus RegistryKey::openSubkey(std::string_view path, RegistryKey& key) const {
     if (!open_) return RegistryStatus::Failed;
     std::vector<std::string> parts = path_;
-    for (std::string& part : splitPath(path)) parts.push_back(std::move(part));
+    for (std::string& part : splitRegistryPath(path)) parts.push_back(std::move(part));
     // By value: key may be this key.
     return openPath(root_, std::move(parts), key);
 }
@@ -371,13 +348,7 @@ RegistryStatus RegistryKey::enumSubkey(std::uint32_t index, char* name, std::uin
         if (!node) return RegistryStatus::NotFound;
         if (index >= node->children.size()) return RegistryStatus::NoMoreItems;
         const std::string& text = node->children[index].name;
-        if (!fits(text.size(), nameSize)) {
-            nameSize = sizeWithZero(text.size());
-            return RegistryStatus::MoreData;
-        }
-        copyWithZero(name, text);
-        nameSize = static_cast<std::uint32_t>(text.size());
-        return RegistryStatus::Ok;
+        return answerRegistryName(text, name, nameSize);
     });
 }
 
@@ -389,18 +360,7 @@ RegistryStatus RegistryKey::enumValue(std::uint32_t index, char* name, std::uint
         if (!node) return RegistryStatus::NotFound;
         if (index >= node->values.size()) return RegistryStatus::NoMoreItems;
         const auto& [valueName, valueData] = node->values[index];
-        const bool nameFits = fits(valueName.size(), nameSize);
-        const bool dataFits = !data || fits(valueData.size(), dataSize);
-        if (!nameFits || !dataFits) {
-            nameSize = sizeWithZero(valueName.size());
-            dataSize = sizeWithZero(valueData.size());
-            return RegistryStatus::MoreData;
-        }
-        copyWithZero(name, valueName);
-        nameSize = static_cast<std::uint32_t>(valueName.size());
-        if (data) copyWithZero(data, valueData);
-        dataSize = sizeWithZero(valueData.size());
-        return RegistryStatus::Ok;
+        return answerRegistryValue(valueName, valueData, name, nameSize, data, dataSize);
     });
 }
 
@@ -408,13 +368,7 @@ RegistryStatus RegistryKey::queryValue(std::string_view name, char* data, std::u
     std::string text;
     RegistryStatus status = queryValue(name, text);
     if (status != RegistryStatus::Ok) return status;
-    if (data && !fits(text.size(), dataSize)) {
-        dataSize = sizeWithZero(text.size());
-        return RegistryStatus::MoreData;
-    }
-    if (data) copyWithZero(data, text);
-    dataSize = sizeWithZero(text.size());
-    return RegistryStatus::Ok;
+    return answerRegistryData(text, data, dataSize);
 }
 
 RegistryStatus RegistryKey::queryValue(std::string_view name, std::string& data) const {

@@ -3,7 +3,7 @@
 // other bytes as REG_BINARY, so every byte string comes back as given. The system keeps
 // subkeys in its own order (by name), not in the order they were made, and a batch of writes
 // is applied one value after another: the system registry has no file to replace whole.
-#include "platform/registry.h"
+#include "platform/registry_common.h"
 
 #include <mutex>
 #include <windows.h>
@@ -24,18 +24,6 @@ RegistryStatus noted(RegistryStatus status, LSTATUS code) {
     if (status == RegistryStatus::Ok) writeFailure.clear();
     else if (status == RegistryStatus::Failed) writeFailure = win32::errorText(static_cast<unsigned long>(code));
     return status;
-}
-
-std::vector<std::string> splitPath(std::string_view path) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('\\', start);
-        if (end == std::string_view::npos) end = path.size();
-        if (end > start) parts.emplace_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
 }
 
 std::wstring sandboxPrefix() {
@@ -136,13 +124,6 @@ LSTATUS readValue(HKEY key, const std::wstring& name, std::string& data) {
     }
 }
 
-bool fits(std::size_t length, std::uint32_t size) { return length < size; }
-std::uint32_t sizeWithZero(std::size_t length) { return static_cast<std::uint32_t>(length + 1); }
-void copyWithZero(char* out, const std::string& text) {
-    text.copy(out, text.size());
-    out[text.size()] = '\0';
-}
-
 }  // namespace
 
 void setRegistryFilePath(std::string path) {
@@ -165,7 +146,7 @@ std::string takeRegistrySetAsidePath() { return std::string(); }
 
 RegistryStatus setRegistryValues(RegistryRoot root, const std::vector<RegistryValueWrite>& writes) {
     for (const RegistryValueWrite& write : writes) {
-        const std::vector<std::string> parts = splitPath(write.keyPath);
+        const std::vector<std::string> parts = splitRegistryPath(write.keyPath);
         if (parts.size() > kMaxRegistryDepth) return RegistryStatus::Failed;
         OpenKey key;
         const LSTATUS created = createSystem(root, parts, key, nullptr);
@@ -193,12 +174,12 @@ RegistryStatus RegistryKey::openPath(RegistryRoot root, std::vector<std::string>
 }
 
 RegistryStatus RegistryKey::open(RegistryRoot root, std::string_view path, RegistryKey& key) {
-    return openPath(root, splitPath(path), key);
+    return openPath(root, splitRegistryPath(path), key);
 }
 
 RegistryStatus RegistryKey::create(RegistryRoot root, std::string_view path, RegistryKey& key, bool* created) {
     key = RegistryKey();
-    std::vector<std::string> parts = splitPath(path);
+    std::vector<std::string> parts = splitRegistryPath(path);
     if (parts.size() > kMaxRegistryDepth) return RegistryStatus::Failed;
     OpenKey made;
     if (createSystem(root, parts, made, created) != ERROR_SUCCESS) return RegistryStatus::Failed;
@@ -209,7 +190,7 @@ RegistryStatus RegistryKey::create(RegistryRoot root, std::string_view path, Reg
 }
 
 RegistryStatus RegistryKey::remove(RegistryRoot root, std::string_view path) {
-    std::vector<std::string> parts = splitPath(path);
+    std::vector<std::string> parts = splitRegistryPath(path);
     if (parts.empty()) return RegistryStatus::Failed;
     const std::string leaf = parts.back();
     parts.pop_back();
@@ -223,7 +204,7 @@ RegistryStatus RegistryKey::remove(RegistryRoot root, std::string_view path) {
 RegistryStatus RegistryKey::openSubkey(std::string_view path, RegistryKey& key) const {
     if (!open_) return RegistryStatus::Failed;
     std::vector<std::string> parts = path_;
-    for (std::string& part : splitPath(path)) parts.push_back(std::move(part));
+    for (std::string& part : splitRegistryPath(path)) parts.push_back(std::move(part));
     return openPath(root_, std::move(parts), key);
 }
 
@@ -237,13 +218,7 @@ RegistryStatus RegistryKey::enumSubkey(std::uint32_t index, char* name, std::uin
     const LSTATUS code = ::RegEnumKeyExW(key.key, index, buffer, &length, nullptr, nullptr, nullptr, nullptr);
     if (code != ERROR_SUCCESS) return statusOf(code);
     const std::string text = win32::toUtf8(std::wstring_view(buffer, length));
-    if (!fits(text.size(), nameSize)) {
-        nameSize = sizeWithZero(text.size());
-        return RegistryStatus::MoreData;
-    }
-    copyWithZero(name, text);
-    nameSize = static_cast<std::uint32_t>(text.size());
-    return RegistryStatus::Ok;
+    return answerRegistryName(text, name, nameSize);
 }
 
 RegistryStatus RegistryKey::enumValue(std::uint32_t index, char* name, std::uint32_t& nameSize, char* data,
@@ -260,31 +235,14 @@ RegistryStatus RegistryKey::enumValue(std::uint32_t index, char* name, std::uint
     std::string valueData;
     if (readValue(key.key, wideName, valueData) != ERROR_SUCCESS) return RegistryStatus::NotFound;
     const std::string valueName = win32::toUtf8(wideName);
-    const bool nameFits = fits(valueName.size(), nameSize);
-    const bool dataFits = !data || fits(valueData.size(), dataSize);
-    if (!nameFits || !dataFits) {
-        nameSize = sizeWithZero(valueName.size());
-        dataSize = sizeWithZero(valueData.size());
-        return RegistryStatus::MoreData;
-    }
-    copyWithZero(name, valueName);
-    nameSize = static_cast<std::uint32_t>(valueName.size());
-    if (data) copyWithZero(data, valueData);
-    dataSize = sizeWithZero(valueData.size());
-    return RegistryStatus::Ok;
+    return answerRegistryValue(valueName, valueData, name, nameSize, data, dataSize);
 }
 
 RegistryStatus RegistryKey::queryValue(std::string_view name, char* data, std::uint32_t& dataSize) const {
     std::string text;
     const RegistryStatus status = queryValue(name, text);
     if (status != RegistryStatus::Ok) return status;
-    if (data && !fits(text.size(), dataSize)) {
-        dataSize = sizeWithZero(text.size());
-        return RegistryStatus::MoreData;
-    }
-    if (data) copyWithZero(data, text);
-    dataSize = sizeWithZero(text.size());
-    return RegistryStatus::Ok;
+    return answerRegistryData(text, data, dataSize);
 }
 
 RegistryStatus RegistryKey::queryValue(std::string_view name, std::string& data) const {

@@ -1,0 +1,69 @@
+#include "platform/registry_common.h"
+
+#include <cstring>
+
+namespace vt::platform {
+namespace {
+
+bool fits(std::size_t length, std::uint32_t bufferSize) { return length < bufferSize; }
+
+std::uint32_t sizeWithZero(std::size_t length) {
+    return length >= UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(length + 1);
+}
+
+void copyWithZero(char* out, const std::string& text) {
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = '\0';
+}
+
+}  // namespace
+
+std::vector<std::string> splitRegistryPath(std::string_view path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('\\', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > start) parts.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+RegistryStatus answerRegistryName(const std::string& text, char* name, std::uint32_t& nameSize) {
+    if (!fits(text.size(), nameSize)) {
+        nameSize = sizeWithZero(text.size());
+        return RegistryStatus::MoreData;
+    }
+    copyWithZero(name, text);
+    nameSize = static_cast<std::uint32_t>(text.size());
+    return RegistryStatus::Ok;
+}
+
+RegistryStatus answerRegistryValue(const std::string& valueName, const std::string& valueData, char* name,
+                                   std::uint32_t& nameSize, char* data, std::uint32_t& dataSize) {
+    const bool nameFits = fits(valueName.size(), nameSize);
+    const bool dataFits = !data || fits(valueData.size(), dataSize);
+    if (!nameFits || !dataFits) {
+        nameSize = sizeWithZero(valueName.size());
+        dataSize = sizeWithZero(valueData.size());
+        return RegistryStatus::MoreData;
+    }
+    copyWithZero(name, valueName);
+    nameSize = static_cast<std::uint32_t>(valueName.size());
+    if (data) copyWithZero(data, valueData);
+    dataSize = sizeWithZero(valueData.size());
+    return RegistryStatus::Ok;
+}
+
+RegistryStatus answerRegistryData(const std::string& text, char* data, std::uint32_t& dataSize) {
+    if (data && !fits(text.size(), dataSize)) {
+        dataSize = sizeWithZero(text.size());
+        return RegistryStatus::MoreData;
+    }
+    if (data) copyWithZero(data, text);
+    dataSize = sizeWithZero(text.size());
+    return RegistryStatus::Ok;
+}
+
+}  // namespace vt::platform
