@@ -4,43 +4,24 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "platform/shell_common.h"
+
 extern char** environ;
 
 namespace vt::platform {
-namespace {
-
-std::mutex openerMutex;
-std::string openerProgram;
-
-bool hasZeroByte(const std::vector<std::string>& arguments) {
-    for (const std::string& a : arguments)
-        if (a.find('\0') != std::string::npos) return true;
-    return false;
-}
-
-}  // namespace
-
-void setDesktopOpener(std::string program) {
-    std::lock_guard<std::mutex> guard(openerMutex);
-    openerProgram = std::move(program);
-}
 
 std::string desktopOpener() {
-    const char* fromEnvironment = std::getenv("VELTRASCO_OPENER");
-    if (fromEnvironment && fromEnvironment[0] != '\0') return fromEnvironment;
-    std::lock_guard<std::mutex> guard(openerMutex);
-    return openerProgram.empty() ? std::string("xdg-open") : openerProgram;
+    const std::string named = namedDesktopOpener();
+    return named.empty() ? std::string("xdg-open") : named;
 }
 
 std::vector<std::string> desktopOpenArguments(const std::string& target) {
-    std::string safeTarget = target;
-    if (!safeTarget.empty() && safeTarget[0] == '-') safeTarget = "./" + safeTarget;
+    const std::string safeTarget = desktopOpenTarget(target);
     return {desktopOpener(), safeTarget};
 }
 
@@ -50,7 +31,7 @@ bool openWithDesktop(const std::string& target) {
 }
 
 int startProgram(const std::vector<std::string>& arguments) {
-    if (arguments.empty() || arguments[0].empty() || hasZeroByte(arguments)) return -1;
+    if (!startableArguments(arguments)) return -1;
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));

@@ -4,24 +4,15 @@
 #include "platform/shell.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <windows.h>
 
 #include <shellapi.h>
 
+#include "platform/shell_common.h"
 #include "platform/win32/text_utf16.h"
 
 namespace vt::platform {
 namespace {
-
-std::mutex openerMutex;
-std::string openerProgram;
-
-bool hasZeroByte(const std::vector<std::string>& arguments) {
-    for (const std::string& a : arguments)
-        if (a.find('\0') != std::string::npos) return true;
-    return false;
-}
 
 // The quoting CommandLineToArgvW and the C runtime undo: backslashes count only before a quote.
 std::wstring quotedArgument(const std::wstring& argument) {
@@ -49,22 +40,13 @@ std::wstring quotedArgument(const std::wstring& argument) {
 
 }  // namespace
 
-void setDesktopOpener(std::string program) {
-    std::lock_guard<std::mutex> guard(openerMutex);
-    openerProgram = std::move(program);
-}
-
 // Empty means the shell's own association.
 std::string desktopOpener() {
-    const char* fromEnvironment = std::getenv("VELTRASCO_OPENER");
-    if (fromEnvironment && fromEnvironment[0] != '\0') return fromEnvironment;
-    std::lock_guard<std::mutex> guard(openerMutex);
-    return openerProgram;
+    return namedDesktopOpener();
 }
 
 std::vector<std::string> desktopOpenArguments(const std::string& target) {
-    std::string safeTarget = target;
-    if (!safeTarget.empty() && safeTarget[0] == '-') safeTarget = "./" + safeTarget;
+    const std::string safeTarget = desktopOpenTarget(target);
     const std::string opener = desktopOpener();
     if (opener.empty()) return {safeTarget};
     return {opener, safeTarget};
@@ -85,7 +67,7 @@ bool openWithDesktop(const std::string& target) {
 }
 
 int startProgram(const std::vector<std::string>& arguments) {
-    if (arguments.empty() || arguments[0].empty() || hasZeroByte(arguments)) return -1;
+    if (!startableArguments(arguments)) return -1;
     std::wstring commandLine;
     for (const std::string& a : arguments) {
         if (!commandLine.empty()) commandLine += L' ';
