@@ -1,4 +1,4 @@
-#include "platform/instance.h"
+#include "platform/instance_message.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -86,14 +86,6 @@ ReadOutcome readAvailable(Sender& sender) {
     }
 }
 
-InstanceMessage messageOf(const Sender& sender) {
-    InstanceMessage message;
-    std::size_t split = sender.bytes.find('\n');
-    message.message = sender.bytes.substr(0, split);
-    if (split != std::string::npos) message.commandLine = sender.bytes.substr(split + 1);
-    return message;
-}
-
 }  // namespace
 
 std::vector<InstanceMessage> InstanceChannel::poll() {
@@ -107,7 +99,7 @@ std::vector<InstanceMessage> InstanceChannel::poll() {
             ++it;
             continue;
         }
-        if (outcome == ReadOutcome::Finished) messages.push_back(messageOf(*it));
+        if (outcome == ReadOutcome::Finished) messages.push_back(decodeInstanceMessage(it->bytes));
         ::close(it->fd);
         it = state_->senders.erase(it);
     }
@@ -127,7 +119,7 @@ std::vector<InstanceMessage> InstanceChannel::poll() {
         Sender sender{fd, std::string()};
         const ReadOutcome outcome = readAvailable(sender);
         if (outcome != ReadOutcome::Pending) {
-            if (outcome == ReadOutcome::Finished) messages.push_back(messageOf(sender));
+            if (outcome == ReadOutcome::Finished) messages.push_back(decodeInstanceMessage(sender.bytes));
             ::close(fd);
             continue;
         }
@@ -141,9 +133,8 @@ std::vector<InstanceMessage> InstanceChannel::poll() {
 }
 
 bool InstanceChannel::notifyRunningCopy(const std::string& name, const InstanceMessage& message) {
-    if (message.message.find('\n') != std::string::npos) return false;
-    const std::string bytes = message.message + "\n" + message.commandLine;
-    if (bytes.size() > kMaxMessageBytes) return false;
+    std::string bytes;
+    if (!encodeInstanceMessage(message, bytes)) return false;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     // A running copy that stopped reading must not hang the one that is starting.

@@ -2,7 +2,7 @@
 // copy runs, and a named pipe of that user's carries a later copy's message to it. The pipe
 // is in non-waiting mode, so poll() reads as the POSIX socket does: what has come, never waiting.
 // A pipe's default rights let only its owner (and administrators) write to it.
-#include "platform/instance.h"
+#include "platform/instance_message.h"
 
 #include <deque>
 #include <windows.h>
@@ -66,14 +66,6 @@ ReadOutcome readAvailable(Sender& sender) {
     }
 }
 
-InstanceMessage messageOf(const Sender& sender) {
-    InstanceMessage message;
-    const std::size_t split = sender.bytes.find('\n');
-    message.message = sender.bytes.substr(0, split);
-    if (split != std::string::npos) message.commandLine = sender.bytes.substr(split + 1);
-    return message;
-}
-
 void closePipe(HANDLE pipe) {
     ::DisconnectNamedPipe(pipe);
     ::CloseHandle(pipe);
@@ -132,7 +124,7 @@ std::vector<InstanceMessage> InstanceChannel::poll() {
             ++it;
             continue;
         }
-        if (outcome == ReadOutcome::Finished) messages.push_back(messageOf(*it));
+        if (outcome == ReadOutcome::Finished) messages.push_back(decodeInstanceMessage(it->bytes));
         closePipe(it->pipe);
         it = state_->senders.erase(it);
     }
@@ -153,7 +145,7 @@ std::vector<InstanceMessage> InstanceChannel::poll() {
         Sender sender{pipe, std::string()};
         const ReadOutcome outcome = readAvailable(sender);
         if (outcome != ReadOutcome::Pending) {
-            if (outcome == ReadOutcome::Finished) messages.push_back(messageOf(sender));
+            if (outcome == ReadOutcome::Finished) messages.push_back(decodeInstanceMessage(sender.bytes));
             closePipe(sender.pipe);
             continue;
         }
@@ -167,9 +159,8 @@ std::vector<InstanceMessage> InstanceChannel::poll() {
 }
 
 bool InstanceChannel::notifyRunningCopy(const std::string& name, const InstanceMessage& message) {
-    if (message.message.find('\n') != std::string::npos) return false;
-    const std::string bytes = message.message + "\n" + message.commandLine;
-    if (bytes.size() > kMaxMessageBytes) return false;
+    std::string bytes;
+    if (!encodeInstanceMessage(message, bytes)) return false;
     const std::wstring path = pipeName(name);
     HANDLE pipe = INVALID_HANDLE_VALUE;
     // A busy pipe is waited for briefly: a running copy that stopped polling must not hang this one.
