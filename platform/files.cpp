@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "platform/files_common.h"
 
 #include <algorithm>
 #include <atomic>
@@ -58,19 +58,6 @@ void syncFolder(const std::string& folder) {
 }
 
 }  // namespace
-
-File::~File() { close(); }
-
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
 
 File File::open(const std::string& path, FileMode mode) {
     if (!usablePath(path)) return File();
@@ -205,43 +192,21 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
     return true;
 }
 
-namespace {
-
-std::atomic<DiskStepHook> diskStepHook{nullptr};
-
-void diskStep(const char* step, const std::string& path) {
-    if (DiskStepHook hook = diskStepHook.load()) hook(step, path);
-}
-
-const char kTemporaryMark[] = ".tmp-";
-
-std::string temporaryPrefix(const std::string& leaf) { return "." + leaf.substr(0, 64) + kTemporaryMark; }
-
-}  // namespace
-
-void setDiskStepHook(DiskStepHook hook) { diskStepHook.store(hook); }
-
 bool removeFile(const std::string& path) {
     if (!usablePath(path) || ::unlink(path.c_str()) != 0) return false;
-    diskStep("removed", path);
+    noteDiskStep("removed", path);
     return true;
 }
 
 int removeStaleTemporaryFiles(const std::string& folder, const std::string& leafName) {
     std::vector<FolderEntry> entries;
     if (leafName.empty() || !listFolder(folder, entries)) return 0;
-    const std::string prefix = temporaryPrefix(leafName);
+    const std::string prefix = temporaryFilePrefix(leafName);
     const std::string base = folder.back() == '/' ? folder : folder + "/";
     int removed = 0;
     for (const FolderEntry& entry : entries) {
-        if (entry.isFolder || entry.name.compare(0, prefix.size(), prefix) != 0) continue;
-        // The name goes on with the process id of the writer, a "-" and a counter.
-        const std::string rest = entry.name.substr(prefix.size());
-        const std::size_t dash = rest.find('-');
-        if (dash == 0 || dash == std::string::npos || dash > 9 ||
-            rest.find_first_not_of("0123456789") != dash)
-            continue;
-        const long pid = std::stol(rest.substr(0, dash));
+        if (entry.isFolder) continue;
+        const long pid = temporaryFileWriter(entry.name, prefix);
         if (pid <= 0 || pid == ::getpid()) continue;
         if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
         if (::unlink((base + entry.name).c_str()) == 0) ++removed;
@@ -256,30 +221,8 @@ bool renamePath(const std::string& from, const std::string& to) {
 }
 
 bool readWholeFile(const std::string& path, std::string& content, std::size_t limit) {
-    content.clear();
-    File file = File::open(path, FileMode::Read);
-    if (!file.isOpen()) return false;
-    std::int64_t size = file.size();
-    if (size < 0) return false;
-    // The size is a hint only: the file may grow or shrink while it is read.
-    const std::size_t most = limit + 1;
-    content.resize(std::min(static_cast<std::size_t>(size), limit) + 1);
-    std::size_t got = 0;
-    for (;;) {
-        if (got == content.size()) {
-            if (got >= most) break;
-            content.resize(std::min(content.size() * 2, most));
-        }
-        std::int64_t n = readFully(file.descriptor(), content.data() + got, content.size() - got);
-        if (n < 0) {
-            content.clear();
-            return false;
-        }
-        got += static_cast<std::size_t>(n);
-        if (got < content.size()) break;
-    }
-    content.resize(got);
-    return true;
+    const File file = File::open(path, FileMode::Read);
+    return readAllOfFile(file, content, limit, [&](char* into, std::size_t n) { return readFully(file.descriptor(), into, n); });
 }
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned mode) {
@@ -299,7 +242,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, unsign
     static std::atomic<unsigned> counter{0};
     // A hidden name beside the target, short enough for any leaf name.
     const std::string folder = folderOfPath(target);
-    const std::string prefix = temporaryPrefix(target.substr(target.rfind('/') + 1));
+    const std::string prefix = temporaryFilePrefix(target.substr(target.rfind('/') + 1));
     // A save killed between creating its file and renaming it leaves the name behind, and
     // process ids come round again: a name taken is no reason to fail, the next one is tried.
     std::string temp;
@@ -311,20 +254,20 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, unsign
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    diskStep("temporary file made", target);
+    noteDiskStep("temporary file made", target);
     // The replacement keeps the permissions the old file had.
     bool ok = !replacing || ::fchmod(fd, st.st_mode & 07777) == 0;
     ok = ok && writeFully(fd, bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size());
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (ok) diskStep("temporary file written", target);
+    if (ok) noteDiskStep("temporary file written", target);
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
     syncFolder(folder);
-    diskStep("renamed", target);
+    noteDiskStep("renamed", target);
     return true;
 }
 

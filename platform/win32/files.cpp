@@ -1,7 +1,7 @@
 // Files on the Win32 API: UTF-8 paths turned to UTF-16, either separator, binary bytes.
 // Files open with FILE_SHARE_DELETE so that the atomic save can rename over a file that a
 // reader holds open, as it can on POSIX.
-#include "platform/files.h"
+#include "platform/files_common.h"
 
 #include <algorithm>
 #include <atomic>
@@ -68,19 +68,6 @@ bool seekTo(HANDLE h, std::int64_t offset, DWORD from = FILE_BEGIN, std::int64_t
 }
 
 }  // namespace
-
-File::~File() { close(); }
-
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
 
 File File::open(const std::string& path, FileMode mode) {
     if (!usablePath(path)) return File();
@@ -206,16 +193,6 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
 
 namespace {
 
-std::atomic<DiskStepHook> diskStepHook{nullptr};
-
-void diskStep(const char* step, const std::string& path) {
-    if (DiskStepHook hook = diskStepHook.load()) hook(step, path);
-}
-
-const char kTemporaryMark[] = ".tmp-";
-
-std::string temporaryPrefix(const std::string& leaf) { return "." + leaf.substr(0, 64) + kTemporaryMark; }
-
 bool processRuns(DWORD pid) {
     HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (!h) return ::GetLastError() == ERROR_ACCESS_DENIED;  // someone else's: alive
@@ -271,27 +248,21 @@ bool replaceFile(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-void setDiskStepHook(DiskStepHook hook) { diskStepHook.store(hook); }
-
 bool removeFile(const std::string& path) {
     if (!usablePath(path) || !::DeleteFileW(widePath(path).c_str())) return false;
-    diskStep("removed", path);
+    noteDiskStep("removed", path);
     return true;
 }
 
 int removeStaleTemporaryFiles(const std::string& folder, const std::string& leafName) {
     std::vector<FolderEntry> entries;
     if (leafName.empty() || !listFolder(folder, entries)) return 0;
-    const std::string prefix = temporaryPrefix(leafName);
+    const std::string prefix = temporaryFilePrefix(leafName);
     const std::string base = isSeparator(folder.back()) ? folder : folder + "/";
     int removed = 0;
     for (const FolderEntry& entry : entries) {
-        if (entry.isFolder || entry.name.compare(0, prefix.size(), prefix) != 0) continue;
-        const std::string rest = entry.name.substr(prefix.size());
-        const std::size_t dash = rest.find('-');
-        if (dash == 0 || dash == std::string::npos || dash > 9 || rest.find_first_not_of("0123456789") != dash)
-            continue;
-        const unsigned long pid = std::stoul(rest.substr(0, dash));
+        if (entry.isFolder) continue;
+        const DWORD pid = static_cast<DWORD>(temporaryFileWriter(entry.name, prefix));
         if (pid == 0 || pid == ::GetCurrentProcessId() || processRuns(pid)) continue;
         if (::DeleteFileW(widePath(base + entry.name).c_str())) ++removed;
     }
@@ -307,29 +278,8 @@ bool renamePath(const std::string& from, const std::string& to) {
 }
 
 bool readWholeFile(const std::string& path, std::string& content, std::size_t limit) {
-    content.clear();
-    File file = File::open(path, FileMode::Read);
-    if (!file.isOpen()) return false;
-    const std::int64_t size = file.size();
-    if (size < 0) return false;
-    const std::size_t most = limit + 1;
-    content.resize(std::min(static_cast<std::size_t>(size), limit) + 1);
-    std::size_t got = 0;
-    for (;;) {
-        if (got == content.size()) {
-            if (got >= most) break;
-            content.resize(std::min(content.size() * 2, most));
-        }
-        const std::int64_t n = readFully(handleOf(file.descriptor()), content.data() + got, content.size() - got);
-        if (n < 0) {
-            content.clear();
-            return false;
-        }
-        got += static_cast<std::size_t>(n);
-        if (got < content.size()) break;
-    }
-    content.resize(got);
-    return true;
+    const File file = File::open(path, FileMode::Read);
+    return readAllOfFile(file, content, limit, [&](char* into, std::size_t n) { return readFully(handleOf(file.descriptor()), into, n); });
 }
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes, unsigned /*mode*/) {
@@ -340,7 +290,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, unsign
     static std::atomic<unsigned> counter{0};
     const std::size_t slash = path.find_last_of("/\\");
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    const std::string prefix = temporaryPrefix(path.substr(slash == std::string::npos ? 0 : slash + 1));
+    const std::string prefix = temporaryFilePrefix(path.substr(slash == std::string::npos ? 0 : slash + 1));
     std::string temp;
     HANDLE h = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
@@ -350,17 +300,17 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, unsign
         if (h == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) return false;
     }
     if (h == INVALID_HANDLE_VALUE) return false;
-    diskStep("temporary file made", path);
+    noteDiskStep("temporary file made", path);
     bool ok = writeFully(h, bytes.data(), bytes.size()) == static_cast<std::int64_t>(bytes.size());
     ok = ok && ::FlushFileBuffers(h);
     ok = ::CloseHandle(h) && ok;
-    if (ok) diskStep("temporary file written", path);
+    if (ok) noteDiskStep("temporary file written", path);
     ok = ok && replaceFile(temp, path);
     if (!ok) {
         ::DeleteFileW(widePath(temp).c_str());
         return false;
     }
-    diskStep("renamed", path);
+    noteDiskStep("renamed", path);
     return true;
 }
 
