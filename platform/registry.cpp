@@ -288,10 +288,6 @@ RegistryStatus RegistryKey::openPath(RegistryRoot root, std::vector<std::string>
     });
 }
 
-RegistryStatus RegistryKey::open(RegistryRoot root, std::string_view path, RegistryKey& key) {
-    return openPath(root, splitRegistryPath(path), key);
-}
-
 RegistryStatus RegistryKey::create(RegistryRoot root, std::string_view path, RegistryKey& key, bool* created) {
     key.close();
     if (created) *created = false;
@@ -331,14 +327,6 @@ RegistryStatus RegistryKey::remove(RegistryRoot root, std::string_view path) {
         }
         return RegistryStatus::NotFound;
     });
-}
-
-RegistryStatus RegistryKey::openSubkey(std::string_view path, RegistryKey& key) const {
-    if (!open_) return RegistryStatus::Failed;
-    std::vector<std::string> parts = path_;
-    for (std::string& part : splitRegistryPath(path)) parts.push_back(std::move(part));
-    // By value: key may be this key.
-    return openPath(root_, std::move(parts), key);
 }
 
 RegistryStatus RegistryKey::enumSubkey(std::uint32_t index, char* name, std::uint32_t& nameSize) const {

@@ -30,6 +30,18 @@ std::vector<std::string> splitRegistryPath(std::string_view path) {
     return parts;
 }
 
+RegistryStatus RegistryKey::open(RegistryRoot root, std::string_view path, RegistryKey& key) {
+    return openPath(root, splitRegistryPath(path), key);
+}
+
+RegistryStatus RegistryKey::openSubkey(std::string_view path, RegistryKey& key) const {
+    if (!open_) return RegistryStatus::Failed;
+    std::vector<std::string> parts = path_;
+    for (std::string& part : splitRegistryPath(path)) parts.push_back(std::move(part));
+    // By value: key may be this key.
+    return openPath(root_, std::move(parts), key);
+}
+
 RegistryStatus answerRegistryName(const std::string& text, char* name, std::uint32_t& nameSize) {
     if (!fits(text.size(), nameSize)) {
         nameSize = sizeWithZero(text.size());

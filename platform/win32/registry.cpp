@@ -173,10 +173,6 @@ RegistryStatus RegistryKey::openPath(RegistryRoot root, std::vector<std::string>
     return RegistryStatus::Ok;
 }
 
-RegistryStatus RegistryKey::open(RegistryRoot root, std::string_view path, RegistryKey& key) {
-    return openPath(root, splitRegistryPath(path), key);
-}
-
 RegistryStatus RegistryKey::create(RegistryRoot root, std::string_view path, RegistryKey& key, bool* created) {
     key = RegistryKey();
     std::vector<std::string> parts = splitRegistryPath(path);
@@ -199,13 +195,6 @@ RegistryStatus RegistryKey::remove(RegistryRoot root, std::string_view path) {
     if (opened != ERROR_SUCCESS) return statusOf(opened);
     // With a subkey named, the tree call removes that key too.
     return statusOf(::RegDeleteTreeW(parent.key, win32::toUtf16(leaf).c_str()));
-}
-
-RegistryStatus RegistryKey::openSubkey(std::string_view path, RegistryKey& key) const {
-    if (!open_) return RegistryStatus::Failed;
-    std::vector<std::string> parts = path_;
-    for (std::string& part : splitRegistryPath(path)) parts.push_back(std::move(part));
-    return openPath(root_, std::move(parts), key);
 }
 
 RegistryStatus RegistryKey::enumSubkey(std::uint32_t index, char* name, std::uint32_t& nameSize) const {
