@@ -77,13 +77,7 @@ int onConnected(void* user, char*, char*, int, int) {
 
 }  // namespace
 
-struct HttpConnection::State {
-    std::string host;
-    int port = 80;
-    std::string agent;
-    long connectMs = 10000;
-    long stallSeconds = 30;
-    long stallSpeed = kHttpStallBytesPerSecond;
+struct HttpConnection::State : HttpSettings {
     CURL* curl = nullptr;
     Request request;
     std::atomic<bool> abort{false};
@@ -121,15 +115,7 @@ HttpConnection::~HttpConnection() {
     if (state_->curl) curl_easy_cleanup(state_->curl);
 }
 
-void HttpConnection::setUserAgent(std::string agent) { state_->agent = std::move(agent); }
-
-void HttpConnection::setConnectTimeout(int milliseconds) { state_->connectMs = std::max(1, milliseconds); }
-
-void HttpConnection::setStallTimeout(int milliseconds) {
-    state_->stallSeconds = std::max(1L, (static_cast<long>(milliseconds) + 999) / 1000);
-}
-
-void HttpConnection::setStallSpeed(int bytesPerSecond) { state_->stallSpeed = std::max(1, bytesPerSecond); }
+HttpSettings& httpSettingsOf(HttpConnection::State& state) { return state; }
 
 HttpResult HttpConnection::get(std::string_view path, const HttpBodySink& onBody) {
     return httpGetFollowingRedirects(state_->host, state_->port, path, state_->curl != nullptr,

@@ -59,6 +59,20 @@ std::string httpUrlHost(const std::string& host) {
     return bare;
 }
 
+void HttpConnection::setUserAgent(std::string agent) { httpSettingsOf(*state_).agent = std::move(agent); }
+
+void HttpConnection::setConnectTimeout(int milliseconds) {
+    httpSettingsOf(*state_).connectMs = std::max(1, milliseconds);
+}
+
+void HttpConnection::setStallTimeout(int milliseconds) {
+    httpSettingsOf(*state_).stallSeconds = std::max(1L, (static_cast<long>(milliseconds) + 999) / 1000);
+}
+
+void HttpConnection::setStallSpeed(int bytesPerSecond) {
+    httpSettingsOf(*state_).stallSpeed = std::max(1, bytesPerSecond);
+}
+
 std::string HttpConnection::requestTarget(std::string_view path) {
     static const char digits[] = "0123456789ABCDEF";
     std::string target;

@@ -10,6 +10,20 @@
 
 namespace vt::platform {
 
+// What a connection is told before its requests, the same for both transports; each
+// transport's HttpConnection::State holds it.
+struct HttpSettings {
+    std::string host;
+    int port = 80;
+    std::string agent;
+    long connectMs = 10000;
+    long stallSeconds = 30;
+    long stallSpeed = kHttpStallBytesPerSecond;
+};
+
+// The settings inside a transport's state, so that the setters can be shared.
+HttpSettings& httpSettingsOf(HttpConnection::State& state);
+
 // The host as it goes into the URL, or empty when it could smuggle in anything else
 // (a user name, a path, another port).
 std::string httpUrlHost(const std::string& host);

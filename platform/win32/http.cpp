@@ -66,13 +66,7 @@ std::string queryText(HINTERNET request, DWORD what) {
 
 }  // namespace
 
-struct HttpConnection::State {
-    std::string host;
-    int port = 80;
-    std::string agent;
-    long connectMs = 10000;
-    long stallSeconds = 30;
-    long stallSpeed = kHttpStallBytesPerSecond;
+struct HttpConnection::State : HttpSettings {
     HINTERNET session = nullptr;
     HINTERNET connection = nullptr;  // kept between requests: WinHTTP keeps the socket alive
     std::atomic<bool> abort{false};
@@ -96,15 +90,7 @@ HttpConnection::HttpConnection(std::string host, int port) : state_(std::make_un
 
 HttpConnection::~HttpConnection() { state_->closeHandles(); }
 
-void HttpConnection::setUserAgent(std::string agent) { state_->agent = std::move(agent); }
-
-void HttpConnection::setConnectTimeout(int milliseconds) { state_->connectMs = std::max(1, milliseconds); }
-
-void HttpConnection::setStallTimeout(int milliseconds) {
-    state_->stallSeconds = std::max(1L, (static_cast<long>(milliseconds) + 999) / 1000);
-}
-
-void HttpConnection::setStallSpeed(int bytesPerSecond) { state_->stallSpeed = std::max(1, bytesPerSecond); }
+HttpSettings& httpSettingsOf(HttpConnection::State& state) { return state; }
 
 HttpResult HttpConnection::get(std::string_view path, const HttpBodySink& onBody) {
     return httpGetFollowingRedirects(state_->host, state_->port, path, state_->session != nullptr,
