@@ -13,7 +13,6 @@ namespace vt::platform {
 namespace {
 
 constexpr std::size_t kMaxMessageBytes = InstanceChannel::kMaxMessageBytes;
-constexpr std::size_t kMaxPendingSenders = 16;
 
 socklen_t instanceAddress(const std::string& name, sockaddr_un& address) {
     std::memset(&address, 0, sizeof address);
@@ -68,21 +67,19 @@ bool InstanceChannel::isRunningCopy() const { return state_->listener >= 0; }
 
 namespace {
 
-enum class ReadOutcome { Pending, Finished, Dropped };
-
 // Reads what the sender has written so far without waiting.
-ReadOutcome readAvailable(Sender& sender) {
+InstanceRead readAvailable(Sender& sender) {
     char buffer[4096];
     for (;;) {
         ssize_t n = ::read(sender.fd, buffer, sizeof buffer);
         if (n > 0) {
             sender.bytes.append(buffer, static_cast<std::size_t>(n));
-            if (sender.bytes.size() > kMaxMessageBytes) return ReadOutcome::Dropped;
+            if (sender.bytes.size() > kMaxMessageBytes) return InstanceRead::Dropped;
             continue;
         }
-        if (n == 0) return ReadOutcome::Finished;
+        if (n == 0) return InstanceRead::Finished;
         if (errno == EINTR) continue;
-        return errno == EAGAIN || errno == EWOULDBLOCK ? ReadOutcome::Pending : ReadOutcome::Dropped;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? InstanceRead::Pending : InstanceRead::Dropped;
     }
 }
 
@@ -92,20 +89,8 @@ std::vector<InstanceMessage> InstanceChannel::poll() {
     std::vector<InstanceMessage> messages;
     if (state_->listener < 0) return messages;
 
-    // Senders held from earlier polls first, so that messages keep their order.
-    for (auto it = state_->senders.begin(); it != state_->senders.end();) {
-        const ReadOutcome outcome = readAvailable(*it);
-        if (outcome == ReadOutcome::Pending) {
-            ++it;
-            continue;
-        }
-        if (outcome == ReadOutcome::Finished) messages.push_back(decodeInstanceMessage(it->bytes));
-        ::close(it->fd);
-        it = state_->senders.erase(it);
-    }
-
-    // A newcomer is read at once: one that has already sent its whole message is delivered
-    // and never takes a place that a stalled sender would have to give up.
+    const auto closeSender = [](Sender& sender) { ::close(sender.fd); };
+    readHeldInstanceSenders(state_->senders, messages, readAvailable, closeSender);
     for (;;) {
         int fd = ::accept4(state_->listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
@@ -116,18 +101,7 @@ std::vector<InstanceMessage> InstanceChannel::poll() {
             ::close(fd);
             continue;
         }
-        Sender sender{fd, std::string()};
-        const ReadOutcome outcome = readAvailable(sender);
-        if (outcome != ReadOutcome::Pending) {
-            if (outcome == ReadOutcome::Finished) messages.push_back(decodeInstanceMessage(sender.bytes));
-            ::close(fd);
-            continue;
-        }
-        if (state_->senders.size() >= kMaxPendingSenders) {
-            ::close(state_->senders.front().fd);
-            state_->senders.pop_front();
-        }
-        state_->senders.push_back(std::move(sender));
+        readNewInstanceSender(state_->senders, Sender{fd, std::string()}, messages, readAvailable, closeSender);
     }
     return messages;
 }

@@ -13,7 +13,6 @@ namespace vt::platform {
 namespace {
 
 constexpr std::size_t kMaxMessageBytes = InstanceChannel::kMaxMessageBytes;
-constexpr std::size_t kMaxPendingSenders = 16;
 // Pipe instances kept waiting, as a socket's backlog: later copies that come between two polls.
 constexpr std::size_t kWaitingInstances = 16;
 // Room for a whole message, so that a sender's write never waits for the running copy.
@@ -47,22 +46,20 @@ struct Sender {
     std::string bytes;
 };
 
-enum class ReadOutcome { Pending, Finished, Dropped };
-
-ReadOutcome readAvailable(Sender& sender) {
+InstanceRead readAvailable(Sender& sender) {
     char buffer[4096];
     for (;;) {
         DWORD n = 0;
         if (::ReadFile(sender.pipe, buffer, sizeof buffer, &n, nullptr)) {
-            if (n == 0) return ReadOutcome::Pending;
+            if (n == 0) return InstanceRead::Pending;
             sender.bytes.append(buffer, n);
-            if (sender.bytes.size() > kMaxMessageBytes) return ReadOutcome::Dropped;
+            if (sender.bytes.size() > kMaxMessageBytes) return InstanceRead::Dropped;
             continue;
         }
         const DWORD error = ::GetLastError();
-        if (error == ERROR_NO_DATA) return ReadOutcome::Pending;
-        if (error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED) return ReadOutcome::Finished;
-        return ReadOutcome::Dropped;
+        if (error == ERROR_NO_DATA) return InstanceRead::Pending;
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED) return InstanceRead::Finished;
+        return InstanceRead::Dropped;
     }
 }
 
@@ -118,16 +115,8 @@ std::vector<InstanceMessage> InstanceChannel::poll() {
     std::vector<InstanceMessage> messages;
     if (!state_->mutex) return messages;
 
-    for (auto it = state_->senders.begin(); it != state_->senders.end();) {
-        const ReadOutcome outcome = readAvailable(*it);
-        if (outcome == ReadOutcome::Pending) {
-            ++it;
-            continue;
-        }
-        if (outcome == ReadOutcome::Finished) messages.push_back(decodeInstanceMessage(it->bytes));
-        closePipe(it->pipe);
-        it = state_->senders.erase(it);
-    }
+    const auto closeSender = [](Sender& sender) { closePipe(sender.pipe); };
+    readHeldInstanceSenders(state_->senders, messages, readAvailable, closeSender);
 
     // Each connected instance becomes a sender; a fresh one takes its place at the back.
     const std::size_t waiting = state_->listeners.size();
@@ -142,18 +131,7 @@ std::vector<InstanceMessage> InstanceChannel::poll() {
         }
         HANDLE fresh = newPipe(state_->path, false);
         if (fresh != INVALID_HANDLE_VALUE) state_->listeners.push_back(fresh);
-        Sender sender{pipe, std::string()};
-        const ReadOutcome outcome = readAvailable(sender);
-        if (outcome != ReadOutcome::Pending) {
-            if (outcome == ReadOutcome::Finished) messages.push_back(decodeInstanceMessage(sender.bytes));
-            closePipe(sender.pipe);
-            continue;
-        }
-        if (state_->senders.size() >= kMaxPendingSenders) {
-            closePipe(state_->senders.front().pipe);
-            state_->senders.pop_front();
-        }
-        state_->senders.push_back(std::move(sender));
+        readNewInstanceSender(state_->senders, Sender{pipe, std::string()}, messages, readAvailable, closeSender);
     }
     return messages;
 }
