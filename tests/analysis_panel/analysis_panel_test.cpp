@@ -342,22 +342,19 @@ TEST_F(AnalysisPanelTest, GenerateReadsStopWhileTheSearchRunsAndAClickOnItStopsI
     loadMarket(20, 120);
     open();
     const std::string label = text(AnalysisPanel::kGenerate);
-    bool running = false, stopAsked = false;
+    LongJobs jobs;
+    bool& running = jobs.running;
+    bool& stopAsked = jobs.stopAsked;
     std::string shownWhileRunning;
-    int32_t asks = 0;
-    services_.beginLongWork = [&] { return !running && (running = true); };
-    services_.endLongWork = [&] { running = false; };
-    services_.requestStop = [&] { stopAsked = true; };
-    services_.keepGoing = [&] {
+    stubLongJobs(jobs, [&](int32_t check) {
         // Part way through, the user presses the button that started the search.
-        if (++asks == 3) {
+        if (check == 3) {
             shownWhileRunning = text(AnalysisPanel::kGenerate);
             // As the window's live pump passes the click on: the button's command, then the queue.
             panel->OnCommand(Panel::kEventCommand, AnalysisPanel::kGenerate, nullptr);
             AppContext::Get().RunCommands();
         }
-        return !stopAsked;
-    };
+    });
     const std::vector<double> before = panelWeights(ShortTerm);
     search("100000");
     EXPECT_EQ(shownWhileRunning, AnalysisPanel::kStopText);
@@ -393,14 +390,13 @@ TEST_F(AnalysisPanelTest, TryOnUnseenDaysReadsStopWhileItRunsAndAClickOnItStopsI
     open();
     const std::string label = text(kTryUnseenDays);
     const std::string generateLabel = text(AnalysisPanel::kGenerate);
-    bool running = false, stopAsked = false;
+    LongJobs jobs;
+    bool& running = jobs.running;
+    bool& stopAsked = jobs.stopAsked;
     std::string shownWhileRunning, generateWhileRunning;
-    int32_t asks = 0, generations = -1;
-    services_.beginLongWork = [&] { return !running && (running = true); };
-    services_.endLongWork = [&] { running = false; };
-    services_.requestStop = [&] { stopAsked = true; };
-    services_.keepGoing = [&] {
-        if (++asks == 3) {
+    int32_t generations = -1;
+    stubLongJobs(jobs, [&](int32_t check) {
+        if (check == 3) {
             shownWhileRunning = text(kTryUnseenDays);
             generateWhileRunning = text(AnalysisPanel::kGenerate);
             // Generate meanwhile starts nothing, and does not stop this job.
@@ -412,8 +408,7 @@ TEST_F(AnalysisPanelTest, TryOnUnseenDaysReadsStopWhileItRunsAndAClickOnItStopsI
             panel->OnCommand(Panel::kEventCommand, kTryUnseenDays, nullptr);
             AppContext::Get().RunCommands();
         }
-        return !stopAsked;
-    };
+    });
     const std::vector<double> before = panelWeights(ShortTerm);
     panel->SetText(AnalysisPanel::kGenerations, "100000");
     clickId(kTryUnseenDays);

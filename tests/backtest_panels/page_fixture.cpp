@@ -125,6 +125,16 @@ void PageTest::useImage(const std::vector<uint8_t>& bytes) {
 
 void PageTest::place(Window* panel, int32_t tab) { tabs_->PageAt(tab)->AddChild(panel); }
 
+void PageTest::stubLongJobs(LongJobs& jobs, std::function<void(int32_t check)> onCheck) {
+    services_.beginLongWork = [&jobs] { return !jobs.running && (jobs.running = true); };
+    services_.endLongWork = [&jobs] { jobs.running = false; };
+    services_.requestStop = [&jobs] { jobs.stopAsked = true; };
+    services_.keepGoing = [&jobs, onCheck = std::move(onCheck)] {
+        if (onCheck) onCheck(++jobs.checks);
+        return !jobs.stopAsked;
+    };
+}
+
 void PageTest::showTab(int32_t tab) {
     tabs_->SelectTab(tab, false);
     settle();

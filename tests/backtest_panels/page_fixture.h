@@ -4,6 +4,7 @@
 // settings store in a scratch registry, and (on request) a generated market with its scores.
 // A page's panel is added to its page; selecting the tab creates the panel's dialog.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,16 @@ protected:
     std::string screenshotNow(const std::string& name);
     // A new settings store on the scratch registry (the caller releases it).
     SettingsStore* freshSettings() const;
+
+    // The host's long-job services as the main window gives them: one job at a time, and a
+    // stop that requestStop asks for and keepGoing answers. onCheck runs at every keepGoing
+    // check with its count, before the answer.
+    struct LongJobs {
+        bool running = false;
+        bool stopAsked = false;
+        int32_t checks = 0;
+    };
+    void stubLongJobs(LongJobs& jobs, std::function<void(int32_t check)> onCheck);
 
     std::string scratch_;
     std::string dataFolder_;

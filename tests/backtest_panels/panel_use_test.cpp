@@ -591,21 +591,18 @@ TEST_F(PanelUseTest, StartReadsStopWhileTheRunGoesOnAndAClickOnItStopsTheRun) {
     open();
     tradeFreely();
     const std::string label = text(BacktestPanel::kStart);
-    bool running = false, stopAsked = false;
+    LongJobs jobs;
+    bool& running = jobs.running;
+    bool& stopAsked = jobs.stopAsked;
     std::string shownWhileRunning;
-    int32_t asks = 0;
-    services_.beginLongWork = [&] { return !running && (running = true); };
-    services_.endLongWork = [&] { running = false; };
-    services_.requestStop = [&] { stopAsked = true; };
-    services_.keepGoing = [&] {
-        if (++asks == 10) {
+    stubLongJobs(jobs, [&](int32_t check) {
+        if (check == 10) {
             shownWhileRunning = text(BacktestPanel::kStart);
             // As the window's live pump passes the click on: the button's command, then the queue.
             panel->OnCommand(Panel::kEventCommand, BacktestPanel::kStart, nullptr);
             AppContext::Get().RunCommands();
         }
-        return !stopAsked;
-    };
+    });
     status_ = testing::RecordingSink();
     start();
     EXPECT_EQ(shownWhileRunning, BacktestPanel::kStopText);
