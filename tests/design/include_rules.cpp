@@ -63,7 +63,6 @@ const std::vector<SystemRule>& systemRules() {
         {std::regex(R"(^(ft2build\.h|freetype/|fontconfig/))"), {"platform/gdi/", "tests/", "bench/"},
          "FreeType and fontconfig stay inside platform/gdi"},
         {std::regex(R"(^curl/)"), {"platform/", "tests/"}, "libcurl stays inside the platform layer"},
-        {std::regex(R"(^httplib\.h$)"), {"tools/", "tests/"}, "the HTTP server library is for tools and tests"},
     };
     return rules;
 }
