@@ -19,6 +19,10 @@ int32_t compareOffers(const Offer& a, const Offer& b) {
     return 0;
 }
 
+// a comes before b in the sorted order; only offers that tie (equal score, equal rank) are
+// left to their place in the list.
+bool rankedBefore(const Offer& a, const Offer& b) { return compareOffers(a, b) > 0; }
+
 void orderByInsertion(std::vector<Offer>& offers) {
     std::vector<Offer> placed;
     placed.reserve(offers.size());
@@ -63,8 +67,7 @@ void orderBestFirst(std::vector<Offer>& offers) {
             return;
         }
     }
-    std::stable_sort(offers.begin(), offers.end(),
-                     [](const Offer& a, const Offer& b) { return compareOffers(a, b) > 0; });
+    std::stable_sort(offers.begin(), offers.end(), rankedBefore);
     // Within a run of equal offers (still in list order) the first stays first and the
     // others come in reverse.
     for (size_t start = 0; start < offers.size();) {
@@ -76,6 +79,90 @@ void orderBestFirst(std::vector<Offer>& offers) {
         }
         start = end;
     }
+}
+
+void OfferDraw::beginDay(const std::vector<Offer>& offers) {
+    always_.clear();
+    buyers_.clear();
+    chunk_.clear();
+    alwaysAt_ = 0;
+    chunkAt_ = 0;
+    chunkSize_ = 32;
+    madeAny_ = false;
+    whole_ = false;
+    for (const Offer& offer : offers) {
+        if (std::isnan(offer.score)) {
+            // Ordered by insertion, each offer's place depends on all others.
+            whole_ = true;
+            always_ = offers;
+            orderBestFirst(always_);
+            return;
+        }
+    }
+    for (const Offer& offer : offers) {
+        const auto rank = static_cast<size_t>(offer.symbolRank);
+        if (rank >= rankSeen_.size()) rankSeen_.resize(rank + 1, 0);
+        ++rankSeen_[rank];
+    }
+}
+
+void OfferDraw::endSplit(const std::vector<Offer>& offers) {
+    for (const Offer& offer : offers) rankSeen_[static_cast<size_t>(offer.symbolRank)] = 0;
+    // Offers that tie share a rank, so all of them are here, and in list order: the order
+    // among these is theirs in the whole day's order.
+    orderBestFirst(always_);
+}
+
+// The buyers left no offer ranks before and no tie: a strict order by score and rank.
+void OfferDraw::refill() {
+    chunk_.clear();
+    chunkAt_ = 0;
+    if (madeAny_) {
+        const Offer last = last_;
+        const auto passed = std::partition(buyers_.begin(), buyers_.end(),
+                                           [&](const Offer& o) { return rankedBefore(last, o); });
+        buyers_.erase(passed, buyers_.end());
+    }
+    if (buyers_.empty()) return;
+    const size_t take = std::min(chunkSize_, buyers_.size());
+    const auto end = buyers_.begin() + static_cast<std::ptrdiff_t>(take);
+    if (take < buyers_.size()) std::nth_element(buyers_.begin(), end - 1, buyers_.end(), rankedBefore);
+    std::sort(buyers_.begin(), end, rankedBefore);
+    chunk_.assign(buyers_.begin(), end);
+    // The rest moves down over the taken ones; their order does not matter.
+    const size_t rest = buyers_.size() - take;
+    const size_t moved = std::min(take, rest);
+    std::copy(buyers_.end() - static_cast<std::ptrdiff_t>(moved), buyers_.end(), buyers_.begin());
+    buyers_.resize(rest);
+    // A day that buys many reaches the next chunk sooner.
+    chunkSize_ *= 2;
+}
+
+const Offer* OfferDraw::nextBuyer() {
+    while (chunkAt_ < chunk_.size() && madeAny_ && !rankedBefore(last_, chunk_[chunkAt_])) ++chunkAt_;
+    if (chunkAt_ == chunk_.size()) refill();
+    return chunkAt_ < chunk_.size() ? &chunk_[chunkAt_] : nullptr;
+}
+
+bool OfferDraw::next(bool room, Offer& out) {
+    const Offer* always = alwaysAt_ < always_.size() ? &always_[alwaysAt_] : nullptr;
+    if (room && !whole_) {
+        // A buyer never ties with another offer, so one of the two comes strictly first.
+        const Offer* buyer = nextBuyer();
+        if (buyer && (!always || rankedBefore(*buyer, *always))) {
+            out = *buyer;
+            ++chunkAt_;
+            last_ = out;
+            madeAny_ = true;
+            return true;
+        }
+    }
+    if (!always) return false;
+    out = *always;
+    ++alwaysAt_;
+    last_ = out;
+    madeAny_ = true;
+    return true;
 }
 
 } // namespace vt

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -99,6 +100,32 @@ void BM_BacktestAtScale(benchmark::State& state) {
     state.counters["trades"] = sim.results().tradesOpened;
 }
 BENCHMARK(BM_BacktestAtScale)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The day-by-day part of that run alone, on all hardware threads: from the first day's stop
+// check to the last day's end, the table built before it left out.
+void BM_SimulatedDaysAtScale(benchmark::State& state) {
+    BenchUniverse& u = benchUniverse(20000, 2500);
+    const BacktestSettings s = benchSettings();
+    BacktestSimulation sim;
+    sim.setThreadCount(0);
+    std::chrono::steady_clock::time_point first;
+    std::chrono::steady_clock::time_point last;
+    bool started = false;
+    sim.setStopCheck([&] {
+        if (!started) first = std::chrono::steady_clock::now();
+        started = true;
+        return true;
+    });
+    sim.setDayEnd([&](int32_t) { last = std::chrono::steady_clock::now(); });
+    for (auto _ : state) {
+        started = false;
+        sim.run(s, *u.db, *u.model);
+        state.SetIterationTime(std::chrono::duration<double>(last - first).count());
+    }
+    state.counters["trades"] = sim.results().tradesOpened;
+    state.counters["closed"] = sim.closedTrades().count();
+}
+BENCHMARK(BM_SimulatedDaysAtScale)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // Where the time of the run at scale goes: the table (series and scores, on 1 and on every
 // hardware thread) and the market scores the table takes on the caller's thread; the rest of
