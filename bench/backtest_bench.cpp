@@ -101,6 +101,28 @@ void BM_BacktestAtScale(benchmark::State& state) {
 }
 BENCHMARK(BM_BacktestAtScale)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
+// A 16-bit digest (a counter shows five digits) of every trade's symbol, dates and prices, to
+// tell two builds' runs apart.
+double tradesHash(const BacktestSimulation& sim) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+    };
+    auto add = [&](const BacktestTrade& t) {
+        mix(t.symbol->c_str(), std::strlen(t.symbol->c_str()));
+        mix(&t.buyDate, sizeof t.buyDate);
+        mix(&t.sellDate, sizeof t.sellDate);
+        mix(&t.buyPrice, sizeof t.buyPrice);
+        mix(&t.price, sizeof t.price);
+        mix(&t.stopPrice, sizeof t.stopPrice);
+    };
+    for (int32_t i = 0; i < sim.openPositions().count(); ++i) {
+        add(*static_cast<const BacktestTrade*>(sim.openPositions().At(i)));
+    }
+    for (int32_t i = 0; i < sim.closedTrades().count(); ++i) add(*sim.closedTrades().AtAs<BacktestTrade>(i));
+    return static_cast<double>(h & 0xFFFFu);
+}
+
 // The day-by-day part of that run alone, on all hardware threads: from the first day's stop
 // check to the last day's end, the table built before it left out.
 void BM_SimulatedDaysAtScale(benchmark::State& state) {
@@ -124,6 +146,7 @@ void BM_SimulatedDaysAtScale(benchmark::State& state) {
     }
     state.counters["trades"] = sim.results().tradesOpened;
     state.counters["closed"] = sim.closedTrades().count();
+    state.counters["tradesHash"] = tradesHash(sim);
 }
 BENCHMARK(BM_SimulatedDaysAtScale)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
