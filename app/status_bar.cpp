@@ -45,28 +45,21 @@ private:
 
 }  // namespace
 
-StatusBar::StatusBar(const char* defaultText) : defaultText_(new TextString(defaultText ? defaultText : kDefaultText)) {
+StatusBar::StatusBar(const char* defaultText)
+    : defaultText_(MakeRef<TextString>(defaultText ? defaultText : kDefaultText)) {
     SetKind(kKindStatusBar);
     setVisibleFlag(false);
     SetBackColour(sysColor(SysColor::ButtonFace));
     AddStyleFlags(kNoBackground);
 }
 
-StatusBar::~StatusBar() {
-    destroyControl();
-    Release(defaultText_);
-    Release(message_);
-    for (TextString*& text : partTexts_) Release(text);
-    Release(fallbackFont_);
-}
+StatusBar::~StatusBar() { destroyControl(); }
 
 // --- the state ---
 
 void StatusBar::SetMessage(const char* text) {
-    // Copy before letting go of the old text: the caller may hand back message() itself.
-    TextString* copy = text ? new TextString(text) : nullptr;
-    Release(message_);
-    message_ = copy;
+    // The copy is made before the old text goes: the caller may hand back message() itself.
+    message_ = AdoptRef(text ? new TextString(text) : nullptr);
     HideTooltip();  // it showed the old text
     RedrawPart(0);
 }
@@ -108,9 +101,7 @@ int StatusBar::AddPart(int32_t width, const char* text) {
 
 void StatusBar::SetPartText(int index, const char* text) {
     if (index < 1 || index >= partCount_) return;
-    TextString* copy = new TextString(text ? text : "");  // text may be partText(index) itself
-    Release(partTexts_[index]);
-    partTexts_[index] = copy;
+    partTexts_[index] = MakeRef<TextString>(text ? text : "");  // text may be partText(index) itself
     RedrawPart(index);
 }
 
@@ -234,8 +225,8 @@ int32_t StatusBar::Height() const {
 
 vt::Font* StatusBar::drawingFont() {
     if (font()) return font();
-    if (!fallbackFont_) fallbackFont_ = new vt::Font(kDialogFace, 0, 8);
-    return fallbackFont_;
+    if (!fallbackFont_) fallbackFont_ = MakeRef<vt::Font>(kDialogFace, 0, 8);
+    return fallbackFont_.get();
 }
 
 Status StatusBar::createControl() {
