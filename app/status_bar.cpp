@@ -386,17 +386,19 @@ Status StatusBar::DrawPart(int index, DeviceContext& dc, const Rect& rect) {
             int32_t stopWidth = 0;
             drawnStop_ = Rect{};
             if (stop_) {
-                stopWidth = std::min(static_cast<int32_t>(canvas.textWidth(kStopText)) + 12, w - half);
+                // Padding, frame and gap in 96-dpi pixels, like the text beside them.
+                const int32_t line = Scaled(1);
+                stopWidth = std::min(static_cast<int32_t>(canvas.textWidth(kStopText)) + Scaled(12), w - half);
                 const int32_t x = w - stopWidth;
                 canvas.setBackColour(kColourBlack);
                 canvas.fillRect(x, 0, stopWidth, h);
                 canvas.setBackColour(face);
-                canvas.fillRect(x + 1, 1, stopWidth - 2, h - 2);
-                canvas.setClip(x + 1, 1, stopWidth - 2, h - 2);
+                canvas.fillRect(x + line, line, stopWidth - 2 * line, h - 2 * line);
+                canvas.setClip(x + line, line, stopWidth - 2 * line, h - 2 * line);
                 canvas.drawText(kStopText, x + std::trunc((stopWidth - canvas.textWidth(kStopText)) / 2), baseline);
                 canvas.clearClip();
                 drawnStop_ = Rect::fromSize(inner.left + 1 + x, inner.top, stopWidth, h);
-                stopWidth += 2;  // a gap before the bar
+                stopWidth += Scaled(2);  // a gap before the bar
             }
             if (maximum_ > 0) {
                 const int32_t labelWidth = static_cast<int32_t>(canvas.textWidth("100%")) + 5;
