@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "core/ascii_case.h"
 #include "database/stock_entry.h"
 
 namespace vt {
@@ -42,7 +43,48 @@ void orderByInsertion(std::vector<Offer>& offers) {
 
 } // namespace
 
+namespace {
+
+// A symbol of up to eight bytes as compareTextNoCase sees it: the upper-cased bytes from the
+// most significant down, zeros after, then the length. Zeros after a shorter symbol leave the
+// longer one at least as large, and the length then decides, as it does in the comparison.
+struct SymbolKey {
+    uint64_t text;
+    int32_t length;
+    int32_t record;
+    bool operator<(const SymbolKey& o) const { return text != o.text ? text < o.text : length < o.length; }
+    bool sameText(const SymbolKey& o) const { return text == o.text && length == o.length; }
+};
+
+bool rankByKeys(const std::vector<const char*>& symbols, const std::vector<int32_t>& lengths,
+                std::vector<int32_t>& ranks) {
+    const size_t n = symbols.size();
+    std::vector<SymbolKey> keys(n);
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t length = lengths[i];
+        if (length < 0 || length > 8) return false;
+        uint64_t text = 0;
+        for (int32_t c = 0; c < 8; ++c) {
+            const uint8_t byte = c < length ? static_cast<uint8_t>(AsciiUpper(symbols[i][c])) : 0;
+            text = text << 8 | byte;
+        }
+        keys[i] = {text, length, static_cast<int32_t>(i)};
+    }
+    std::sort(keys.begin(), keys.end());
+    ranks.assign(n, 0);
+    int32_t rank = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && !keys[i - 1].sameText(keys[i])) ++rank;
+        ranks[static_cast<size_t>(keys[i].record)] = rank;
+    }
+    return true;
+}
+
+} // namespace
+
 std::vector<int32_t> symbolRanks(const std::vector<const char*>& symbols, const std::vector<int32_t>& lengths) {
+    std::vector<int32_t> byKeys;
+    if (rankByKeys(symbols, lengths, byKeys)) return byKeys;
     const size_t n = symbols.size();
     std::vector<int32_t> byText(n);
     std::iota(byText.begin(), byText.end(), 0);

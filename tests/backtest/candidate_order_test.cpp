@@ -1,5 +1,6 @@
-// The day's offers drawn best first against the whole day ordered and walked offer by offer:
-// a small portfolio that buys, tests exits and closes through random days crowded with equal
+// The pre-sort's pieces: the symbol ranks against the comparison they stand for, and the
+// day's offers drawn best first against the whole day ordered and walked offer by offer: a
+// small portfolio that buys, tests exits and closes through random days crowded with equal
 // scores and symbols equal but for case, so that every offer the draw leaves out is one that
 // could do nothing where it came.
 #include <gtest/gtest.h>
@@ -15,9 +16,57 @@
 #include <vector>
 
 #include "backtest/candidate_order.h"
+#include "database/stock_entry.h"
 
 namespace vt {
 namespace {
+
+// Ranks order symbols as compareTextNoCase does, pair by pair, and share a rank exactly when
+// it finds them equal: bytes of every value (zero and above 0x7F among them), lengths 0 to 8
+// and now and then 12, and symbols that are prefixes of others.
+TEST(SymbolRanks, OrderAsTheComparisonDoes) {
+    std::mt19937 rng(13);
+    const char alphabet[] = {'A', 'a', 'B', 'b', 'z', 'Z', '_', '.', '0', '\0', '\x7f', '\x80', '\xe9', '\xff'};
+    for (int32_t round = 0; round < 40; ++round) {
+        const int32_t n = 1 + static_cast<int32_t>(rng() % 300);
+        std::vector<std::string> texts;
+        for (int32_t i = 0; i < n; ++i) {
+            // Often a prefix of an earlier symbol, or that symbol and one byte more.
+            if (i > 0 && rng() % 4 == 0) {
+                std::string s = texts[rng() % texts.size()];
+                if (rng() % 2 && !s.empty()) s.pop_back();
+                else if (s.size() < 8) s.push_back(alphabet[rng() % sizeof alphabet]);
+                texts.push_back(s);
+                continue;
+            }
+            // Now and then one longer than a table's symbols, ranked by the comparison itself.
+            std::string s(round % 8 == 7 && i == 0 ? 12 : rng() % 9, ' ');
+            for (char& c : s) c = alphabet[rng() % sizeof alphabet];
+            texts.push_back(s);
+        }
+        std::vector<const char*> symbols;
+        std::vector<int32_t> lengths;
+        for (const std::string& s : texts) {
+            symbols.push_back(s.data());
+            lengths.push_back(static_cast<int32_t>(s.size()));
+        }
+        const std::vector<int32_t> ranks = symbolRanks(symbols, lengths);
+        ASSERT_EQ(ranks.size(), texts.size());
+        for (size_t a = 0; a < texts.size(); ++a) {
+            for (size_t b = 0; b < texts.size(); ++b) {
+                const int32_t c = compareTextNoCase(symbols[a], lengths[a], symbols[b], lengths[b]);
+                const int32_t r = ranks[a] < ranks[b] ? -1 : ranks[a] > ranks[b] ? 1 : 0;
+                ASSERT_EQ(r, c) << "round " << round << ": " << testing::PrintToString(texts[a]) << " vs "
+                                << testing::PrintToString(texts[b]);
+            }
+        }
+        // Ranks run from 0 without gaps.
+        std::vector<int32_t> used = ranks;
+        std::sort(used.begin(), used.end());
+        used.erase(std::unique(used.begin(), used.end()), used.end());
+        EXPECT_EQ(used.back(), static_cast<int32_t>(used.size()) - 1);
+    }
+}
 
 struct DayShape {
     const char* name;
