@@ -22,7 +22,11 @@ int32_t compareOffers(const Offer& a, const Offer& b) {
 
 // a comes before b in the sorted order; only offers that tie (equal score, equal rank) are
 // left to their place in the list.
-bool rankedBefore(const Offer& a, const Offer& b) { return compareOffers(a, b) > 0; }
+// A function object rather than a function, so that the sorts inline it.
+struct RankedBefore {
+    bool operator()(const Offer& a, const Offer& b) const { return compareOffers(a, b) > 0; }
+};
+constexpr RankedBefore rankedBefore;
 
 void orderByInsertion(std::vector<Offer>& offers) {
     std::vector<Offer> placed;
@@ -126,10 +130,9 @@ void orderBestFirst(std::vector<Offer>& offers) {
 void OfferDraw::beginDay(const std::vector<Offer>& offers) {
     always_.clear();
     buyers_.clear();
-    chunk_.clear();
     alwaysAt_ = 0;
-    chunkAt_ = 0;
-    chunkSize_ = 32;
+    buyerAt_ = 0;
+    clearedTo_ = 0;
     madeAny_ = false;
     whole_ = false;
     for (const Offer& offer : offers) {
@@ -150,40 +153,79 @@ void OfferDraw::beginDay(const std::vector<Offer>& offers) {
 
 void OfferDraw::endSplit(const std::vector<Offer>& offers) {
     for (const Offer& offer : offers) rankSeen_[static_cast<size_t>(offer.symbolRank)] = 0;
+    sortedAt_.assign(1, buyers_.size());
     // Offers that tie share a rank, so all of them are here, and in list order: the order
     // among these is theirs in the whole day's order.
     orderBestFirst(always_);
 }
 
-// The buyers left no offer ranks before and no tie: a strict order by score and rank.
-void OfferDraw::refill() {
-    chunk_.clear();
-    chunkAt_ = 0;
-    if (madeAny_) {
-        const Offer last = last_;
-        const auto passed = std::partition(buyers_.begin(), buyers_.end(),
-                                           [&](const Offer& o) { return rankedBefore(last, o); });
-        buyers_.erase(passed, buyers_.end());
+// The buyers never tie: a strict order by score and rank.
+bool OfferDraw::passed(const Offer& buyer) const { return madeAny_ && !rankedBefore(last_, buyer); }
+
+// Buyers buyerAt_ .. end-1, unsorted and none passed, split about one of them; a small part,
+// or one split badly, is sorted whole, so the work never exceeds a sort's.
+void OfferDraw::split(size_t end) {
+    const auto first = buyers_.begin() + static_cast<std::ptrdiff_t>(buyerAt_);
+    const auto last = buyers_.begin() + static_cast<std::ptrdiff_t>(end);
+    const size_t size = end - buyerAt_;
+    auto sortWhole = [&] {
+        std::sort(first, last, rankedBefore);
+        for (size_t p = end; p > buyerAt_; --p) sortedAt_.push_back(p - 1);
+    };
+    if (size <= 16) {
+        sortWhole();
+        return;
     }
-    if (buyers_.empty()) return;
-    const size_t take = std::min(chunkSize_, buyers_.size());
-    const auto end = buyers_.begin() + static_cast<std::ptrdiff_t>(take);
-    if (take < buyers_.size()) std::nth_element(buyers_.begin(), end - 1, buyers_.end(), rankedBefore);
-    std::sort(buyers_.begin(), end, rankedBefore);
-    chunk_.assign(buyers_.begin(), end);
-    // The rest moves down over the taken ones; their order does not matter.
-    const size_t rest = buyers_.size() - take;
-    const size_t moved = std::min(take, rest);
-    std::copy(buyers_.end() - static_cast<std::ptrdiff_t>(moved), buyers_.end(), buyers_.begin());
-    buyers_.resize(rest);
-    // A day that buys many reaches the next chunk sooner.
-    chunkSize_ *= 2;
+    // The middle of three as the pivot, moved to the end of the part.
+    auto mid = first + static_cast<std::ptrdiff_t>(size / 2);
+    auto back = last - 1;
+    if (rankedBefore(*mid, *first)) std::iter_swap(mid, first);
+    if (rankedBefore(*back, *mid)) {
+        std::iter_swap(back, mid);
+        if (rankedBefore(*mid, *first)) std::iter_swap(mid, first);
+    }
+    std::iter_swap(mid, back);
+    const Offer pivot = *back;
+    const auto at = std::partition(first, back, [&](const Offer& o) { return rankedBefore(o, pivot); });
+    std::iter_swap(at, back);
+    const auto place = static_cast<size_t>(at - buyers_.begin());
+    const size_t smaller = std::min(place - buyerAt_, end - 1 - place);
+    if (smaller < size / 16) {
+        // Lopsided: rather than risk many more such splits, the part is sorted.
+        sortWhole();
+        return;
+    }
+    sortedAt_.push_back(place);
 }
 
 const Offer* OfferDraw::nextBuyer() {
-    while (chunkAt_ < chunk_.size() && madeAny_ && !rankedBefore(last_, chunk_[chunkAt_])) ++chunkAt_;
-    if (chunkAt_ == chunk_.size()) refill();
-    return chunkAt_ < chunk_.size() ? &chunk_[chunkAt_] : nullptr;
+    const size_t count = buyers_.size();
+    while (true) {
+        const size_t bound = sortedAt_.back();
+        if (buyerAt_ == bound) {
+            if (bound == count) return nullptr;
+            if (!passed(buyers_[bound])) return &buyers_[bound];
+            ++buyerAt_;
+            sortedAt_.pop_back();
+            continue;
+        }
+        // buyerAt_ .. bound-1 rank before the buyer at bound: if that one is passed, so are they.
+        if (bound < count && passed(buyers_[bound])) {
+            buyerAt_ = bound + 1;
+            sortedAt_.pop_back();
+            continue;
+        }
+        if (madeAny_ && clearedTo_ < bound) {
+            const auto first = buyers_.begin() + static_cast<std::ptrdiff_t>(buyerAt_);
+            const auto at = std::partition(first, buyers_.begin() + static_cast<std::ptrdiff_t>(bound),
+                                           [&](const Offer& o) { return passed(o); });
+            buyerAt_ = static_cast<size_t>(at - buyers_.begin());
+            // Splits keep these within the part, none of them passed until the next offer.
+            clearedTo_ = bound;
+            if (buyerAt_ == bound) continue;
+        }
+        split(bound);
+    }
 }
 
 bool OfferDraw::next(bool room, Offer& out) {
@@ -193,9 +235,11 @@ bool OfferDraw::next(bool room, Offer& out) {
         const Offer* buyer = nextBuyer();
         if (buyer && (!always || rankedBefore(*buyer, *always))) {
             out = *buyer;
-            ++chunkAt_;
+            ++buyerAt_;
+            sortedAt_.pop_back();
             last_ = out;
             madeAny_ = true;
+            clearedTo_ = 0;
             return true;
         }
     }
@@ -204,6 +248,7 @@ bool OfferDraw::next(bool room, Offer& out) {
     ++alwaysAt_;
     last_ = out;
     madeAny_ = true;
+    clearedTo_ = 0;
     return true;
 }
 

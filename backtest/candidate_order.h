@@ -31,7 +31,8 @@ void orderBestFirst(std::vector<Offer>& offers);
 // could do nothing where they come: those the caller does not hold whose symbol rank no other
 // offer of the day shares can only buy, so while the portfolio is full they are passed over
 // unsorted. Most of a day's offers are such buyers and the portfolio is small, so only a few
-// of them are ever put in order.
+// of them are ever put in order: the buyers are sorted lazily, a quicksort that splits only
+// the part holding the next buyer and drops whole parts that rank before the last offer made.
 class OfferDraw {
 public:
     // offers in list order; held(offer) says whether the offer's symbol is held as the day starts.
@@ -57,15 +58,18 @@ private:
     void beginDay(const std::vector<Offer>& offers);
     void endSplit(const std::vector<Offer>& offers);
     const Offer* nextBuyer();
-    void refill();
+    bool passed(const Offer& buyer) const;
+    void split(size_t end);
 
     bool whole_ = false;          // a NaN score: every offer in always_, ordered by insertion
     std::vector<Offer> always_;   // made wherever they come, in order
     size_t alwaysAt_ = 0;
-    std::vector<Offer> buyers_;   // the other offers, unordered, none ranked above chunk_
-    std::vector<Offer> chunk_;    // the best buyers not yet passed, in order
-    size_t chunkAt_ = 0;
-    size_t chunkSize_ = 0;
+    std::vector<Offer> buyers_;   // the other offers; those before buyerAt_ are made or passed
+    size_t buyerAt_ = 0;
+    // Places of buyers_ that hold their sorted buyer, the nearest last, above buyers_.size():
+    // everything between two of them ranks between their two buyers.
+    std::vector<size_t> sortedAt_;
+    size_t clearedTo_ = 0;        // buyerAt_ .. clearedTo_-1 are known not passed by last_
     bool madeAny_ = false;
     Offer last_;                  // the offer made last
     std::vector<int32_t> rankSeen_; // by rank: the day's offers of it

@@ -124,10 +124,22 @@ double tradesHash(const BacktestSimulation& sim) {
 }
 
 // The day-by-day part of that run alone, on all hardware threads: from the first day's stop
-// check to the last day's end, the table built before it left out.
+// check to the last day's end, the table built before it left out. Settings 0 are the
+// panel's; 1 holds up to 300 stocks, sells at a 5% gain or a 3% loss and buys above a score
+// of 20 only while the market scores above 10, so that many days buy many.
 void BM_SimulatedDaysAtScale(benchmark::State& state) {
     BenchUniverse& u = benchUniverse(20000, 2500);
-    const BacktestSettings s = benchSettings();
+    BacktestSettings s = benchSettings();
+    if (state.range(0) == 1) {
+        s.maxPortfolio = 300;
+        s.trailingStopOn = 0;
+        s.sellAtGainOn = 1;
+        s.sellAtGainPercent = 5.0;
+        s.stopLossOn = 1;
+        s.stopLossPercent = 3.0;
+        s.stockScoreMin = 20.0;
+        s.marketScoreMin = 10.0;
+    }
     BacktestSimulation sim;
     sim.setThreadCount(0);
     std::chrono::steady_clock::time_point first;
@@ -148,7 +160,9 @@ void BM_SimulatedDaysAtScale(benchmark::State& state) {
     state.counters["closed"] = sim.closedTrades().count();
     state.counters["tradesHash"] = tradesHash(sim);
 }
-BENCHMARK(BM_SimulatedDaysAtScale)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_SimulatedDaysAtScale)
+    ->Arg(0)->Arg(1)->ArgName("settings")
+    ->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // Where the time of the run at scale goes: the table (series and scores, on 1 and on every
 // hardware thread) and the market scores the table takes on the caller's thread; the rest of
