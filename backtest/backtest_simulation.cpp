@@ -104,15 +104,15 @@ struct BacktestSimulation::Pass {
 
     void maybeBuy(const BacktestStock& stock, const StockDay& day, double market, int32_t cls) {
         if (!buyable(day, market)) return;
-        auto* trade = new BacktestTrade(stock.symbol, stock.symbolLength, stock.name.data(),
-                                        static_cast<int32_t>(stock.name.size()));
+        const auto trade = MakeRef<BacktestTrade>(stock.symbol, stock.symbolLength, stock.name.data(),
+                                                  static_cast<int32_t>(stock.name.size()));
         trade->buyDate = day.date;
         trade->buyPrice = day.close;
         trade->price = day.close;
         if (s.trailingStopOn) trade->stopPrice = day.close - day.close * s.trailingStopPercent * 0.01;
-        sim.openPositions_->Set(trade->symbol->data(), trade);
-        held[static_cast<size_t>(cls)] = trade;
-        Release(trade);
+        sim.openPositions_->Set(trade->symbol->data(), trade.get());
+        // The map's reference keeps the trade while it is held.
+        held[static_cast<size_t>(cls)] = trade.get();
         ++sim.results_.tradesOpened;
         sim.changed();
     }
@@ -180,12 +180,9 @@ struct BacktestSimulation::Pass {
     }
 };
 
-BacktestSimulation::BacktestSimulation() : openPositions_(new ObjectMap()), closedTrades_(new ObjectList()) {}
+BacktestSimulation::BacktestSimulation() : openPositions_(MakeRef<ObjectMap>()), closedTrades_(MakeRef<ObjectList>()) {}
 
-BacktestSimulation::~BacktestSimulation() {
-    Release(openPositions_);
-    Release(closedTrades_);
-}
+BacktestSimulation::~BacktestSimulation() = default;
 
 void BacktestSimulation::recomputeStatistics() {
     results_.winners = 0;
@@ -236,7 +233,7 @@ void BacktestSimulation::run(const BacktestSettings& settings, const StockDataba
 
     std::vector<Offer> offers;
     offers.reserve(pass.table.stocks.size());
-    auto* status = new TextString();
+    TextString status;
     int32_t daysDone = 0;
     for (int32_t k = steps - 1; k >= 0; --k) {
         const int32_t elapsed = settings.longTermModel ? 3 * k : k;
@@ -245,12 +242,12 @@ void BacktestSimulation::run(const BacktestSettings& settings, const StockDataba
             break;
         }
         if (progress_) {
-            status->Clear();
-            status->Append("Testing day ");
-            status->AppendInt(settings.days - elapsed);
-            status->Append(" of ");
-            status->AppendInt(settings.days);
-            progress_->SetMessage(status->data());
+            status.Clear();
+            status.Append("Testing day ");
+            status.AppendInt(settings.days - elapsed);
+            status.Append(" of ");
+            status.AppendInt(settings.days);
+            progress_->SetMessage(status.data());
             progress_->SetProgress(settings.days - elapsed, false);
         }
         pass.simulateDay(k, offers);
@@ -261,18 +258,17 @@ void BacktestSimulation::run(const BacktestSettings& settings, const StockDataba
     if (progress_) {
         progress_->SetProgressMode(false);
         if (stopped_) {
-            status->Clear();
-            status->Append("Backtest stopped at day ");
-            status->AppendInt(daysDone);
-            status->Append(" of ");
-            status->AppendInt(settings.days);
-            status->AppendChar('.');
-            progress_->SetMessage(status->data());
+            status.Clear();
+            status.Append("Backtest stopped at day ");
+            status.AppendInt(daysDone);
+            status.Append(" of ");
+            status.AppendInt(settings.days);
+            status.AppendChar('.');
+            progress_->SetMessage(status.data());
         } else {
             progress_->SetMessage("Backtest complete.");
         }
     }
-    Release(status);
     recomputeStatistics();
     if (repaint_) repaint_(results_);
 }
