@@ -25,7 +25,7 @@ struct BacktestSimulation::Pass {
     std::vector<char> rankShared;     // by rank: more than one record has it
     std::vector<char> rankActs;       // by rank, during a day: a record of it is held or buyable
     std::vector<char> acting;         // by record, during a day
-    std::vector<BacktestTrade*> held; // the open trade of each class, or null
+    std::vector<RefPtr<BacktestTrade>> held; // the open trade of each class, or null
 
     Pass(BacktestSimulation& simulation, const BacktestSettings& settings) : sim(simulation), s(settings) {
         stopLevel = s.stopLossPercent > 0.0 ? -s.stopLossPercent : s.stopLossPercent;
@@ -111,7 +111,6 @@ struct BacktestSimulation::Pass {
         trade->price = day.close;
         if (s.trailingStopOn) trade->stopPrice = day.close - day.close * s.trailingStopPercent * 0.01;
         sim.openPositions_->Set(trade->symbol->data(), trade.get());
-        // The map's reference keeps the trade while it is held.
         held[static_cast<size_t>(cls)] = trade.get();
         ++sim.results_.tradesOpened;
         sim.changed();
@@ -119,7 +118,7 @@ struct BacktestSimulation::Pass {
 
     void offer(int32_t record, const StockDay& day, double market) {
         const int32_t cls = symbolClass[static_cast<size_t>(record)];
-        if (BacktestTrade* trade = held[static_cast<size_t>(cls)]) {
+        if (BacktestTrade* trade = held[static_cast<size_t>(cls)].get()) {
             testExits(*trade, day, market, cls);
         } else if (sim.openPositions_->count() < s.maxPortfolio) {
             maybeBuy(table.stocks[static_cast<size_t>(record)], day, market, cls);
