@@ -108,7 +108,7 @@ private:
     bool columnExtent(int32_t titleId, double& left, double& width) const;
 
     PanelHost& services_;
-    RefPtr<ObjectList> searchList_;  // built on first use
+    RefPtr<ObjectList> searchList_;
     NonnullRefPtr<GeneticOptimizer> optimizer_;
     TimeHorizon horizon_ = ShortTerm;
     int32_t generations_ = kDefaultGenerations;
