@@ -157,23 +157,28 @@ const char* SettingsStore::textAt(int32_t index) const {
 }
 
 // Every modified value in one replacement of the registry file, so that a kill never leaves
-// some of them written and others not.
+// some of them written and others not. The marks go only once the file holds the values: a
+// flush that fails leaves them all for the next one.
 void SettingsStore::flush() {
     if (!dirty_) return;
     std::vector<platform::RegistryValueWrite> writes;
+    std::vector<SettingValue*> written;
     writes.push_back(valueWrite(kVersionValueName, versionText_->data()));
     for (int32_t i = 0; i < values_->count(); ++i) {
         SettingValue* value = static_cast<SettingValue*>(values_->At(i));
         if (!value || !value->modified) continue;
         writes.push_back(valueWrite(values_->NameAt(i), value->data()));
         writes.back().onlyIfAbsent = value->onlyIfAbsent;
-        value->modified = false;
-        value->onlyIfAbsent = false;
+        written.push_back(value);
     }
-    const bool written = platform::setRegistryValues(platform::RegistryRoot::CurrentUser, writes) ==
-                         platform::RegistryStatus::Ok;
-    dirty_ = false;
-    if (written) return;
+    if (platform::setRegistryValues(platform::RegistryRoot::CurrentUser, writes) == platform::RegistryStatus::Ok) {
+        for (SettingValue* value : written) {
+            value->modified = false;
+            value->onlyIfAbsent = false;
+        }
+        dirty_ = false;
+        return;
+    }
     flushFailures_++;
     flushFailure_ = platform::registryWriteFailure();
     if (flushFailure_.empty()) flushFailure_ = "the settings file could not be written";

@@ -327,11 +327,60 @@ TEST_F(SettingsStoreTest, AFlushThatCannotWriteTellsWhyAndLeavesTheFileWhole) {
         std::string after;
         EXPECT_EQ(platform::readWholeFile(file, after), hadFile);
         EXPECT_EQ(after, before);
-        // A flush with nothing to write tells nothing.
+        // The changes are still to be written: the next flush tries again, and tells again.
+        EXPECT_TRUE(store->isDirty());
         store->flush();
-        EXPECT_EQ(told.size(), 1u);
+        EXPECT_EQ(told, (std::vector<std::string>{c.reason, c.reason}));
+        EXPECT_EQ(platform::readWholeFile(file, after), hadFile);
+        EXPECT_EQ(after, before);
         platform::setRegistryFilePath(registryFile());
     }
+}
+
+// Whatever a failed flush was to write, a later flush that can write it does, defaults
+// included (still only where the file holds no value of that name).
+TEST_F(SettingsStoreTest, AFailedFlushKeepsItsChangesForTheNextOne) {
+    seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"wRSI", "-5930"}, {"lastGoodDate", "20060218"}});
+    Ref<SettingsStore> store(openStore());
+    std::vector<std::string> told;
+    store->setFlushFailureHandler([&](const std::string& reason) { told.push_back(reason); });
+    store->setText("wRSI", "1234");
+    store->setText("Window\\Left", "10");
+    store->setDefaultText("DataServer", "http://localhost/");
+    store->setDefaultText("Scale", "1");
+
+    // The settings' folder goes below a regular file until the blocker is gone.
+    ASSERT_TRUE(platform::writeFileAtomically(dir_ / "blocker", "x"));
+    const std::string file = dir_ / "blocker/veltrasco/registry";
+    platform::setRegistryFilePath(file);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        store->flush();
+        EXPECT_EQ(store->flushFailures(), attempt);
+        EXPECT_EQ(told.size(), static_cast<size_t>(attempt));
+        EXPECT_TRUE(store->isDirty());
+        for (const char* name : {"wRSI", "Window\\Left", "DataServer", "Scale"})
+            EXPECT_TRUE(store->isModified(name)) << name;
+        EXPECT_FALSE(store->isModified("lastGoodDate"));
+    }
+
+    ASSERT_TRUE(platform::removeFile(dir_ / "blocker"));
+    seed(kStoreKey, {{"Scale", "2"}});  // another copy wrote it meanwhile
+    store->flush();
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(stored(kStoreKey, "wRSI"), "1234");
+    EXPECT_EQ(stored(std::string(kStoreKey) + "\\Window", "Left"), "10");
+    EXPECT_EQ(stored(kStoreKey, "DataServer"), "http://localhost/");
+    EXPECT_EQ(stored(kStoreKey, "Scale"), "2");
+    EXPECT_EQ(stored(kStoreKey, "lastGoodDate"), "<none>");  // never changed, never written
+    EXPECT_FALSE(store->isDirty());
+    EXPECT_FALSE(store->isModified("wRSI"));
+
+    // Written once: a later flush has nothing to write.
+    removeValue(kStoreKey, "wRSI");
+    store->flush();
+    EXPECT_EQ(stored(kStoreKey, "wRSI"), "<none>");
+    platform::setRegistryFilePath(registryFile());
 }
 
 }  // namespace
