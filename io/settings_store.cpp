@@ -59,19 +59,15 @@ void loadKey(const platform::RegistryKey& key, const std::string& prefix, const 
 
 } // namespace
 
-SettingsStore::SettingsStore(const char* keyPath, const char* versionText) {
-    keyPath_ = new TextString(keyPath ? keyPath : "");
+SettingsStore::SettingsStore(const char* keyPath, const char* versionText)
+    : keyPath_(MakeRef<TextString>(keyPath ? keyPath : "")),
+      versionText_(MakeRef<TextString>(versionText ? versionText : "")),
+      values_(MakeRef<ObjectMap>()) {
     if (keyPath_->EndsWith("\\")) keyPath_->Truncate(1);
-    versionText_ = new TextString(versionText ? versionText : "");
-    values_ = new ObjectMap();
     load();
 }
 
-SettingsStore::~SettingsStore() {
-    Release(values_);
-    Release(versionText_);
-    Release(keyPath_);
-}
+SettingsStore::~SettingsStore() = default;
 
 void SettingsStore::load() {
     existed_ = false;
@@ -96,9 +92,7 @@ void SettingsStore::noteSetAside() {
 }
 
 void SettingsStore::put(const char* name, const char* text, int32_t length, bool modified, bool onlyIfAbsent) {
-    SettingValue* value = new SettingValue(text, length, modified, onlyIfAbsent);
-    values_->Set(name, value);
-    Release(value);
+    values_->Set(name, MakeRef<SettingValue>(text, length, modified, onlyIfAbsent).get());
 }
 
 const char* SettingsStore::getText(const char* name, const char* fallback) const {
