@@ -13,11 +13,20 @@ namespace vt {
 
 Application::Application(Window* owner, StatusBar* status, SettingsStore* settings, Picture* background,
                          SavePathChooser chooseSavePath)
-    : status_(status), settings_(settings), scoring_(new ScoringModel(settings)) {
+    : status_(status),
+      settings_(settings),
+      database_(MakeRef<StockDatabase>()),
+      scoring_(MakeRef<ScoringModel>(settings)),
+      feed_(MakeRef<DataFeed>(settings, database_.get(), status)) {
     SetOwner(owner);
     SetBackgroundPicture(background);
 
-    services_.scoring = scoring_;
+    database_->setSettingsStore(settings);
+    database_->setProgressSink(status);
+    database_->setScreen(&screen_);
+
+    services_.database = database_.get();
+    services_.scoring = scoring_.get();
     services_.screen = &criteria_;
     services_.settings = settings;
     services_.status = status;
@@ -35,45 +44,32 @@ Application::Application(Window* owner, StatusBar* status, SettingsStore* settin
     if (settings) settings->setFlushFailureHandler([this](const std::string& reason) {
         status_->SetMessage((std::string(SettingsStore::kSaveFailedText) + reason).c_str());
     });
-
-    // The Stocks panel first: it makes the stock database the others work on.
-    panels_[kStocksPage] = makeStocksPanel(this, services_, background);
-    if (!services_.database) {
-        ownDatabase_ = new StockDatabase();
-        services_.database = ownDatabase_;
-    }
-    StockDatabase* db = services_.database;
-    db->setSettingsStore(settings);
-    db->setProgressSink(status);
-    db->setScreen(&screen_);
-
-    feed_ = new DataFeed(settings, db, status);
     wireFeed();
 
-    panels_[kScreeningPage] = makeScreeningPanel(this, services_, background);
-    panels_[kBacktestPage] = makeBacktestPanel(this, services_, background);
-    panels_[kAnalysisPage] = makeAnalysisPanel(this, services_, background);
-    SupportPanel* support = new SupportPanel(this, settings, background);
+    panels_[kStocksPage] = AdoptRef(makeStocksPanel(this, services_, background));
+    panels_[kScreeningPage] = AdoptRef(makeScreeningPanel(this, services_, background));
+    panels_[kBacktestPage] = AdoptRef(makeBacktestPanel(this, services_, background));
+    panels_[kAnalysisPage] = AdoptRef(makeAnalysisPanel(this, services_, background));
+    const NonnullRefPtr<SupportPanel> support = MakeRef<SupportPanel>(this, settings, background);
     support->setStatus(status);
     panels_[kSupportPage] = support;
 
-    for (int32_t i = 0; i < kPageCount; ++i) AddTab(kPageLabels[i], nullptr, nullptr)->AddChild(panels_[i]);
+    for (int32_t i = 0; i < kPageCount; ++i) AddTab(kPageLabels[i], nullptr, nullptr)->AddChild(panels_[i].get());
 }
 
 Application::~Application() {
-    // The panels go, the last made first, while the shared objects they were lent still exist;
-    // the feed goes before the Stocks panel takes the database with it.
+    // The panels go now, while what they were lent still exists, rather than with the tabs.
     for (int32_t i = kPageCount - 1; i >= 0; --i) {
         if (!panels_[i]) continue;
-        if (Window* page = panels_[i]->parent()) page->RemoveChild(panels_[i], false);
-        if (i == kStocksPage) Release(feed_);
-        Release(panels_[i]);
+        if (Window* page = panels_[i]->parent()) page->RemoveChild(panels_[i].get(), false);
+        panels_[i] = nullptr;
     }
     services_ = PanelHost{};
     if (settings_) settings_->setFlushFailureHandler({});
-    Release(feed_);
-    Release(ownDatabase_);
-    Release(scoring_);
+    // Whoever still holds the database must not reach this object's screen or hooks.
+    database_->setScreen(nullptr);
+    database_->setRescoreHook({});
+    database_->setProgressSink(nullptr);
 }
 
 void Application::wireFeed() {
@@ -81,11 +77,11 @@ void Application::wireFeed() {
     hooks.loadMarketSeries = [this] {
         // The transfers are over: what follows is not stopped by the Stop button.
         status_->setStopHandler({});
-        scoring_->rebuildReferenceSeries(*services_.database);
+        scoring_->rebuildReferenceSeries(*database_);
     };
     // At the start only the program's end stops the scoring pass: a half-scored file is never saved.
     hooks.computeScores = [this] {
-        (void)computeAllScores(*services_.database, *scoring_, status_, [this] { return live_.keepGoingUnlessQuitting(); });
+        (void)computeAllScores(*database_, *scoring_, status_, [this] { return live_.keepGoingUnlessQuitting(); });
     };
     hooks.waitForNetwork = [this] { return live_.waitStep(); };
     hooks.quitting = [] { return LiveWork::quitting(); };
@@ -97,9 +93,9 @@ void Application::wireFeed() {
     };
     feed_->setHooks(std::move(hooks));
     // Another program's History.bin is scored again rather than written over.
-    services_.database->setRescoreHook([this] {
-        scoring_->rebuildReferenceSeries(*services_.database);
-        computeAllScores(*services_.database, *scoring_, status_);
+    database_->setRescoreHook([this] {
+        scoring_->rebuildReferenceSeries(*database_);
+        computeAllScores(*database_, *scoring_, status_);
         if (services_.repaintStockList) services_.repaintStockList();
     });
 }
@@ -125,7 +121,7 @@ intptr_t Application::OnCommand(int32_t command, intptr_t argument, void* source
 }
 
 Window* Application::panelAt(int32_t index) const {
-    return index >= 0 && index < kPageCount ? panels_[index] : nullptr;
+    return index >= 0 && index < kPageCount ? panels_[index].get() : nullptr;
 }
 
 bool Application::hasPanel(int32_t index) {

@@ -1,14 +1,15 @@
 #pragma once
 // The tab control that fills the main window above the status bar: the five pages with their
-// panels, and the engine objects they share (the scoring list with the market reference
-// series, the screen criteria, the data-feed update). The Stocks panel, built first, owns the
-// stock database.
+// panels, and the engine objects they share and it owns (the stock database, the scoring list
+// with the market reference series, the screen criteria, the data-feed update).
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "app/live_work.h"
+#include "core/ref_ptr.h"
 #include "database/feed_update.h"
+#include "database/stock_database.h"
 #include "ui/tab_control.h"
 #include "views/panel_host.h"
 #include "views/screen_criteria.h"
@@ -53,13 +54,13 @@ public:
     std::string startNotice() const;
     // Long work on the window's thread.
     LiveWork& liveWork() { return live_; }
-    DataFeed* feed() const { return feed_; }
+    DataFeed* feed() const { return feed_.get(); }
     // Line 4 of Info.txt, empty until it was read.
     const TextString& serverVersion() const { return feed_->serverVersion(); }
 
     PanelHost& services() { return services_; }
-    StockDatabase* database() const { return services_.database; }
-    ScoringModel* scoring() const { return scoring_; }
+    StockDatabase* database() const { return database_.get(); }
+    ScoringModel* scoring() const { return scoring_.get(); }
     ScreenCriteria& screenCriteria() { return criteria_; }
     // The panel (or stand-in page) of a page; null outside 0 to 4.
     Window* panelAt(int32_t index) const;
@@ -72,14 +73,13 @@ private:
     StatusBar* status_;
     SettingsStore* settings_;
     LiveWork live_;
-    ScoringModel* scoring_ = nullptr;
     ScreenCriteria criteria_{};
     CriteriaScreen screen_{&criteria_};
+    NonnullRefPtr<StockDatabase> database_;
+    NonnullRefPtr<ScoringModel> scoring_;
     PanelHost services_;
-    DataFeed* feed_ = nullptr;
-    // Only when the Stocks panel made none.
-    StockDatabase* ownDatabase_ = nullptr;
-    Window* panels_[kPageCount] = {};
+    NonnullRefPtr<DataFeed> feed_;
+    RefPtr<Window> panels_[kPageCount];
 };
 
 }  // namespace vt

@@ -74,12 +74,8 @@ void MainWindow::PrepareCreate(WindowDescription& d) {
 }
 
 void MainWindow::OnCreateChildren(WindowDescription&) {
-    {
-        // The tile drawn for 96 dpi, smoothly scaled for a larger screen.
-        Picture* tile = new Picture(kBackgroundPicture);
-        background_ = PictureAtDisplayScale(tile);
-        Release(tile);
-    }
+    // The tile drawn for 96 dpi, smoothly scaled for a larger screen.
+    background_ = AdoptRef(PictureAtDisplayScale(MakeRef<Picture>(kBackgroundPicture).get()));
 
     // The size rules are the 96-dpi ones on a work area measured in 96-dpi pixels.
     int32_t minWidth = 0, minHeight = 0;
@@ -87,35 +83,30 @@ void MainWindow::OnCreateChildren(WindowDescription&) {
     minTrackSizeFor(static_cast<int32_t>(work.height() / DisplayScale()), minWidth, minHeight);
     SetMinTrackSize(std::min(Scaled(minWidth), std::max(1, work.width())), std::min(Scaled(minHeight), std::max(1, work.height())));
 
-    fileDialog_ = new SaveFileChooser(handle());
+    fileDialog_ = AdoptRef(new SaveFileChooser(handle()));
 
-    SettingsStore* store = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
-    AppContext::Get().SetSettingsStore(store);
-    settings_ = store;
-    Release(store);
+    const NonnullRefPtr<SettingsStore> store = MakeRef<SettingsStore>(kSettingsKeyPath, kSettingsVersion);
+    AppContext::Get().SetSettingsStore(store.get());
+    settings_ = store.get();
     fileDialog_->setSettings(settings_);
     firstRun_ = !settings_->existed();
     // A first run cut short leaves values missing: every start fills them in.
     fillFirstRunSettings(*settings_);
 
-    Layout* layout = new MainLayout();
-    SetLayout(layout);
-    Release(layout);
+    SetLayout(MakeRef<MainLayout>().get());
 
-    statusBar_ = new StatusBar();
-    Font* barFont = new Font(kStatusFont, 0, kStatusFontPoints);
-    statusBar_->SetFont(barFont);
-    Release(barFont);
+    statusBar_ = MakeRef<StatusBar>();
+    statusBar_->SetFont(MakeRef<Font>(kStatusFont, 0, kStatusFontPoints).get());
     statusBar_->setSizeGrip(true);
-    AddChild(statusBar_);
+    AddChild(statusBar_.get());
 
-    application_ = new Application(this, statusBar_, settings_, background_,
-                                   [this](const char* name, const char* description, const char* extension) {
-                                       return chooseSavePath(name, description, extension);
-                                   });
+    application_ = MakeRef<Application>(this, statusBar_.get(), settings_, background_.get(),
+                                        [this](const char* name, const char* description, const char* extension) {
+                                            return chooseSavePath(name, description, extension);
+                                        });
     if (!serverUrl_.empty()) application_->feed()->setServerUrl(serverUrl_.c_str());
     restoreChoices();
-    AddChild(application_);
+    AddChild(application_.get());
     Relayout();
 }
 
@@ -191,10 +182,9 @@ void MainWindow::checkVersion() {
     if (!application_) return;
     const VersionVerdict verdict = checkServerVersion(application_->serverVersion().data());
     if (verdict.offer == UpdateOffer::None) return;
-    UpdateNotice* notice =
-        new UpdateNotice(this, verdict.offer == UpdateOffer::Mandatory, application_->serverVersion().data());
-    const int32_t answer = notice->RunModal();
-    Release(notice);
+    const int32_t answer =
+        MakeRef<UpdateNotice>(this, verdict.offer == UpdateOffer::Mandatory, application_->serverVersion().data())
+            ->RunModal();
     startOutcome_ = outcomeOfNotice(verdict.offer, answer);
     if (startOutcome_ == StartOutcome::DownloadThenQuit) {
         // The program ends next: stderr is where the reason can still be read.
@@ -214,7 +204,7 @@ void MainWindow::OnFilesDropped(ObjectList*, int32_t, int32_t) {}
 
 void MainWindow::PaintBackground(Canvas& canvas) {
     if (!background_ || !background_->isLoaded()) return;
-    canvas.setBackgroundPicture(background_);
+    canvas.setBackgroundPicture(background_.get());
     canvas.fillRect(0, 0, width(), height());
 }
 
@@ -241,12 +231,13 @@ bool MainWindow::takeHandOver(const std::string& commandLine) {
 }
 
 void MainWindow::releaseChildren() {
-    if (application_) RemoveChild(application_, false);
-    if (statusBar_) RemoveChild(statusBar_, false);
-    Release(application_);
-    Release(statusBar_);
-    Release(background_);
-    Release(fileDialog_);
+    if (application_) RemoveChild(application_.get(), false);
+    if (statusBar_) RemoveChild(statusBar_.get(), false);
+    // The application goes first: it was lent the status bar and the background.
+    application_ = nullptr;
+    statusBar_ = nullptr;
+    background_ = nullptr;
+    fileDialog_ = nullptr;
 }
 
 bool MainWindow::CanClose() {

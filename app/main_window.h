@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/version_check.h"
+#include "core/ref_ptr.h"
 #include "database/feed_update.h"
 #include "ui/frame_window.h"
 
@@ -70,9 +71,9 @@ public:
     // differ; may ask the program to quit.
     void checkVersion();
 
-    StatusBar* statusBar() const { return statusBar_; }
-    Application* application() const { return application_; }
-    Picture* background() const { return background_; }
+    StatusBar* statusBar() const { return statusBar_.get(); }
+    Application* application() const { return application_.get(); }
+    Picture* background() const { return background_.get(); }
     SettingsStore* settings() const { return settings_; }
     // The settings key did not exist when the store was opened.
     bool firstRun() const { return firstRun_; }
@@ -87,11 +88,11 @@ private:
     void keepChoices();
 
     std::string serverUrl_;
-    StatusBar* statusBar_ = nullptr;
-    Application* application_ = nullptr;
+    RefPtr<StatusBar> statusBar_;
+    RefPtr<Application> application_;
     SettingsStore* settings_ = nullptr;  // the application context holds the reference
-    Picture* background_ = nullptr;
-    SaveFileChooser* fileDialog_ = nullptr;
+    RefPtr<Picture> background_;
+    RefPtr<SaveFileChooser> fileDialog_;
     bool firstRun_ = false;
     FeedUpdateResult feedResult_ = FeedUpdateResult::InfoUnavailable;
     StartOutcome startOutcome_ = StartOutcome::Run;

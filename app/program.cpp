@@ -112,9 +112,9 @@ int pageIndexOf(const std::string& text) {
     return -1;
 }
 
-MainWindow* openMainWindow(const std::string& feedUrl) {
+RefPtr<MainWindow> openMainWindow(const std::string& feedUrl) {
     AppContext& app = AppContext::Get();
-    MainWindow* window = new MainWindow();
+    const RefPtr<MainWindow> window = AdoptRef(new MainWindow());
     window->setServerUrl(feedUrl);
     WindowDescription description;
     description.title = kWindowClassTitle;
@@ -125,15 +125,11 @@ MainWindow* openMainWindow(const std::string& feedUrl) {
     description.background = kColourWhite;
     description.flags = WindowDescription::kShown | WindowDescription::kResizable |
                         WindowDescription::kCentreHorizontally | WindowDescription::kCentreVertically;
-    app.SetMainWindow(window);
+    app.SetMainWindow(window.get());
     window->PrepareCreate(description);
-    if (window->Create(description)) {
-        window->restoreWindowPlace();
-        return window;
-    }
-    // The context lets its reference go at shut-down.
-    Release(window);
-    return nullptr;
+    if (!window->Create(description)) return nullptr;  // the context lets its reference go at shut-down
+    window->restoreWindowPlace();
+    return window;
 }
 
 int runProgram(const ProgramOptions& options, const ProgramHooks& hooks) {
@@ -183,7 +179,7 @@ int runProgram(const ProgramOptions& options, const ProgramHooks& hooks) {
         return 0;
     }
 
-    MainWindow* window = openMainWindow(options.feedUrl);
+    RefPtr<MainWindow> window = openMainWindow(options.feedUrl);
     int status = 0;
     if (window) {
         window->setKeepChoices(!options.exitAfterStart);
@@ -204,7 +200,7 @@ int runProgram(const ProgramOptions& options, const ProgramHooks& hooks) {
         app.RequestQuit();
     }
     // The context keeps its own reference.
-    Release(window);
+    window = nullptr;
 
     if (options.exitAfterStart) app.RequestQuit();
     if (!app.quitRequested()) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_ptr.h"
+
 namespace vt {
 
 namespace platform {
@@ -76,9 +78,8 @@ struct ProgramHooks {
 
 // With the window layer and the application context up: a new MainWindow, recorded as the
 // context's main window, created from the window description (830 by 658 at most the work area,
-// centred, resizable), its children built. Answers the caller's reference, or null when the
-// window cannot be made.
-MainWindow* openMainWindow(const std::string& feedUrl);
+// centred, resizable), its children built. Null when the window cannot be made.
+RefPtr<MainWindow> openMainWindow(const std::string& feedUrl);
 
 // The whole run. 0 in every case but these: 2 for bad options, 1 when the backend cannot start
 // or the screenshot cannot be written.

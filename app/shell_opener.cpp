@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/ascii_case.h"
+#include "core/ref_ptr.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 
@@ -89,10 +90,7 @@ void SetDocumentOpener(DocumentOpener opener) { documentOpener() = std::move(ope
 
 Status openDocument(const char* fileType, const char* target) {
     if (const DocumentOpener& opener = documentOpener()) return opener(fileType, target);
-    ShellOpener* shell = new ShellOpener(fileType);
-    const Status result = shell->Open(target);
-    Release(shell);
-    return result;
+    return MakeRef<ShellOpener>(fileType)->Open(target);
 }
 
 Status openWebPage(const char* address) { return openDocument(".htm", address); }

@@ -45,28 +45,21 @@ private:
 
 }  // namespace
 
-StatusBar::StatusBar(const char* defaultText) : defaultText_(new TextString(defaultText ? defaultText : kDefaultText)) {
+StatusBar::StatusBar(const char* defaultText)
+    : defaultText_(MakeRef<TextString>(defaultText ? defaultText : kDefaultText)) {
     SetKind(kKindStatusBar);
     setVisibleFlag(false);
     SetBackColour(sysColor(SysColor::ButtonFace));
     AddStyleFlags(kNoBackground);
 }
 
-StatusBar::~StatusBar() {
-    destroyControl();
-    Release(defaultText_);
-    Release(message_);
-    for (TextString*& text : partTexts_) Release(text);
-    Release(fallbackFont_);
-}
+StatusBar::~StatusBar() { destroyControl(); }
 
 // --- the state ---
 
 void StatusBar::SetMessage(const char* text) {
-    // Copy before letting go of the old text: the caller may hand back message() itself.
-    TextString* copy = text ? new TextString(text) : nullptr;
-    Release(message_);
-    message_ = copy;
+    // The copy is made before the old text goes: the caller may hand back message() itself.
+    message_ = AdoptRef(text ? new TextString(text) : nullptr);
     HideTooltip();  // it showed the old text
     RedrawPart(0);
 }
@@ -108,9 +101,7 @@ int StatusBar::AddPart(int32_t width, const char* text) {
 
 void StatusBar::SetPartText(int index, const char* text) {
     if (index < 1 || index >= partCount_) return;
-    TextString* copy = new TextString(text ? text : "");  // text may be partText(index) itself
-    Release(partTexts_[index]);
-    partTexts_[index] = copy;
+    partTexts_[index] = MakeRef<TextString>(text ? text : "");  // text may be partText(index) itself
     RedrawPart(index);
 }
 
@@ -234,8 +225,8 @@ int32_t StatusBar::Height() const {
 
 vt::Font* StatusBar::drawingFont() {
     if (font()) return font();
-    if (!fallbackFont_) fallbackFont_ = new vt::Font(kDialogFace, 0, 8);
-    return fallbackFont_;
+    if (!fallbackFont_) fallbackFont_ = MakeRef<vt::Font>(kDialogFace, 0, 8);
+    return fallbackFont_.get();
 }
 
 Status StatusBar::createControl() {
@@ -395,17 +386,19 @@ Status StatusBar::DrawPart(int index, DeviceContext& dc, const Rect& rect) {
             int32_t stopWidth = 0;
             drawnStop_ = Rect{};
             if (stop_) {
-                stopWidth = std::min(static_cast<int32_t>(canvas.textWidth(kStopText)) + 12, w - half);
+                // Padding, frame and gap in 96-dpi pixels, like the text beside them.
+                const int32_t line = Scaled(1);
+                stopWidth = std::min(static_cast<int32_t>(canvas.textWidth(kStopText)) + Scaled(12), w - half);
                 const int32_t x = w - stopWidth;
                 canvas.setBackColour(kColourBlack);
                 canvas.fillRect(x, 0, stopWidth, h);
                 canvas.setBackColour(face);
-                canvas.fillRect(x + 1, 1, stopWidth - 2, h - 2);
-                canvas.setClip(x + 1, 1, stopWidth - 2, h - 2);
+                canvas.fillRect(x + line, line, stopWidth - 2 * line, h - 2 * line);
+                canvas.setClip(x + line, line, stopWidth - 2 * line, h - 2 * line);
                 canvas.drawText(kStopText, x + std::trunc((stopWidth - canvas.textWidth(kStopText)) / 2), baseline);
                 canvas.clearClip();
                 drawnStop_ = Rect::fromSize(inner.left + 1 + x, inner.top, stopWidth, h);
-                stopWidth += 2;  // a gap before the bar
+                stopWidth += Scaled(2);  // a gap before the bar
             }
             if (maximum_ > 0) {
                 const int32_t labelWidth = static_cast<int32_t>(canvas.textWidth("100%")) + 5;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/progress_sink.h"
+#include "core/ref_ptr.h"
 #include "core/status.h"
 #include "core/text_string.h"
 #include "platform/gdi/device_context.h"
@@ -153,11 +154,11 @@ private:
     platform::LResult controlMessage(platform::WindowHandle h, platform::Message m, platform::WParam w,
                                      platform::LParam l);
 
-    TextString* defaultText_ = nullptr;
+    NonnullRefPtr<TextString> defaultText_;
     int16_t partCount_ = 1;
     int32_t partWidths_[kMaxParts] = {};
-    TextString* partTexts_[kMaxParts] = {};  // [0] unused: part 0 shows the message
-    TextString* message_ = nullptr;
+    RefPtr<TextString> partTexts_[kMaxParts];  // [0] unused: part 0 shows the message
+    RefPtr<TextString> message_;
     int32_t maximum_ = 0;
     int32_t position_ = 0;
     // What part 0 showed of the progress when last drawn; a percentage of -2 is none.
@@ -169,7 +170,7 @@ private:
     bool sizeGrip_ = false;
     platform::WindowHandle control_;
     bool controlExists_ = false;
-    Font* fallbackFont_ = nullptr;
+    RefPtr<Font> fallbackFont_;
     Status lastFailure_;
     std::function<void()> stop_;
     platform::Rect drawnStop_;

@@ -18,27 +18,16 @@ namespace vt {
 
 SupportPanel::SupportPanel(Window* host, SettingsStore* settings, Picture* background)
     : settings_(settings),
-      headingFont_(new Font(kDialogFace, 0, 8)),
-      textFont_(new Font(kDialogFace, 0, 10)),
-      emblem_(new Picture("ICONIMAGE")),
-      guideCover_(new Picture("GUIDE")) {
+      headingFont_(MakeRef<Font>(kDialogFace, 0, 8)),
+      textFont_(MakeRef<Font>(kDialogFace, 0, 10)),
+      // The pictures grow with the page on a scaled display.
+      emblem_(AdoptRef(PictureAtDisplayScale(MakeRef<Picture>("ICONIMAGE").get()))),
+      guideCover_(AdoptRef(PictureAtDisplayScale(MakeRef<Picture>("GUIDE").get()))) {
     Setup(host, kTemplate, nullptr);
     SetBackgroundPicture(background);
-    // The pictures grow with the page on a scaled display.
-    Picture* emblem = PictureAtDisplayScale(emblem_);
-    Picture* cover = PictureAtDisplayScale(guideCover_);
-    Release(emblem_);
-    Release(guideCover_);
-    emblem_ = emblem;
-    guideCover_ = cover;
 }
 
-SupportPanel::~SupportPanel() {
-    Release(headingFont_);
-    Release(textFont_);
-    Release(emblem_);
-    Release(guideCover_);
-}
+SupportPanel::~SupportPanel() = default;
 
 std::string SupportPanel::versionText() {
     std::string text = std::string(kProgramTitle) + " version " + kProgramVersion + ".\n";
@@ -83,7 +72,7 @@ void SupportPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
     canvas.fillRect(item.x, item.y, item.width, item.height);
     canvas.setBackgroundPicture(nullptr);
     canvas.setTextColour(kColourBlack);
-    canvas.setFont(headingFont_);
+    canvas.setFont(headingFont_.get());
     switch (item.controlId) {
         case kAboutHeading: drawCaption(canvas, item, "About Veltrasco", false); break;
         case kGuideHeading: drawCaption(canvas, item, "Help - Userguide", false); break;
@@ -94,14 +83,14 @@ void SupportPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
             if (guideCover_->isLoaded()) guideCover_->Draw(canvas, item.x + 2, item.y);
             break;
         case kVersionText: {
-            canvas.setFont(textFont_);
+            canvas.setFont(textFont_.get());
             CanvasRect r{item.x, item.y, item.width, item.height};
             canvas.drawWrappedText(versionText(), r, 0, 0, false);
             break;
         }
         case kUpdatesLink:
         case kHomeLink: {
-            canvas.setFont(textFont_);
+            canvas.setFont(textFont_.get());
             const std::string text = item.controlId == kUpdatesLink ? "Latest updates" : kVendorHomeCaption;
             const double x = item.x + (item.width - canvas.textWidth(text)) / 2;
             // The first letter is the mnemonic (the control's own text marks it).
@@ -109,7 +98,7 @@ void SupportPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
             break;
         }
         case kGuideHint:
-            canvas.setFont(textFont_);
+            canvas.setFont(textFont_.get());
             drawCaption(canvas, item, "<-- Click image to launch Veltrasco Userguide", false);
             break;
         default: break;

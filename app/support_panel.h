@@ -5,6 +5,7 @@
 // disabled ones, so only the cover and the two links take clicks.
 #include <cstdint>
 
+#include "core/ref_ptr.h"
 #include "core/status.h"
 #include "ui/page_panel.h"
 
@@ -40,8 +41,8 @@ public:
 
     // "Veltrasco version 1.4.", a line break and the maker's notice.
     static std::string versionText();
-    Picture* emblem() const { return emblem_; }
-    Picture* guideCover() const { return guideCover_; }
+    Picture* emblem() const { return emblem_.get(); }
+    Picture* guideCover() const { return guideCover_.get(); }
 
 private:
     void drawCaption(Canvas& canvas, const DrawItemRecord& item, const char* text, bool centred);
@@ -49,10 +50,10 @@ private:
     void tell(const Status& result);
     SettingsStore* settings_;
     ProgressSink* status_ = nullptr;
-    Font* headingFont_ = nullptr;
-    Font* textFont_ = nullptr;
-    Picture* emblem_ = nullptr;
-    Picture* guideCover_ = nullptr;
+    NonnullRefPtr<Font> headingFont_;
+    NonnullRefPtr<Font> textFont_;
+    RefPtr<Picture> emblem_;
+    RefPtr<Picture> guideCover_;
 };
 
 }  // namespace vt

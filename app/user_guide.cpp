@@ -4,6 +4,7 @@
 
 #include "app/shell_opener.h"
 #include "core/mem_handle.h"
+#include "core/ref_ptr.h"
 #include "io/app_settings.h"
 #include "io/file_location.h"
 #include "io/input_stream.h"
@@ -17,47 +18,35 @@ namespace vt {
 namespace {
 
 std::string nativePathOf(const FileLocation& location) {
-    TextString* path = location.nativePath(true, false);
-    std::string text(path->data(), static_cast<size_t>(path->length()));
-    Release(path);
-    return text;
+    const RefPtr<TextString> path = AdoptRef(location.nativePath(true, false));
+    return std::string(path->data(), static_cast<size_t>(path->length()));
 }
 
 bool canBeOpened(const std::string& path) {
-    FileLocation* location = new FileLocation(path.c_str());
-    InputStream* reader = location->openReader(0);
-    const bool open = reader->error() == 0 && reader->hasFile();
-    Release(reader);
-    Release(location);
-    return open;
+    const RefPtr<InputStream> reader = AdoptRef(MakeRef<FileLocation>(path.c_str())->openReader(0));
+    return reader->error() == 0 && reader->hasFile();
 }
 
 // The resource read as a stream into one block, written to a new file at path.
 bool writeGuide(const std::string& path) {
-    FileLocation* resource = FileLocation::fromResource(kUserGuideResource, platform::kResourceData.data());
-    if (!resource->hasContent()) {
-        Release(resource);
-        return false;
-    }
-    InputStream* reader = resource->openReader(0);
-    const int32_t size = reader->size();
-    bool ok = size > 0 && reader->error() == 0;
-    MemHandle block = ok ? mem::Alloc(1, size, 0, false) : nullptr;
+    MemHandle block = nullptr;
     int32_t got = 0;
-    if (block) ok = reader->readIntoBlock(block, size, &got) == 0 && got == size;
-    Release(reader);
-    Release(resource);
+    bool ok = false;
+    {
+        const RefPtr<FileLocation> resource =
+            AdoptRef(FileLocation::fromResource(kUserGuideResource, platform::kResourceData.data()));
+        if (!resource->hasContent()) return false;
+        const RefPtr<InputStream> reader = AdoptRef(resource->openReader(0));
+        const int32_t size = reader->size();
+        ok = size > 0 && reader->error() == 0;
+        block = ok ? mem::Alloc(1, size, 0, false) : nullptr;
+        if (block) ok = reader->readIntoBlock(block, size, &got) == 0 && got == size;
+    }
     if (!block) return false;
 
-    FileLocation* target = new FileLocation(path.c_str());
-    OutputStream* writer = ok ? target->openWriter(false, false) : nullptr;
-    if (writer) {
-        ok = writer->writeBlock(block, got) == 0 && writer->flush() == 0;
-        Release(writer);
-    } else {
-        ok = false;
-    }
-    Release(target);
+    const RefPtr<OutputStream> writer =
+        AdoptRef(ok ? MakeRef<FileLocation>(path.c_str())->openWriter(false, false) : nullptr);
+    ok = writer && writer->writeBlock(block, got) == 0 && writer->flush() == 0;
     mem::Free(block);
     return ok;
 }
@@ -67,10 +56,7 @@ bool writeGuide(const std::string& path) {
 std::string userGuidePath(const SettingsStore& settings) {
     // An empty setting would put the guide at the root of the file system.
     if (!*settings.getText(kDatabaseFolderSetting, "")) return std::string();
-    FileLocation* location = fileInDataFolder(settings, kDatabaseFolderSetting, kUserGuideFileName);
-    const std::string path = nativePathOf(*location);
-    Release(location);
-    return path;
+    return nativePathOf(*AdoptRef(fileInDataFolder(settings, kDatabaseFolderSetting, kUserGuideFileName)));
 }
 
 std::string provideUserGuide(const SettingsStore& settings) {

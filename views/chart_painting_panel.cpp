@@ -15,11 +15,11 @@ namespace vt {
 
 void StockChart::Paint(Canvas& canvas, double x, double y, double width, double height) const {
     const int32_t originX = canvas.originX(), originY = canvas.originY();
-    Picture* picture = AddRef(canvas.backgroundPicture());
-    Font* font = AddRef(canvas.font());
+    const RefPtr<Picture> picture = canvas.backgroundPicture();
+    const RefPtr<Font> font = canvas.font();
     canvas.setOrigin(originX + static_cast<int32_t>(x), originY + static_cast<int32_t>(y));
     canvas.setBackgroundPicture(nullptr);
-    canvas.setFont(font_);
+    canvas.setFont(font_.get());
     canvas.setPenWidth(1);
 
     if (!series_) {
@@ -31,7 +31,7 @@ void StockChart::Paint(Canvas& canvas, double x, double y, double width, double 
         if (picture_.resize(w, h)) pictureValid_ = false;
         if (!pictureValid_) {
             Canvas off;
-            picture_.attach(off, font_, kChartBackColour, kChartTextColour);
+            picture_.attach(off, font_.get(), kChartBackColour, kChartTextColour);
             paintBars(off);
             off.detach();
             pictureValid_ = true;
@@ -40,11 +40,9 @@ void StockChart::Paint(Canvas& canvas, double x, double y, double width, double 
         paintOverlay(canvas);
     }
 
-    canvas.setFont(font);
-    canvas.setBackgroundPicture(picture);
+    canvas.setFont(font.get());
+    canvas.setBackgroundPicture(picture.get());
     canvas.setOrigin(originX, originY);
-    Release(font);
-    Release(picture);
 }
 
 void StockChart::paintBars(Canvas& canvas) const {

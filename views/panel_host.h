@@ -15,8 +15,8 @@ class ProgressSink;
 struct ScreenCriteria;
 
 struct PanelHost {
-    // Created and owned by the Stocks panel (it holds the database); the Application
-    // constructs the Stocks panel first, which sets this.
+    // Owned by the Application, made and wired (settings, status line, screen) before any
+    // panel; a panel that keeps it takes a reference.
     StockDatabase* database = nullptr;
     // The scoring list and the two _SPX reference series; owned by the Application.
     ScoringModel* scoring = nullptr;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
@@ -30,15 +31,15 @@ struct Watch {
     StocksPanel* panel = nullptr;
     PanelHost* services = nullptr;
     WindowProc previous;
-    TooltipWindow* tip = nullptr;
+    RefPtr<TooltipWindow> tip;
     int32_t row = -1;
     int32_t column = -1;
     Point resting{};
 
     ~Watch() { hide(); }
     void hide() {
-        if (tip && shownTip == tip) shownTip = nullptr;
-        Release(tip);
+        if (tip && shownTip == tip.get()) shownTip = nullptr;
+        tip = nullptr;
         row = column = -1;
     }
 
@@ -71,14 +72,14 @@ struct Watch {
         if (text.empty()) return;
         const FrameWindow* main = AppContext::Get().mainWindow();
         const int32_t limit = main ? main->width() - main->width() / 4 : 600;
-        tip = new TooltipWindow(text.c_str());
+        tip = MakeRef<TooltipWindow>(text.c_str());
         if (!tip->Open(panel, ClientToScreen(list, p), limit)) {
-            Release(tip);
+            tip = nullptr;
             return;
         }
         row = r;
         column = c;
-        shownTip = tip;
+        shownTip = tip.get();
     }
 };
 
@@ -88,11 +89,9 @@ std::string shownScoreTooltip() { return shownTip ? shownTip->text() : std::stri
 
 std::string scoreTooltipText(const StockDatabase& db, const ScoringModel& model, const char* symbol,
                              TimeHorizon horizon) {
-    PriceSeries* series = db.seriesForSymbol(symbol, horizon == LongTerm);
+    const RefPtr<PriceSeries> series = AdoptRef(db.seriesForSymbol(symbol, horizon == LongTerm));
     if (!series) return std::string();
-    const ScoreExplanation e = explainScore(model.indicators(), model.referenceSeries(horizon), *series, 0, horizon);
-    Release(series);
-    return explanationText(e);
+    return explanationText(explainScore(model.indicators(), model.referenceSeries(horizon), *series, 0, horizon));
 }
 
 void attachScoreTooltips(StocksPanel& panel, PanelHost& services) {

@@ -56,15 +56,12 @@ const char* mnemonicLabel(int32_t id) {
 } // namespace
 
 ScreeningPanel::ScreeningPanel(Window* host, PanelHost& services, Picture* background)
-    : services_(services), labelFont_(new Font("MS Sans Serif", 0, 8)) {
+    : services_(services), labelFont_(MakeRef<Font>("MS Sans Serif", 0, 8)) {
     Setup(host, "SCREENER", nullptr);
     SetBackgroundPicture(background);
 }
 
-ScreeningPanel::~ScreeningPanel() {
-    Release(database_);
-    Release(labelFont_);
-}
+ScreeningPanel::~ScreeningPanel() = default;
 
 const char* ScreeningPanel::labelText(int32_t id) {
     if (id < kFirstLabel || id > kLastLabel) return nullptr;
@@ -76,7 +73,7 @@ intptr_t ScreeningPanel::OnCommand(int32_t command, intptr_t argument, void* sou
         case kEventCreated:
             // Held while the window exists, so that leaving can still rebuild whatever
             // order the shell takes its objects apart in.
-            Assign(database_, services_.database);
+            database_ = services_.database;
             // The dialog finds a mnemonic in a control's own text.
             for (const auto& label : kMnemonicLabels) SetText(label.id, label.text);
             showCriteria();
@@ -84,7 +81,7 @@ intptr_t ScreeningPanel::OnCommand(int32_t command, intptr_t argument, void* sou
         case kEventClosing:
             // Leaving asks nothing: text that would be refused leaves the screen as it was.
             applyControls(false);
-            Release(database_);
+            database_ = nullptr;
             return 1;
         case kEventCommand: {
             const int32_t id = static_cast<int32_t>(argument);
@@ -164,7 +161,7 @@ bool ScreeningPanel::applyControls(bool tellRefusals) {
                                     : typedEditsValid(*this, kScreenEdits, std::size(kScreenEdits));
     if (!valid) return false;
     const ScreenCriteria next = readScreenCriteria(readControls());
-    StockDatabase* db = database_ ? database_ : services_.database;
+    StockDatabase* db = database_ ? database_.get() : services_.database;
     if (db) return applyScreenCriteria(*services_.screen, next, *db);
     const bool changed = screenCriteriaDiffer(*services_.screen, next);
     *services_.screen = next;
@@ -194,7 +191,7 @@ void ScreeningPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
     canvas.fillRect(item.x, item.y, item.width, item.height);
     const char* text = labelText(item.controlId);
     if (!text) return;
-    canvas.setFont(labelFont_);
+    canvas.setFont(labelFont_.get());
     if (const char* marked = mnemonicLabel(item.controlId)) {
         DrawMnemonicText(canvas, marked, item.x, item.y + item.height - 3, kColourBlack);
         return;

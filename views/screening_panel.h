@@ -4,6 +4,7 @@
 // applies any pending change, so a change applied with "Apply Now" is not rebuilt twice.
 #include <cstdint>
 
+#include "core/ref_ptr.h"
 #include "ui/page_panel.h"
 #include "views/panel_host.h"
 #include "views/screen_criteria.h"
@@ -47,8 +48,8 @@ private:
 
     PanelHost& services_;
     // The database rebuilt, held while the window exists.
-    StockDatabase* database_ = nullptr;
-    Font* labelFont_ = nullptr;
+    RefPtr<StockDatabase> database_;
+    NonnullRefPtr<Font> labelFont_;
 };
 
 } // namespace vt

@@ -42,18 +42,12 @@ bool inside(const ChartBox& b, double x, double y) {
 
 } // namespace
 
-StockChart::StockChart(PriceSeries* series) : font_(new Font("Arial", 0, 8)) { setSeries(series); }
+StockChart::StockChart(PriceSeries* series) : font_(MakeRef<Font>("Arial", 0, 8)) { setSeries(series); }
 
-StockChart::~StockChart() {
-    window_.detach();
-    Release(series_);
-    Release(font_);
-}
+StockChart::~StockChart() { window_.detach(); }
 
 void StockChart::setSeries(PriceSeries* series) {
-    if (series == series_) return;
-    AddRef(series);
-    Release(series_);
+    if (series == series_.get()) return;
     series_ = series;
     const int32_t before = view_.count();
     const int32_t total = series_ ? series_->count() : 0;
@@ -334,11 +328,11 @@ void StockChart::ensureFrame(double width, double height) const {
     if (frame_ && frame_->width == width && frame_->height == height) return;
     if (!frame_) frame_ = std::make_unique<ChartFrame>();
     ChartMeasure m;
-    Font* font = font_;
+    Font* font = font_.get();
     m.width = [font](std::string_view t) { return static_cast<double>(font->textWidth(t)); };
     m.ascent = font_->ascent();
     m.descent = font_->descent();
-    buildChartFrame(*frame_, series_, view_, width, height, m);
+    buildChartFrame(*frame_, series_.get(), view_, width, height, m);
     pictureValid_ = false;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/base_object.h"
+#include "core/ref_ptr.h"
 #include "ui/canvas_window.h"
 #include "views/chart_axis.h"
 #include "views/chart_frame.h"
@@ -45,7 +46,7 @@ public:
     // again, and keeps its view). A new series keeps a chosen range, or the number of bars
     // in view after a zoom, and otherwise starts at the default view. Null empties the chart.
     void setSeries(PriceSeries* series);
-    PriceSeries* series() const { return series_; }
+    PriceSeries* series() const { return series_.get(); }
     // Where the averages' switches are read and written; may be null.
     void setSettings(SettingsStore* settings);
 
@@ -137,8 +138,8 @@ private:
     void OnCharacter(char c) override { character(c); }
     void OnFocusLost() override;
 
-    PriceSeries* series_ = nullptr;
-    Font* font_ = nullptr;
+    RefPtr<PriceSeries> series_;
+    NonnullRefPtr<Font> font_;
     SettingsStore* settings_ = nullptr;
     CanvasWindow window_;
     ChartView view_;

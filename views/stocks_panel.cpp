@@ -19,6 +19,7 @@
 #include "views/listing_columns.h"
 #include "views/listing_csv.h"
 #include "views/listing_sort.h"
+#include "views/screen_criteria.h"
 #include "views/score_tooltip_panel.h"
 #include "views/stock_chart_panel.h"
 
@@ -60,28 +61,25 @@ void reportExportFailure(ProgressSink* status, const std::string& path) {
 } // namespace
 
 StocksPanel::StocksPanel(Window* host, PanelHost& services, Picture* background)
-    : services_(services), screen_(services.screen), alive_(std::make_shared<StocksPanel*>(this)) {
+    : services_(services),
+      alive_(std::make_shared<StocksPanel*>(this)),
+      database_(*services.database),
+      rows_(database_->entries()),
+      chart_(MakeRef<StockChart>()),
+      screenSummary_(AdoptRef(new TextString("(none)"))) {
     Setup(host, "MAINDLOG", nullptr);
     SetBackgroundPicture(background);
     SetGrowsWithPage(true);
 
-    database_ = new StockDatabase();
-    database_->setSettingsStore(services.settings);
-    database_->setProgressSink(services.status);
-    database_->setScreen(&screen_);
-    rows_ = AddRef(database_->entries());
-    chart_ = new StockChart();
     chart_->setSettings(services.settings);
-    screenSummary_ = new TextString("(none)");
 
     screenResolution_ = static_cast<int16_t>(platform::logicalPixelsPerInch());
     const bool small = screenResolution_ <= kLargeFontResolution;
-    tableFont_ = small ? new Font("Arial", 0, 9) : new Font("MS Sans Serif", 0, 8);
-    rowFont_ = small ? new Font("Arial", 0, 9) : new Font("MS Sans Serif", 0, 8);
-    titleFont_ = new Font("MS Sans Serif", 0, 8);
+    tableFont_ = AdoptRef(small ? new Font("Arial", 0, 9) : new Font("MS Sans Serif", 0, 8));
+    rowFont_ = AdoptRef(small ? new Font("Arial", 0, 9) : new Font("MS Sans Serif", 0, 8));
+    titleFont_ = AdoptRef(new Font("MS Sans Serif", 0, 8));
     for (int32_t c = 0; c < kColumnCount; ++c) columnWidths_[c] = Scaled(kListingColumns[c].width);
 
-    services_.database = database_;
     // The hooks reach the panel through a token it clears when it goes, so a call that comes
     // after it (the shell's objects may go in any order) does nothing.
     std::shared_ptr<StocksPanel*> self = alive_;
@@ -93,22 +91,8 @@ StocksPanel::StocksPanel(Window* host, PanelHost& services, Picture* background)
     };
 }
 
-StocksPanel::~StocksPanel() {
-    // The services are not touched here: the shell may already be taking them apart.
-    *alive_ = nullptr;
-    // Whoever still holds the database must not reach this panel's screen hook.
-    database_->setScreen(nullptr);
-    Release(rows_);
-    Release(spx_);
-    Release(dow_);
-    Release(nasdaq_);
-    Release(chart_);
-    Release(database_);
-    Release(screenSummary_);
-    Release(tableFont_);
-    Release(rowFont_);
-    Release(titleFont_);
-}
+// The services are not touched here: the shell may already be taking them apart.
+StocksPanel::~StocksPanel() { *alive_ = nullptr; }
 
 int32_t StocksPanel::rowHeight() { return Scaled(kRowHeight); }
 
@@ -123,9 +107,9 @@ intptr_t StocksPanel::OnCommand(int32_t command, intptr_t argument, void* source
             if (isColumnTitle(argument)) titleClicked(static_cast<int32_t>(argument - kFirstColumnTitle));
             else if (argument == kHorizonCombo) horizonChosen();
             else if (argument == kLookupButton) lookUp();
-            else if (argument == kDowChartButton) showIndex(dow_);
-            else if (argument == kSpxChartButton) showIndex(spx_);
-            else if (argument == kNasdaqChartButton) showIndex(nasdaq_);
+            else if (argument == kDowChartButton) showIndex(dow_.get());
+            else if (argument == kSpxChartButton) showIndex(spx_.get());
+            else if (argument == kNasdaqChartButton) showIndex(nasdaq_.get());
             else if (argument == kExportButton) exportListing();
             return 1;
         case kEventSelectionChanged: showSelectionInChart(false); return 1;
@@ -137,9 +121,8 @@ intptr_t StocksPanel::OnCommand(int32_t command, intptr_t argument, void* source
 }
 
 void StocksPanel::open() {
-    Release(screenSummary_);
     static const ScreenCriteria kNoScreen{};
-    screenSummary_ = vt::screenSummary(services_.screen ? *services_.screen : kNoScreen);
+    screenSummary_ = AdoptRef(vt::screenSummary(services_.screen ? *services_.screen : kNoScreen));
     screenCount_.clear();
     if (services_.screen && services_.screen->active && database_->loaded())
         // How much of the market the screen lets through.
@@ -263,7 +246,7 @@ void StocksPanel::fillHorizonCombo() {
 }
 
 void StocksPanel::attachRows() {
-    Assign(rows_, database_->entries());
+    rows_ = database_->entries();
     ListClear(kStockList);
     Bounds list;
     const int32_t visible = ControlRect(kStockList, list) ? list.height / rowHeight() : 0;
@@ -300,11 +283,10 @@ void StocksPanel::showSelectionInChart(bool force) {
 void StocksPanel::showRowInChart(int32_t row) {
     if (row < 0 || row >= rowCount()) return;
     const StockEntry* entry = rows_->AtAs<StockEntry>(row);
-    PriceSeries* series = database_->seriesForSymbol(entry->symbol, false);
+    const RefPtr<PriceSeries> series = AdoptRef(database_->seriesForSymbol(entry->symbol, false));
     if (!series) return;
-    chart_->setSeries(series);
+    chart_->setSeries(series.get());
     InvalidateControl(kChartArea);
-    Release(series);
 }
 
 void StocksPanel::sortByColumn(int32_t column, bool descending) {
@@ -411,18 +393,15 @@ void StocksPanel::showIndex(PriceSeries* series) {
 }
 
 void StocksPanel::enableChartButtons() {
-    Enable(kSpxChartButton, spx_ != nullptr);
-    Enable(kDowChartButton, dow_ != nullptr);
-    Enable(kNasdaqChartButton, nasdaq_ != nullptr);
+    Enable(kSpxChartButton, static_cast<bool>(spx_));
+    Enable(kDowChartButton, static_cast<bool>(dow_));
+    Enable(kNasdaqChartButton, static_cast<bool>(nasdaq_));
 }
 
 void StocksPanel::findIndexSeries() {
-    Release(spx_);
-    Release(dow_);
-    Release(nasdaq_);
-    spx_ = database_->seriesForSymbol("_SPX", false);
-    dow_ = database_->seriesForSymbol("_DJI", false);
-    nasdaq_ = database_->seriesForSymbol("_IXIC", false);
+    spx_ = AdoptRef(database_->seriesForSymbol("_SPX", false));
+    dow_ = AdoptRef(database_->seriesForSymbol("_DJI", false));
+    nasdaq_ = AdoptRef(database_->seriesForSymbol("_IXIC", false));
 }
 
 void StocksPanel::restoreSort(int32_t column, bool descending) {
@@ -466,15 +445,12 @@ bool StocksPanel::exportListing() {
     // Back to the listing, not the button: an Enter still held must not export again.
     if (platform::IsWindow(dialog())) platform::SetDialogFocus(dialog(), ControlHandle(kStockList));
     if (path.empty()) return false;
-    FileLocation* location = new FileLocation(path.c_str());
     // Only the chosen file is ever written: a name the location would read differently
     // (a backslash, a "|", "://", a zero byte) is refused rather than written elsewhere.
-    if (!locationNamesPath(*location, path)) {
-        Release(location);
+    if (!locationNamesPath(*MakeRef<FileLocation>(path.c_str()), path)) {
         reportExportFailure(services_.status, path);
         return false;
     }
-    Release(location);
     TextString text;
     if (rows_) appendListingCsv(text, *rows_);
     // Written whole beside the chosen file and then put in its place: a full disk or a quota
@@ -506,11 +482,11 @@ void StocksPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
     } else if (id == kChartArea) {
         chart_->Paint(canvas, item.x, item.y, item.width, item.height);
     } else if (id == kDowBox) {
-        paintIndexBox(canvas, item, dow_);
+        paintIndexBox(canvas, item, dow_.get());
     } else if (id == kSpxBox) {
-        paintIndexBox(canvas, item, spx_);
+        paintIndexBox(canvas, item, spx_.get());
     } else if (id == kNasdaqBox) {
-        paintIndexBox(canvas, item, nasdaq_);
+        paintIndexBox(canvas, item, nasdaq_.get());
     } else if (id == kListingTitle) {
         paintGroupTitle(canvas, item, "Stock listing (sort by clicking on a column title)");
     } else if (id == kHorizonTitle) {
@@ -548,7 +524,7 @@ void StocksPanel::paintRow(Canvas& canvas, const DrawItemRecord& item) {
     canvas.fillRect(item.x, item.y, item.width, item.height);
     if (row < 0 || row >= rowCount()) return;
     StockEntry* entry = rows_->AtAs<StockEntry>(row);
-    canvas.setFont(rowFont_);
+    canvas.setFont(rowFont_.get());
     // The columns may reach past the row (into the scroll bar); they stop at its edge.
     canvas.setClip(item.x, item.y, item.width, item.height);
     double x = item.x;
@@ -571,7 +547,7 @@ void StocksPanel::paintRow(Canvas& canvas, const DrawItemRecord& item) {
 void StocksPanel::paintColumnTitle(Canvas& canvas, const DrawItemRecord& item, int32_t column) {
     const ListingColumn& c = kListingColumns[column];
     canvas.setBackgroundPicture(nullptr);
-    canvas.setFont(tableFont_);
+    canvas.setFont(tableFont_.get());
     paintCell(canvas, item.x, item.y, item.width, item.height, c.title, c.titleAlign == ColumnAlign::Centre,
               c.scoreColumn ? kListingScoreTitleColour : kListingTitleColour, kListingTextColour);
     if (column != sortColumn_) return;
@@ -604,7 +580,7 @@ void StocksPanel::paintIndexBox(Canvas& canvas, const DrawItemRecord& item, cons
         services_.scoring ? services_.scoring->compositeScore(*series, 0, TimeHorizon::ShortTerm, true) : 0,
     };
     static const char* const kLabels[3] = {"Current:", "% Change:", "Score:"};
-    canvas.setFont(titleFont_);
+    canvas.setFont(titleFont_.get());
     for (int i = 0; i < 3; ++i) {
         const double baseline = item.y + Scaled(16 + 14 * i);
         canvas.setTextColour(kColourBlack);
@@ -618,7 +594,7 @@ void StocksPanel::paintIndexBox(Canvas& canvas, const DrawItemRecord& item, cons
 
 void StocksPanel::paintGroupTitle(Canvas& canvas, const DrawItemRecord& item, const char* text) {
     canvas.fillRect(item.x, item.y, item.width, item.height);
-    canvas.setFont(titleFont_);
+    canvas.setFont(titleFont_.get());
     canvas.setTextColour(kColourBlack);
     const double baseline = item.y + item.height - Scaled(3);
     const double end = canvas.drawText(text, item.x, baseline);

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "ui/page_panel.h"
 #include "views/panel_host.h"
-#include "views/screen_criteria.h"
 
 namespace vt {
 
@@ -27,6 +27,7 @@ class PriceSeries;
 class StockChart;
 class StockDatabase;
 class StockEntry;
+class TextString;
 
 // The row a look-up text finds, in the list's order: the symbol itself, else the first symbol
 // that starts with the text, else the first stock whose name holds it (case ignored); -1 for none.
@@ -73,10 +74,9 @@ public:
         kSortWorstLongTerm = 4,
     };
 
-    // Creates the database (with the settings, the status line and the screen of services)
-    // and lends it to services.database; installs services.repaintStockList and
-    // services.refreshAfterDataLoad (which do nothing once the panel is gone). The database
-    // goes with the panel: services.database must not be used after that.
+    // Lists services.database, which must be set (the shell makes and wires it), and holds a
+    // reference to it; installs services.repaintStockList and services.refreshAfterDataLoad
+    // (which do nothing once the panel is gone).
     StocksPanel(Window* host, PanelHost& services, Picture* background);
     ~StocksPanel() override;
 
@@ -100,9 +100,9 @@ public:
     bool waitForData();
     bool exportListing();
 
-    StockDatabase* database() const { return database_; }
-    StockChart* chart() const { return chart_; }
-    ObjectList* rows() const { return rows_; }
+    StockDatabase* database() const { return database_.get(); }
+    StockChart* chart() const { return chart_.get(); }
+    ObjectList* rows() const { return rows_.get(); }
     int32_t rowCount() const;
     int32_t sortChoice() const { return sortChoice_; }
     // The column the rows were last sorted by (-1: none yet) and its direction; the title of
@@ -116,9 +116,9 @@ public:
     // "N of M stocks" while a screen is on, else empty; shown after the summary.
     const std::string& screenCount() const { return screenCount_; }
     // The daily series of _DJI, _SPX and _IXIC; null until found.
-    PriceSeries* dowSeries() const { return dow_; }
-    PriceSeries* spxSeries() const { return spx_; }
-    PriceSeries* nasdaqSeries() const { return nasdaq_; }
+    PriceSeries* dowSeries() const { return dow_.get(); }
+    PriceSeries* spxSeries() const { return spx_.get(); }
+    PriceSeries* nasdaqSeries() const { return nasdaq_.get(); }
 
 private:
     void open();
@@ -151,21 +151,20 @@ private:
     void topUpPlaceholders();
 
     PanelHost& services_;
-    CriteriaScreen screen_;
     std::shared_ptr<StocksPanel*> alive_;
-    StockDatabase* database_ = nullptr;
-    ObjectList* rows_ = nullptr;
+    NonnullRefPtr<StockDatabase> database_;
+    RefPtr<ObjectList> rows_;
     bool exportFailureShown_ = false;  // the status line still tells of a failed export
     bool lookUpFailureShown_ = false;  // ... or of a look-up that found nothing
-    StockChart* chart_ = nullptr;
-    PriceSeries* spx_ = nullptr;
-    PriceSeries* dow_ = nullptr;
-    PriceSeries* nasdaq_ = nullptr;
-    TextString* screenSummary_ = nullptr;
+    NonnullRefPtr<StockChart> chart_;
+    RefPtr<PriceSeries> spx_;
+    RefPtr<PriceSeries> dow_;
+    RefPtr<PriceSeries> nasdaq_;
+    RefPtr<TextString> screenSummary_;
     std::string screenCount_;
-    Font* tableFont_ = nullptr;
-    Font* rowFont_ = nullptr;
-    Font* titleFont_ = nullptr;
+    RefPtr<Font> tableFont_;
+    RefPtr<Font> rowFont_;
+    RefPtr<Font> titleFont_;
     int32_t columnWidths_[8] = {};
     // Where the template put the controls that move as the page grows, and by how much it grew.
     struct Place {

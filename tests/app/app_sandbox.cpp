@@ -63,7 +63,8 @@ void ShellTest::startLayer(Size screen) {
 }
 
 MainWindow* ShellTest::openMain(const std::string& feed) {
-    MainWindow* window = openMainWindow(feed);
+    // The caller releases the reference it is handed.
+    MainWindow* window = openMainWindow(feed).leak();
     EXPECT_NE(window, nullptr);
     return window;
 }

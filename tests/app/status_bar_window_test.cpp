@@ -166,9 +166,9 @@ TEST_F(StatusBarWindowTest, ProgressTubeDarkensTowardsTheEdges) {
     EXPECT_EQ(b.pixel(15, 3), 0xD0D0FFu);
     EXPECT_EQ(b.pixel(15, 2), 0xB0B0FFu);
     EXPECT_EQ(b.pixel(15, 1), 0x9090FFu);
-    EXPECT_EQ(b.pixel(15, 0), 0x7070FFu);
-    EXPECT_EQ(b.pixel(15, 9), 0x7070FFu);
-    EXPECT_EQ(b.pixel(30, 4), 0x000000u);  // clipped to the bar
+    EXPECT_EQ(b.pixel(15, 0), Color{0x7070FF});
+    EXPECT_EQ(b.pixel(15, 9), Color{0x7070FF});
+    EXPECT_EQ(b.pixel(30, 4), Color{0x000000});  // clipped to the bar
 }
 
 TEST_F(StatusBarWindowTest, PartZeroShowsTextAndProgress) {
@@ -260,6 +260,40 @@ TEST_F(StatusBarWindowTest, TheProgressDisplaysStopButtonCallsItsHandler) {
     backend_.injectClick(surface, Point{stop.left + stop.width() / 2, stop.top + stop.height() / 2});
     pump();
     EXPECT_EQ(stops, 0);
+}
+
+// On a scaled display the Stop button's frame, padding and gap grow with its text.
+TEST_F(StatusBarWindowTest, TheStopButtonGrowsWithTheDisplayScale) {
+    const struct {
+        int dpi;
+        int line;
+        int gap;
+    } cases[] = {{96, 1, 2}, {192, 2, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        setLogicalPixelsPerInch(c.dpi);
+        Release(bar);
+        attachBar(true);
+        bar->SetMessage("Downloading the stock data...");
+        bar->SetProgressRange(3);
+        bar->SetProgress(3, false);
+        bar->SetProgressMode(true);
+        bar->setStopHandler([] {});
+        pump();
+        const Rect stop = MapWindowRect(bar->controlHandle(), frame->handle(), bar->stopRect());
+        const Bitmap* bitmap = GetWindowBitmap(frame->handle());
+        ASSERT_TRUE(bitmap);
+        const int32_t y = stop.top + stop.height() / 2;
+        // The frame: this many black columns at the left edge, then the face.
+        for (int32_t i = 0; i < c.line; ++i) EXPECT_EQ(bitmap->pixel(stop.left + i, y), Color{0x000000}) << i;
+        EXPECT_NE(bitmap->pixel(stop.left + c.line, y), Color{0x000000});
+        // Between the full tube and the button (along the tube's plain top row).
+        int32_t tubeEnd = stop.left - 1;
+        while (tubeEnd > 0 && bitmap->pixel(tubeEnd, stop.top + 1) != Color{0x7070FF}) --tubeEnd;
+        EXPECT_EQ(stop.left - 1 - tubeEnd, c.gap);
+        frame->RemoveChild(bar, false);
+    }
+    setLogicalPixelsPerInch(96);
 }
 
 // A message too long for part 0 is cut there and shown whole as the part's tooltip while the

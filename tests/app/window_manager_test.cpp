@@ -281,7 +281,7 @@ protected:
                 {"HTTP_PROXY", std::nullopt}}) {}
     void SetUp() override {
         UiTest::SetUp();
-        main = openMainWindow(apptest::unreachableServer());
+        main = openMainWindow(apptest::unreachableServer()).leak();
         ASSERT_NE(main, nullptr);
         main->Start();
         settle();

@@ -1,6 +1,8 @@
 #include "tests/design/source_shape.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -104,6 +106,31 @@ std::vector<ShapeFinding> restatedConstants(const std::string& rootText) {
                 if (it != given.end() && it->second != rel)
                     out.push_back({rel, line, name + " is already given by " + it->second});
             });
+        }
+    }
+    return out;
+}
+
+std::vector<ShapeFinding> handReleases(const std::string& rootText, const std::vector<std::string>& folders) {
+    std::vector<ShapeFinding> out;
+    const fs::path root(rootText);
+    // The owners: the reference types, and the containers that hold their objects' references.
+    static const char* const kOwners[] = {"core/base_object.h", "core/ref_ptr.h", "core/object_list.cpp",
+                                          "core/object_map.cpp", "core/keyed_table.cpp"};
+    static const std::regex call(R"((^|[^\w.>])Release\s*\()");
+    for (const std::string& folder : folders) {
+        if (!fs::is_directory(root / folder)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            const fs::path& file = entry.path();
+            if (!entry.is_regular_file() || (file.extension() != ".cpp" && file.extension() != ".h")) continue;
+            const std::string rel = fs::relative(file, root).generic_string();
+            if (std::find(std::begin(kOwners), std::end(kOwners), rel) != std::end(kOwners)) continue;
+            const std::vector<std::string> lines = readLines(file);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const std::string code = lines[i].substr(0, lines[i].find("//"));
+                if (std::regex_search(code, call))
+                    out.push_back({rel, static_cast<int>(i) + 1, "a reference released by hand"});
+            }
         }
     }
     return out;

@@ -1,7 +1,7 @@
 #pragma once
 // Shapes of the source that the include rules cannot see: controls that answer their messages in
-// one long switch instead of typed handlers, and engine files that restate a constant an
-// indicator family's header already gives.
+// one long switch instead of typed handlers, engine files that restate a constant an indicator
+// family's header already gives, and references released by hand.
 #include <string>
 #include <vector>
 
@@ -20,5 +20,10 @@ std::vector<ShapeFinding> longMessageSwitches(const std::string& root, int maxLi
 // Constants defined in an engine file (scoring/, backtest/, genetic/, views/, panels aside) under
 // a name a scoring/ header already defines.
 std::vector<ShapeFinding> restatedConstants(const std::string& root);
+
+// Calls of Release(...) in the files of the folders (subfolders included): whoever holds a
+// counted object holds a RefPtr. The reference types and the object containers are the owners
+// that release, and are passed over.
+std::vector<ShapeFinding> handReleases(const std::string& root, const std::vector<std::string>& folders);
 
 }  // namespace vt::design

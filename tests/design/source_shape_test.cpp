@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/design/scratch_tree.h"
 
+using vt::design::handReleases;
 using vt::design::longMessageSwitches;
 using vt::design::restatedConstants;
 using vt::design::ShapeFinding;
@@ -31,9 +33,13 @@ std::string switchOf(const std::string& function, int cases, bool onMessages) {
 
 }  // namespace
 
+// The folders whose counted objects are all held by references that release themselves.
+const std::vector<std::string> kCountedFolders = {"app", "views"};
+
 TEST(SourceShape, TheTreeKeepsItsShape) {
     report(longMessageSwitches(VELTRASCO_SOURCE_DIR, kMaxSwitchLines));
     report(restatedConstants(VELTRASCO_SOURCE_DIR));
+    report(handReleases(VELTRASCO_SOURCE_DIR, kCountedFolders));
 }
 
 TEST(SourceShape, FindsLongMessageSwitchesOnlyInControls) {
@@ -67,5 +73,23 @@ TEST(SourceShape, FindsEngineConstantsThatRestateAFamilyHeader) {
     std::sort(seen.begin(), seen.end());
     const std::vector<std::string> expected = {"backtest/position_scores.cpp:3", "genetic/sample_table.cpp:1",
                                                "scoring/shape.cpp:2"};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(SourceShape, FindsReferencesReleasedByHand) {
+    ScratchTree tree;
+    tree.write("app/shell.cpp", "void f() {\n    Window* w = new Window();\n    use(w);\n    Release(w);\n}\n");
+    tree.write("app/held.cpp",
+               "// Release(x) would be wrong here\nvoid g() { session->Release(); ReleaseObject(p); obj.Release(); }\n");
+    tree.write("views/deep/chart.h", "inline void h(Font* f) { vt::Release(f); }\n");
+    tree.write("core/ref_ptr.h", "~RefPtr() { Release(object_); }\n");
+    tree.write("core/object_list.cpp", "void ObjectList::clear() { Release(held); }\n");
+    tree.write("ui/window.cpp", "void Window::drop() { Release(child_); }\n");  // not a folder asked about
+
+    std::vector<std::string> seen;
+    for (const ShapeFinding& f : handReleases(tree.root(), {"app", "views", "core"}))
+        seen.push_back(f.file + ":" + std::to_string(f.line));
+    std::sort(seen.begin(), seen.end());
+    const std::vector<std::string> expected = {"app/shell.cpp:4", "views/deep/chart.h:1"};
     EXPECT_EQ(seen, expected);
 }

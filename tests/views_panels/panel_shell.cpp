@@ -22,12 +22,15 @@
 
 namespace vt::testing {
 
-ShellServices::ShellServices() : scoring(new ScoringModel(nullptr)) {
-    host.scoring = scoring;
+ShellServices::ShellServices()
+    : database(MakeRef<StockDatabase>()), scoring(MakeRef<ScoringModel>(nullptr)) {
+    database->setScreen(&criteriaScreen);
+    host.database = database.get();
+    host.scoring = scoring.get();
     host.screen = &screen;
 }
 
-ShellServices::~ShellServices() { Release(scoring); }
+ShellServices::~ShellServices() { database->setScreen(nullptr); }
 
 // The tab pages take the client area above the status bar.
 class ShellWindow::ShellLayout : public Layout {
@@ -45,6 +48,8 @@ public:
 ShellWindow::~ShellWindow() { releaseChildren(); }
 
 void ShellWindow::releaseChildren() {
+    // The database outlives this window and its status bar.
+    services_.database->setProgressSink(nullptr);
     Release(stocks_);
     Release(screening_);
     Release(tabs_);
@@ -71,6 +76,8 @@ void ShellWindow::OnCreateChildren(WindowDescription&) {
     AddChild(statusBar_);
     statusBar_->ShowBar(true);
     services_.host.status = statusBar_;
+    services_.database->setSettingsStore(services_.host.settings);
+    services_.database->setProgressSink(statusBar_);
 
     tabs_ = new TabControl();
     tabs_->SetBackgroundPicture(background_);

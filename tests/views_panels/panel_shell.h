@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "tools/veltrasco-feed/feed_record.h"
 #include "ui/frame_window.h"
 #include "views/panel_host.h"
@@ -25,12 +26,14 @@ class TabControl;
 
 namespace testing {
 
-// What the Application owns for its panels.
+// What the Application owns for its panels, wired as it wires them.
 struct ShellServices {
     ShellServices();
     ~ShellServices();
     ScreenCriteria screen;
-    ScoringModel* scoring = nullptr;
+    CriteriaScreen criteriaScreen{&screen};
+    RefPtr<StockDatabase> database;
+    RefPtr<ScoringModel> scoring;
     PanelHost host;
 };
 

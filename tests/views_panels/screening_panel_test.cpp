@@ -324,7 +324,7 @@ TEST_F(ScreeningPage, CriteriaAppliedBeforeTheDataArriveScreenTheFirstList) {
 }
 
 // The shell may take its objects apart in any order: the Screening page left after the Stocks
-// panel (and with it the database's owner) went still applies, and the Stocks panel's hooks
+// panel and the database's owner let go of it still applies, and the Stocks panel's hooks
 // called late do nothing.
 class Lifetimes : public testing::UiTest {};
 
@@ -335,9 +335,13 @@ TEST_F(Lifetimes, LeavingTheScreeningPageAfterTheStocksPanelWent) {
     ScreenCriteria criteria;
     host.screen = &criteria;
     testing::RecordingSink counter;
+    CriteriaScreen screen(&criteria);
+    RefPtr<StockDatabase> owner = MakeRef<StockDatabase>();
+    owner->setProgressSink(&counter);
+    owner->setScreen(&screen);
+    host.database = owner.get();
     StocksPanel* stocks = new StocksPanel(frame, host, nullptr);
     ASSERT_TRUE(testing::adoptRecords(*host.database, smallMarket(4)));
-    host.database->setProgressSink(&counter);
 
     ScreeningPanel* screening = new ScreeningPanel(frame, host, nullptr);
     frame->AddChild(screening);
@@ -346,6 +350,8 @@ TEST_F(Lifetimes, LeavingTheScreeningPageAfterTheStocksPanelWent) {
     screening->SetText(kScreenMinVolumeEdit, "500");
 
     Release(stocks);
+    owner = nullptr;
+    host.database = nullptr;
     host.refreshAfterDataLoad(true);
     host.repaintStockList();
 
