@@ -199,7 +199,7 @@ Rect deviceRect(const ChartBox& b) {
 struct HeaderAt {
     explicit HeaderAt(int dpi) {
         platform::setLogicalPixelsPerInch(dpi);
-        font = new Font("Arial", 0, 8);
+        font = MakeRef<Font>("Arial", 0, 8);
         ChartMeasure m;
         m.width = [this](std::string_view t) { return static_cast<double>(font->textWidth(t)); };
         m.ascent = font->ascent();
@@ -210,17 +210,16 @@ struct HeaderAt {
         state.chosenRange = static_cast<int32_t>(ChartRange::Year1);
         for (bool& e : state.rangeEnabled) e = true;
         state.shortShown = true;
-        surface.canvas.setFont(font);
+        surface.canvas.setFont(font.get());
         paintChartHeader(surface.canvas, frame, state);
     }
     ~HeaderAt() {
         surface.canvas.setFont(nullptr);
-        Release(font);
         platform::setLogicalPixelsPerInch(96);
     }
     const Bitmap& bitmap() const { return surface.bitmap(); }
 
-    Font* font = nullptr;
+    RefPtr<Font> font;
     ChartFrame frame;
     ChartHeaderState state;
     ChartSurface surface;
