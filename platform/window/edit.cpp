@@ -482,7 +482,8 @@ void EditControl::onPaint(DeviceContext& dc) {
     dc.setTextAlign(kAlignLeft | kAlignTop);
     const Point caret = paintLines(dc, showSelection);
     if (focused && caretOn_ && caret.x >= 0 && caret.y >= 0 && enabled)
-        dc.fillRect(Rect{caret.x, caret.y, caret.x + 1, caret.y + f->height()}, sysColor(SysColor::WindowText));
+        dc.fillRect(Rect{caret.x, caret.y, caret.x + bevelThickness(), caret.y + f->height()},
+                    sysColor(SysColor::WindowText));
     dc.restore();
 }
 

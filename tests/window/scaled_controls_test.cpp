@@ -245,6 +245,22 @@ TEST_F(ScaledControlsTest, FramesAndLinesOfControlsAreAsThickAsTheBevel) {
     }
 }
 
+TEST_F(ScaledControlsTest, TheCaretIsAsWideAsTheBevel) {
+    const Color ink = sysColor(SysColor::WindowText);
+    for (const ScaleCase& c : kScales) {
+        setLogicalPixelsPerInch(c.dpi);
+        const WindowHandle e = make("EDIT", style::Border, Rect::fromSize(20, 20, 160, 40));
+        SetFocus(e);
+        pump();
+        const Rect inside = GetChildRect(e).inflatedBy(-2 * c.bevel, -2 * c.bevel);
+        const Rect caret = drawnBounds(inside, sysColor(SysColor::Window));
+        EXPECT_EQ(caret.width(), c.bevel) << c.dpi;
+        EXPECT_EQ(GetWindowBitmap(host)->countColor(ink, caret), caret.width() * caret.height()) << c.dpi;
+        DestroyWindow(e);
+        pump();
+    }
+}
+
 TEST_F(ScaledControlsTest, AGroupBoxLineStopsShortOfItsCaptionByScaledMargins) {
     const Color shadow = sysColor(SysColor::ButtonShadow);
     for (const ScaleCase& c : kScales) {
