@@ -163,7 +163,7 @@ void OfferDraw::endSplit(const std::vector<Offer>& offers) {
 bool OfferDraw::passed(const Offer& buyer) const { return madeAny_ && !rankedBefore(last_, buyer); }
 
 // Buyers buyerAt_ .. end-1, unsorted and none passed, split about one of them; a small part,
-// or one split badly, is sorted whole, so the work never exceeds a sort's.
+// or one split badly, is sorted whole, so that no day costs much more than sorting its buyers.
 void OfferDraw::split(size_t end) {
     const auto first = buyers_.begin() + static_cast<std::ptrdiff_t>(buyerAt_);
     const auto last = buyers_.begin() + static_cast<std::ptrdiff_t>(end);
