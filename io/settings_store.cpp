@@ -207,8 +207,10 @@ void SettingsStore::flush() {
             value->onlyIfAbsent = false;
         }
         dirty_ = false;
+        flushPending_ = false;
         return;
     }
+    flushPending_ = true;
     flushFailures_++;
     flushFailure_ = platform::registryWriteFailure();
     if (flushFailure_.empty()) flushFailure_ = "the settings file could not be written";
