@@ -49,16 +49,13 @@ constexpr LabelAction kLabelActions[] = {
 } // namespace
 
 BacktestPanel::BacktestPanel(Window* host, PanelHost& services, Picture* background)
-    : services_(services), labelFont_(new Font("MS Sans Serif", 0, 8)), simulation_(new BacktestSimulation()) {
+    : services_(services), labelFont_(MakeRef<Font>("MS Sans Serif", 0, 8)) {
     Setup(host, "BACKTEST", nullptr);
     SetBackgroundPicture(background);
-    simulation_->setRepaint([this](const BacktestResults& r) { repaintResults(r); });
+    simulation_.setRepaint([this](const BacktestResults& r) { repaintResults(r); });
 }
 
-BacktestPanel::~BacktestPanel() {
-    delete simulation_;
-    Release(labelFont_);
-}
+BacktestPanel::~BacktestPanel() = default;
 
 // --- controls and settings ---
 
@@ -177,7 +174,7 @@ intptr_t BacktestPanel::OnCommand(int32_t command, intptr_t argument, void* sour
     switch (command) {
         case kEventCreated:
             showSettings();
-            Enable(kDetails, simulation_->results().tradesOpened > 0);
+            Enable(kDetails, simulation_.results().tradesOpened > 0);
             applyExitRule();
             showDayByDay();
             return 1;
@@ -247,17 +244,17 @@ void BacktestPanel::run() {
     running_ = true;
     const std::string label = GetString(kStart);
     SetText(kStart, kStopText);
-    simulation_->setProgressSink(services_.status);
-    simulation_->setStopCheck(services_.keepGoing);
-    curve_ = runWithEquityCurve(*simulation_, settings_, *db, *model);
+    simulation_.setProgressSink(services_.status);
+    simulation_.setStopCheck(services_.keepGoing);
+    curve_ = runWithEquityCurve(simulation_, settings_, *db, *model);
     hasCurve_ = true;
-    simulation_->setStopCheck({});
+    simulation_.setStopCheck({});
     SetText(kStart, label.c_str());
     running_ = false;
     if (services_.endLongWork) services_.endLongWork();
     showDayByDay();
-    repaintResults(simulation_->results());
-    Enable(kDetails, simulation_->results().tradesOpened != 0);
+    repaintResults(simulation_.results());
+    Enable(kDetails, simulation_.results().tradesOpened != 0);
 }
 
 // After every change of the figures: repaint the four results and let pending paint messages
@@ -279,14 +276,13 @@ void BacktestPanel::showDayByDay() {
 }
 
 void BacktestPanel::openDetails() {
-    ObjectList* trades = buildDetailsList(simulation_->openPositions(), simulation_->closedTrades());
+    const RefPtr<ObjectList> trades =
+        AdoptRef(buildDetailsList(simulation_.openPositions(), simulation_.closedTrades()));
     // The share of each trade is that of the run the trades come from, so that the Total column
     // ends at the total portfolio gain shown beside the button.
-    BacktestDetailsDialog* details = new BacktestDetailsDialog(this, trades, simulation_->maxPortfolio());
-    Release(trades);
+    const auto details = MakeRef<BacktestDetailsDialog>(this, trades.get(), simulation_.maxPortfolio());
     details->setExport(services_.chooseSavePath, services_.status);
     details->RunModal();
-    Release(details);
 }
 
 // --- painting ---
@@ -294,7 +290,7 @@ void BacktestPanel::openDetails() {
 void BacktestPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
     if (item.controlId >= kLabelFirst && item.controlId <= kLabelLast) drawLabel(canvas, item);
     else if (item.controlId >= kWinners && item.controlId <= kAverageGain) drawResult(canvas, item);
-    else if (isDayByDayControl(item.controlId)) drawDayByDay(canvas, item, curve_, labelFont_);
+    else if (isDayByDayControl(item.controlId)) drawDayByDay(canvas, item, curve_, labelFont_.get());
     else canvas.fillRect(item.x, item.y, item.width, item.height);
 }
 
@@ -302,7 +298,7 @@ void BacktestPanel::drawLabel(Canvas& canvas, const DrawItemRecord& item) {
     canvas.fillRect(item.x, item.y, item.width, item.height);
     const std::string text = GetString(item.controlId);  // the caption in the template
     if (text.empty()) return;
-    canvas.setFont(labelFont_);
+    canvas.setFont(labelFont_.get());
     canvas.setTextColour(0x000000);
     if (item.controlId >= kTitleTimeZone && item.controlId <= kTitleModel) {
         CanvasRect r{item.x, item.y, item.width, item.height};
@@ -321,7 +317,7 @@ void BacktestPanel::drawResult(Canvas& canvas, const DrawItemRecord& item) {
         case kTotalGain: text.AppendReal(results_.totalPortfolioGain, 2); break;
         default: text.AppendReal(results_.averageGain, 2); break;
     }
-    canvas.setFont(labelFont_);
+    canvas.setFont(labelFont_.get());
     canvas.setTextColour(0x000000);
     canvas.drawText(text.data(), item.x, item.y + item.height - 3);
 }

@@ -11,6 +11,7 @@
 #include "backtest/backtest_settings.h"
 #include "backtest/backtest_simulation.h"
 #include "backtest/equity_curve.h"
+#include "core/ref_ptr.h"
 #include "ui/page_panel.h"
 
 namespace vt {
@@ -60,11 +61,11 @@ public:
     // The figures as last repainted.
     const BacktestResults& results() const { return results_; }
     // The trades and figures of the last run.
-    const BacktestSimulation& simulation() const { return *simulation_; }
+    const BacktestSimulation& simulation() const { return simulation_; }
     // The last run day by day; empty before the first run.
     const EquityCurve& equityCurve() const { return curve_; }
     // Threads that score ahead during a run (0: one per hardware thread).
-    void setThreadCount(int32_t threads) { simulation_->setThreadCount(threads); }
+    void setThreadCount(int32_t threads) { simulation_.setThreadCount(threads); }
 
 private:
     BacktestControlValues readControls() const;
@@ -83,10 +84,10 @@ private:
     void showDayByDay();
 
     PanelHost& services_;
-    Font* labelFont_ = nullptr;
+    NonnullRefPtr<Font> labelFont_;
     BacktestSettings settings_;
     BacktestResults results_;
-    BacktestSimulation* simulation_ = nullptr;
+    BacktestSimulation simulation_;
     bool running_ = false;
     EquityCurve curve_;
     bool hasCurve_ = false;

@@ -25,7 +25,7 @@ struct BacktestSimulation::Pass {
     std::vector<char> rankShared;     // by rank: more than one record has it
     std::vector<char> rankActs;       // by rank, during a day: a record of it is held or buyable
     std::vector<char> acting;         // by record, during a day
-    std::vector<BacktestTrade*> held; // the open trade of each class, or null
+    std::vector<RefPtr<BacktestTrade>> held; // the open trade of each class, or null
 
     Pass(BacktestSimulation& simulation, const BacktestSettings& settings) : sim(simulation), s(settings) {
         stopLevel = s.stopLossPercent > 0.0 ? -s.stopLossPercent : s.stopLossPercent;
@@ -104,22 +104,21 @@ struct BacktestSimulation::Pass {
 
     void maybeBuy(const BacktestStock& stock, const StockDay& day, double market, int32_t cls) {
         if (!buyable(day, market)) return;
-        auto* trade = new BacktestTrade(stock.symbol, stock.symbolLength, stock.name.data(),
-                                        static_cast<int32_t>(stock.name.size()));
+        const auto trade = MakeRef<BacktestTrade>(stock.symbol, stock.symbolLength, stock.name.data(),
+                                                  static_cast<int32_t>(stock.name.size()));
         trade->buyDate = day.date;
         trade->buyPrice = day.close;
         trade->price = day.close;
         if (s.trailingStopOn) trade->stopPrice = day.close - day.close * s.trailingStopPercent * 0.01;
-        sim.openPositions_->Set(trade->symbol->data(), trade);
-        held[static_cast<size_t>(cls)] = trade;
-        Release(trade);
+        sim.openPositions_->Set(trade->symbol->data(), trade.get());
+        held[static_cast<size_t>(cls)] = trade.get();
         ++sim.results_.tradesOpened;
         sim.changed();
     }
 
     void offer(int32_t record, const StockDay& day, double market) {
         const int32_t cls = symbolClass[static_cast<size_t>(record)];
-        if (BacktestTrade* trade = held[static_cast<size_t>(cls)]) {
+        if (BacktestTrade* trade = held[static_cast<size_t>(cls)].get()) {
             testExits(*trade, day, market, cls);
         } else if (sim.openPositions_->count() < s.maxPortfolio) {
             maybeBuy(table.stocks[static_cast<size_t>(record)], day, market, cls);
@@ -180,12 +179,9 @@ struct BacktestSimulation::Pass {
     }
 };
 
-BacktestSimulation::BacktestSimulation() : openPositions_(new ObjectMap()), closedTrades_(new ObjectList()) {}
+BacktestSimulation::BacktestSimulation() : openPositions_(MakeRef<ObjectMap>()), closedTrades_(MakeRef<ObjectList>()) {}
 
-BacktestSimulation::~BacktestSimulation() {
-    Release(openPositions_);
-    Release(closedTrades_);
-}
+BacktestSimulation::~BacktestSimulation() = default;
 
 void BacktestSimulation::recomputeStatistics() {
     results_.winners = 0;
@@ -236,7 +232,7 @@ void BacktestSimulation::run(const BacktestSettings& settings, const StockDataba
 
     std::vector<Offer> offers;
     offers.reserve(pass.table.stocks.size());
-    auto* status = new TextString();
+    TextString status;
     int32_t daysDone = 0;
     for (int32_t k = steps - 1; k >= 0; --k) {
         const int32_t elapsed = settings.longTermModel ? 3 * k : k;
@@ -245,12 +241,12 @@ void BacktestSimulation::run(const BacktestSettings& settings, const StockDataba
             break;
         }
         if (progress_) {
-            status->Clear();
-            status->Append("Testing day ");
-            status->AppendInt(settings.days - elapsed);
-            status->Append(" of ");
-            status->AppendInt(settings.days);
-            progress_->SetMessage(status->data());
+            status.Clear();
+            status.Append("Testing day ");
+            status.AppendInt(settings.days - elapsed);
+            status.Append(" of ");
+            status.AppendInt(settings.days);
+            progress_->SetMessage(status.data());
             progress_->SetProgress(settings.days - elapsed, false);
         }
         pass.simulateDay(k, offers);
@@ -261,18 +257,17 @@ void BacktestSimulation::run(const BacktestSettings& settings, const StockDataba
     if (progress_) {
         progress_->SetProgressMode(false);
         if (stopped_) {
-            status->Clear();
-            status->Append("Backtest stopped at day ");
-            status->AppendInt(daysDone);
-            status->Append(" of ");
-            status->AppendInt(settings.days);
-            status->AppendChar('.');
-            progress_->SetMessage(status->data());
+            status.Clear();
+            status.Append("Backtest stopped at day ");
+            status.AppendInt(daysDone);
+            status.Append(" of ");
+            status.AppendInt(settings.days);
+            status.AppendChar('.');
+            progress_->SetMessage(status.data());
         } else {
             progress_->SetMessage("Backtest complete.");
         }
     }
-    Release(status);
     recomputeStatistics();
     if (repaint_) repaint_(results_);
 }

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "backtest/backtest_settings.h"
+#include "core/ref_ptr.h"
 
 namespace vt {
 
@@ -72,8 +73,8 @@ private:
     // Statistics and the repaint after a change, when someone watches.
     void changed();
 
-    ObjectMap* openPositions_;
-    ObjectList* closedTrades_;
+    NonnullRefPtr<ObjectMap> openPositions_;
+    NonnullRefPtr<ObjectList> closedTrades_;
     BacktestResults results_;
     int32_t maxPortfolio_ = 10;
     ProgressSink* progress_ = nullptr;

@@ -3,13 +3,8 @@
 namespace vt {
 
 BacktestTrade::BacktestTrade(const char* symbolText, int32_t symbolLength, const char* nameText, int32_t nameLength)
-    : symbol(new TextString(symbolText, symbolLength < 0 ? 0 : symbolLength)),
-      name(nameText ? new TextString(nameText, nameLength < 0 ? 0 : nameLength) : new TextString()) {}
-
-BacktestTrade::~BacktestTrade() {
-    Release(symbol);
-    Release(name);
-}
+    : symbol(MakeRef<TextString>(symbolText, symbolLength < 0 ? 0 : symbolLength)),
+      name(nameText ? MakeRef<TextString>(nameText, nameLength < 0 ? 0 : nameLength) : MakeRef<TextString>()) {}
 
 int32_t BacktestTrade::Compare(const BaseObject* other, intptr_t) const {
     const auto* o = static_cast<const BacktestTrade*>(other);

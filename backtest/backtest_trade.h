@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/base_object.h"
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 
 namespace vt {
@@ -11,7 +12,6 @@ class BacktestTrade : public BaseObject {
 public:
     // symbolLength characters of symbol; a null name leaves it empty.
     BacktestTrade(const char* symbol, int32_t symbolLength, const char* name, int32_t nameLength);
-    ~BacktestTrade() override;
 
     // The details order as Sort places trades: negative when this trade was bought before
     // other, positive otherwise, never 0, so a trade sorted in later goes before those
@@ -26,8 +26,8 @@ public:
     bool isWinner() const { return gain() >= 0.0; }
     bool isOpen() const { return sellDate == 0; }
 
-    TextString* symbol = nullptr;
-    TextString* name = nullptr;
+    const NonnullRefPtr<TextString> symbol;
+    const NonnullRefPtr<TextString> name;
     double buyPrice = 0.0;
     double price = 0.0;     // the latest price while open, the exit price once closed
     double stopPrice = 0.0; // the trailing stop; 0 unless the trailing stop is on

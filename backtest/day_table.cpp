@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "scoring/position_scorer.h"
@@ -68,9 +69,8 @@ struct TableBuild {
             for (int32_t r = first; r < end; ++r) {
                 // Building a series only reads the image, so threads build theirs side by side.
                 int32_t cursor = r;
-                PriceSeries* series = db.seriesAt(cursor, horizon == LongTerm);
+                const RefPtr<PriceSeries> series = AdoptRef(db.seriesAt(cursor, horizon == LongTerm));
                 if (series && !series->symbol().StartsWith("_")) fillStock(*series, r, scratch, scores);
-                Release(series);
                 // The positions at which the record is no candidate, cleared.
                 const size_t records = table.stocks.size();
                 for (int32_t p = table.last[static_cast<size_t>(r)] + 1; p < steps; ++p) {

@@ -37,19 +37,15 @@ void paintCell(Canvas& canvas, const char* text, double x, double y, double widt
 void BacktestDetailsDialog::SetOpenHook(OpenHook hook) { openHook() = std::move(hook); }
 
 BacktestDetailsDialog::BacktestDetailsDialog(Window* host, ObjectList* trades, int32_t maxPortfolio)
-    : trades_(trades ? AddRef(trades) : new ObjectList()),
+    : trades_(trades ? NonnullRefPtr<ObjectList>(*trades) : MakeRef<ObjectList>()),
       maxPortfolio_(maxPortfolio < 1 ? 1 : maxPortfolio),
-      titleFont_(new Font("Arial", 0, 9)),
-      rowFont_(new Font("Arial", 0, 9)) {
+      titleFont_(MakeRef<Font>("Arial", 0, 9)),
+      rowFont_(MakeRef<Font>("Arial", 0, 9)) {
     Setup(host, "DETAILS", nullptr);
     totals_ = detailsTotals(*trades_, maxPortfolio_);
 }
 
-BacktestDetailsDialog::~BacktestDetailsDialog() {
-    Release(trades_);
-    Release(titleFont_);
-    Release(rowFont_);
-}
+BacktestDetailsDialog::~BacktestDetailsDialog() = default;
 
 intptr_t BacktestDetailsDialog::OnCommand(int32_t command, intptr_t argument, void*) {
     if (command == kEventCommand && argument == kExport) {
@@ -109,7 +105,7 @@ void BacktestDetailsDialog::DrawItem(Canvas& canvas, const DrawItemRecord& item)
 void BacktestDetailsDialog::drawTitle(Canvas& canvas, const DrawItemRecord& item) {
     const DetailsColumnInfo& column = kDetailsColumns[item.controlId - kTitleFirst];
     canvas.setBackgroundPicture(nullptr);
-    canvas.setFont(titleFont_);
+    canvas.setFont(titleFont_.get());
     paintCell(canvas, column.title, item.x, item.y, item.width, item.height, kDetailsTitleBackground, kDetailsText,
               column.centred);
 }
@@ -122,7 +118,7 @@ void BacktestDetailsDialog::drawRow(Canvas& canvas, const DrawItemRecord& item) 
     canvas.fillRect(item.x, item.y, item.width, item.height);
     if (i < 0 || i >= trades_->count()) return;
     const BacktestTrade& trade = *trades_->AtAs<BacktestTrade>(i);
-    canvas.setFont(rowFont_);
+    canvas.setFont(rowFont_.get());
     TextString text;
     for (int32_t c = 0; c < kDetailsColumnCount; ++c) {
         formatDetailsCell(text, trade, c, totals_[static_cast<size_t>(i)]);

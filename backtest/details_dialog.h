@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "ui/panel.h"
 
 namespace vt {
@@ -62,11 +63,11 @@ private:
     void drawTitle(Canvas& canvas, const DrawItemRecord& item);
     void drawRow(Canvas& canvas, const DrawItemRecord& item);
 
-    ObjectList* trades_ = nullptr;
+    NonnullRefPtr<ObjectList> trades_;
     int32_t maxPortfolio_ = 1;
     std::vector<double> totals_;
-    Font* titleFont_ = nullptr;
-    Font* rowFont_ = nullptr;
+    NonnullRefPtr<Font> titleFont_;
+    NonnullRefPtr<Font> rowFont_;
     // Left edge of each column in the list's own coordinates, from the titles' places.
     double columnLeft_[7] = {};
     SavePathChooser chooseSavePath_;

@@ -82,23 +82,21 @@ void drawCellText(Canvas& canvas, const char* text, double x, double width, doub
 } // namespace
 
 AnalysisPanel::AnalysisPanel(Window* host, PanelHost& services, Picture* background)
-    : services_(services), optimizer_(new GeneticOptimizer()), labelFont_(new Font("MS Sans Serif", 0, 8)) {
+    : services_(services),
+      optimizer_(MakeRef<GeneticOptimizer>()),
+      // Rows and column titles: Arial on ordinary screens, the dialog face on large-font ones.
+      rowFont_(platform::logicalPixelsPerInch() <= 100 ? MakeRef<Font>("Arial", 0, 9)
+                                                       : MakeRef<Font>("MS Sans Serif", 0, 8)),
+      labelFont_(MakeRef<Font>("MS Sans Serif", 0, 8)) {
     Setup(host, "ANALYSIS", nullptr);
     SetBackgroundPicture(background);
-    // Rows and column titles: Arial on ordinary screens, the dialog face on large-font ones.
-    rowFont_ = platform::logicalPixelsPerInch() <= 100 ? new Font("Arial", 0, 9) : new Font("MS Sans Serif", 0, 8);
     optimizer_->setWeightsComputedHandler([this](TimeHorizon h) { weightsComputed(h); });
 }
 
-AnalysisPanel::~AnalysisPanel() {
-    Release(optimizer_);
-    Release(searchList_);
-    Release(rowFont_);
-    Release(labelFont_);
-}
+AnalysisPanel::~AnalysisPanel() = default;
 
 ObjectList& AnalysisPanel::searchList() {
-    if (!searchList_) searchList_ = buildIndicatorList(services_.settings);
+    if (!searchList_) searchList_ = AdoptRef(buildIndicatorList(services_.settings));
     return *searchList_;
 }
 
@@ -183,7 +181,7 @@ void AnalysisPanel::showTree() {
     const StockDatabase* db = services_.database;
     if (row < 0 || !db || !db->entries() || row >= db->entries()->count()) return;
     const StockEntry* entry = db->entries()->AtAs<StockEntry>(row);
-    PriceSeries* series = db->seriesForSymbol(entry->symbol, horizon_ == LongTerm);
+    const RefPtr<PriceSeries> series = AdoptRef(db->seriesForSymbol(entry->symbol, horizon_ == LongTerm));
     if (!series) {
         SetText(kTreeText, "");  // no bars: no tree, rather than the previous stock's
         explain(nullptr);
@@ -191,19 +189,16 @@ void AnalysisPanel::showTree() {
         InvalidateControl(kExplanationTitle);
         return;
     }
-    explain(series);
+    explain(series.get());
     explainedSymbol_ = entry->symbol;
     InvalidateControl(kExplanationTitle);
     if (horizon_ == LongTerm) {
         // The listing scores only stocks of 50 daily bars or more.
-        PriceSeries* daily = db->seriesForSymbol(entry->symbol, false);
+        const RefPtr<PriceSeries> daily = AdoptRef(db->seriesForSymbol(entry->symbol, false));
         explanationScored_ = daily && daily->count() >= 50;
-        Release(daily);
     }
-    TextString* text = matrixText(*series, 0);
+    const RefPtr<TextString> text = AdoptRef(matrixText(*series, 0));
     if (text) SetText(kTreeText, text->data());
-    Release(text);
-    Release(series);
 }
 
 namespace {
@@ -358,7 +353,7 @@ void AnalysisPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
     else if (id == kWeightList) drawWeightRow(canvas, item);
     else if (id >= kLabelFirst && id <= kLabelLast) drawLabel(canvas, item);
     else if (id >= kSymbolTitle && id <= kLongTermTitle) drawTitle(canvas, item);
-    else if (id == kExplanationView) drawExplanation(canvas, item, explanation_, explanationScored_, rowFont_);
+    else if (id == kExplanationView) drawExplanation(canvas, item, explanation_, explanationScored_, rowFont_.get());
     else if (id == kExplanationTitle || id == kUnseenDaysText) drawAddedLabel(canvas, item);
     else canvas.fillRect(item.x, item.y, item.width, item.height);
 }
@@ -367,7 +362,7 @@ void AnalysisPanel::drawLabel(Canvas& canvas, const DrawItemRecord& item) {
     canvas.fillRect(item.x, item.y, item.width, item.height);
     const char* text = textOf(item.controlId);
     if (!text) return;
-    canvas.setFont(labelFont_);
+    canvas.setFont(labelFont_.get());
     canvas.setTextColour(kBlack);
     if (isWrapped(item.controlId)) {
         CanvasRect r{item.x, item.y, item.width, item.height};
@@ -379,7 +374,7 @@ void AnalysisPanel::drawLabel(Canvas& canvas, const DrawItemRecord& item) {
 
 void AnalysisPanel::drawAddedLabel(Canvas& canvas, const DrawItemRecord& item) {
     canvas.fillRect(item.x, item.y, item.width, item.height);
-    canvas.setFont(labelFont_);
+    canvas.setFont(labelFont_.get());
     canvas.setTextColour(kBlack);
     if (item.controlId == kExplanationTitle) {
         canvas.drawText(explanationTitle(horizon_, explainedSymbol_), item.x, item.y + item.height - 3);
@@ -394,7 +389,7 @@ void AnalysisPanel::drawTitle(Canvas& canvas, const DrawItemRecord& item) {
     canvas.setBackgroundPicture(nullptr);
     canvas.setBackColour(kHeader);
     canvas.fillRect(item.x, item.y, item.width, item.height);
-    canvas.setFont(rowFont_);
+    canvas.setFont(rowFont_.get());
     canvas.setTextColour(kBlack);
     canvas.drawText(textOf(item.controlId), item.x + 3, item.y + item.height - 3);
 }
@@ -418,7 +413,7 @@ void AnalysisPanel::drawStockRow(Canvas& canvas, const DrawItemRecord& item) {
     const ObjectList* entries = db ? db->entries() : nullptr;
     if (!entries || i < 0 || i >= entries->count()) return;
     StockEntry* entry = entries->AtAs<StockEntry>(i);
-    canvas.setFont(rowFont_);
+    canvas.setFont(rowFont_.get());
     const double bottom = item.y + item.height;
     // The long-term title stands left of the short-term one; each score goes under its title.
     const struct {
@@ -450,7 +445,7 @@ void AnalysisPanel::drawWeightRow(Canvas& canvas, const DrawItemRecord& item) {
     ObjectList& list = searchList();
     if (j < 0 || j >= list.count()) return;
     const Indicator* indicator = indicatorAt(list, j);
-    canvas.setFont(rowFont_);
+    canvas.setFont(rowFont_.get());
     const double baseline = item.y + item.height - Scaled(4.0);
     canvas.setTextColour(kBlack);
     canvas.drawText(indicator->displayName().data(), item.x + 2, baseline);

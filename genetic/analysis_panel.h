@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "core/ref_ptr.h"
 #include "genetic/unseen_days.h"
 #include "scoring/score_explanation.h"
 #include "scoring/time_horizon.h"
@@ -107,14 +108,14 @@ private:
     bool columnExtent(int32_t titleId, double& left, double& width) const;
 
     PanelHost& services_;
-    ObjectList* searchList_ = nullptr;
-    GeneticOptimizer* optimizer_ = nullptr;
+    RefPtr<ObjectList> searchList_;
+    NonnullRefPtr<GeneticOptimizer> optimizer_;
     TimeHorizon horizon_ = ShortTerm;
     int32_t generations_ = kDefaultGenerations;
     bool fresh_[2] = {false, false};
     int32_t running_ = 0;  // the button of the long job under way, 0 when none
-    Font* rowFont_ = nullptr;    // rows and column titles
-    Font* labelFont_ = nullptr;
+    NonnullRefPtr<Font> rowFont_;  // rows and column titles
+    NonnullRefPtr<Font> labelFont_;
     ScoreExplanation explanation_;
     bool explanationScored_ = true;
     std::string explainedSymbol_;

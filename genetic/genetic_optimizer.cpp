@@ -2,6 +2,7 @@
 
 #include "core/object_list.h"
 #include "core/progress_sink.h"
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 #include "genetic/evolution.h"
 #include "genetic/sample_table.h"
@@ -30,13 +31,10 @@ void saveWeightSet(const std::string& /*path*/, const WeightSet& /*best*/) {}
 std::string GeneticOptimizer::seedPath(TimeHorizon horizon) const {
     if (!settings_) return std::string();
     const char* name = horizon == LongTerm ? kLongTermSeedFile : kShortTermSeedFile;
-    FileLocation* location = fileInDataFolder(*settings_, kDatabaseFolderSetting, name);
+    const RefPtr<FileLocation> location = AdoptRef(fileInDataFolder(*settings_, kDatabaseFolderSetting, name));
     if (!location) return std::string();
-    TextString* native = location->nativePath(true, false);
-    std::string path = native ? native->c_str() : "";
-    Release(native);
-    Release(location);
-    return path;
+    const RefPtr<TextString> native = AdoptRef(location->nativePath(true, false));
+    return native ? native->c_str() : "";
 }
 
 bool GeneticOptimizer::runSearch(const StockDatabase& db, const PriceSeries* reference, ObjectList& searchList,

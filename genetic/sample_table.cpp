@@ -6,6 +6,7 @@
 
 #include "core/object_list.h"
 #include "core/progress_sink.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "genetic/evaluation_pool.h"
@@ -32,25 +33,24 @@ struct RowPiece {
     std::vector<double> gains;
 };
 
-void addPieceRows(const StockDatabase& db, Indicator* const* indicators, int32_t indicatorCount, TimeHorizon horizon,
-                  int32_t offset, int32_t first, int32_t end, RowPiece& piece) {
+void addPieceRows(const StockDatabase& db, const RefPtr<Indicator>* indicators, int32_t indicatorCount,
+                  TimeHorizon horizon, int32_t offset, int32_t first, int32_t end, RowPiece& piece) {
     const bool merge = horizon == LongTerm;
     double values[kWeightCount];
     int32_t cursor = first;
     while (cursor < end) {
-        PriceSeries* series = db.seriesAt(cursor, merge);
+        const RefPtr<PriceSeries> series = AdoptRef(db.seriesAt(cursor, merge));
         if (!series) continue;
         if (qualifiesForTable(*series, horizon, offset)) {
             for (int32_t j = 0; j < kWeightCount; ++j) values[j] = 0.0;
             for (int32_t j = 0; j < indicatorCount; ++j) {
-                Indicator* indicator = indicators[j];
-                indicator->compute(*series, offset, kGainBars);
-                values[j] = quantize(indicator->weight(horizon) * indicator->value());
+                Indicator& indicator = *indicators[j];
+                indicator.compute(*series, offset, kGainBars);
+                values[j] = quantize(indicator.weight(horizon) * indicator.value());
             }
             piece.rows.insert(piece.rows.end(), values, values + kWeightCount);
             piece.gains.push_back(sampleGain(*series, offset));
         }
-        Release(series);
     }
 }
 
@@ -62,29 +62,26 @@ public:
     ThreadIndicators(const ObjectList& list, int32_t threads) {
         if (list.count() != kWeightCount) return;
         for (int32_t t = 0; t < threads; ++t) {
-            std::vector<Indicator*> set;
+            std::vector<RefPtr<Indicator>> set;
             for (int32_t j = 0; j < kWeightCount; ++j) {
-                Indicator* fresh = createIndicator(kIndicatorTable[j].id);
+                RefPtr<Indicator> fresh = AdoptRef(createIndicator(kIndicatorTable[j].id));
                 const Indicator* own = indicatorAt(list, j);
                 if (!fresh || typeid(*fresh) != typeid(*own)) {
-                    ReleaseObject(fresh);
-                    for (Indicator*& made : set) Release(made);
-                    clear();
+                    sets_.clear();
                     return;
                 }
-                set.push_back(fresh);
+                set.push_back(std::move(fresh));
             }
             sets_.push_back(std::move(set));
         }
     }
-    ~ThreadIndicators() { clear(); }
     ThreadIndicators(const ThreadIndicators&) = delete;
     ThreadIndicators& operator=(const ThreadIndicators&) = delete;
 
     bool available() const { return !sets_.empty(); }
     // Each takes the list indicator's reference series and weight of horizon.
     void configure(const ObjectList& list, TimeHorizon horizon) {
-        for (std::vector<Indicator*>& set : sets_) {
+        for (std::vector<RefPtr<Indicator>>& set : sets_) {
             for (int32_t j = 0; j < kWeightCount; ++j) {
                 const Indicator* own = indicatorAt(list, j);
                 set[j]->setReferenceSeries(own->referenceSeries());
@@ -92,17 +89,10 @@ public:
             }
         }
     }
-    Indicator* const* forThread(int32_t thread) const { return sets_[static_cast<size_t>(thread)].data(); }
+    const RefPtr<Indicator>* forThread(int32_t thread) const { return sets_[static_cast<size_t>(thread)].data(); }
 
 private:
-    void clear() {
-        for (std::vector<Indicator*>& set : sets_) {
-            for (Indicator*& made : set) Release(made);
-        }
-        sets_.clear();
-    }
-
-    std::vector<std::vector<Indicator*>> sets_;
+    std::vector<std::vector<RefPtr<Indicator>>> sets_;
 };
 
 void addTableRows(const StockDatabase& db, ObjectList& list, TimeHorizon horizon, EvaluationPool* pool,
@@ -120,8 +110,8 @@ void addTableRows(const StockDatabase& db, ObjectList& list, TimeHorizon horizon
                          pieces[static_cast<size_t>(piece)]);
         });
     } else {
-        std::vector<Indicator*> own;
-        for (int32_t j = 0; j < list.count() && j < kWeightCount; ++j) own.push_back(indicatorAt(list, j));
+        std::vector<RefPtr<Indicator>> own;
+        for (int32_t j = 0; j < list.count() && j < kWeightCount; ++j) own.emplace_back(indicatorAt(list, j));
         pieces.resize(1);
         addPieceRows(db, own.data(), static_cast<int32_t>(own.size()), horizon, table.offset, 0, records, pieces[0]);
     }
@@ -184,27 +174,28 @@ private:
         for (size_t t = tableCount; t-- > 0;) offsets.push_back(tables_[t].offset);
         const bool usesMacdX = std::find(ids_.begin(), ids_.end(), IndicatorId::MacdX) != ids_.end();
         std::vector<double> macdX(kSeriesPerGroup * tableCount);
-        PriceSeries* group[kSeriesPerGroup] = {};
+        RefPtr<PriceSeries> group[kSeriesPerGroup];
+        const PriceSeries* groupSeries[kSeriesPerGroup] = {}; // the same, as the side-by-side form takes them
         int32_t cursor = first;
         while (cursor < end) {
             int32_t taken = 0;
             while (taken < kSeriesPerGroup && cursor < end) {
-                PriceSeries* series = db_.seriesAt(cursor, horizon_ == LongTerm);
+                RefPtr<PriceSeries> series = AdoptRef(db_.seriesAt(cursor, horizon_ == LongTerm));
                 if (!series) continue;
                 bool wanted = false;
                 for (const int32_t offset : offsets) wanted = wanted || qualifiesForTable(*series, horizon_, offset);
                 if (wanted) {
-                    group[taken++] = series;
-                } else {
-                    Release(series);
+                    groupSeries[taken] = series.get();
+                    group[taken++] = std::move(series);
                 }
             }
             if (usesMacdX) {
-                macdXSideBySide(group, taken, offsets.data(), static_cast<int32_t>(tableCount), macdX.data());
+                macdXSideBySide(groupSeries, taken, offsets.data(), static_cast<int32_t>(tableCount), macdX.data());
             }
             for (int32_t g = 0; g < taken; ++g) {
                 addSeriesRows(*group[g], offsets, &macdX[static_cast<size_t>(g) * tableCount], perTable, scratch);
-                Release(group[g]);
+                group[g] = nullptr;
+                groupSeries[g] = nullptr;
             }
         }
     }

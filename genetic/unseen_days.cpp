@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "genetic/genetic_optimizer.h"
 #include "genetic/leading_ranks.h"
 #include "genetic/sample_table.h"
@@ -25,7 +26,7 @@ UnseenDaysResult tryOnUnseenDays(GeneticOptimizer& optimizer, const StockDatabas
     result.horizon = horizon;
     result.shift = shift;
     result.current = current;
-    ObjectList* list = buildIndicatorList(nullptr);
+    const RefPtr<ObjectList> list = AdoptRef(buildIndicatorList(nullptr));
     optimizer.setOffsetShift(shift);
     result.computed = optimizer.runSearch(db, reference, *list, horizon, generations);
     optimizer.setOffsetShift(0);
@@ -41,7 +42,6 @@ UnseenDaysResult tryOnUnseenDays(GeneticOptimizer& optimizer, const StockDatabas
         result.outOfSample = evaluateFitness(unseen, result.best, scratch);
         result.currentFitness = evaluateFitness(unseen, current, scratch);
     }
-    Release(list);
     return result;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/base_object.h"
 #include "core/object_map.h"
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 
 namespace vt::platform {
@@ -73,9 +74,9 @@ private:
     platform::RegistryValueWrite valueWrite(const char* name, const char* text) const;
     void noteSetAside();
 
-    TextString* keyPath_ = nullptr;
-    TextString* versionText_ = nullptr;
-    ObjectMap* values_ = nullptr;
+    NonnullRefPtr<TextString> keyPath_;
+    NonnullRefPtr<TextString> versionText_;
+    NonnullRefPtr<ObjectMap> values_;
     bool dirty_ = false;
     bool existed_ = false;
     int32_t flushFailures_ = 0;
