@@ -111,6 +111,8 @@ public:
 
 private:
     const ChartFrame& frame() const;
+    static double penReach();
+    static double penShift();
     void paintBars(Canvas& canvas) const;
     void paintHeader(Canvas& canvas) const;
     void paintCandles(Canvas& canvas) const;
