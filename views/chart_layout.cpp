@@ -13,7 +13,9 @@ ChartLayout layOutChart(double width, double height, int32_t barCount, const Cha
     const double top = options.header;
     const double strip = px(kChartDateStrip);
     const double fullPrice = height - strip - top;
-    const double volume = options.volume ? std::trunc(fullPrice * 0.25) : 0;
+    // A quarter for the volume, cut to whole 96-dpi pixels so that the split scales with the rest.
+    const double s = options.scale > 0 ? options.scale : 1;
+    const double volume = options.volume ? px(std::trunc(fullPrice / s * 0.25)) : 0;
     const double price = fullPrice - volume;
     const double left = px(kChartLeft);
     l.priceArea = {left, top, areaWidth, price};

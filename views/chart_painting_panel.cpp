@@ -14,8 +14,10 @@
 // crosshair over it, drawn at every paint.
 namespace vt {
 
-// A pen wider than a pixel stands from its line to the right and down; lines that must end at
-// an edge end as much earlier, and a wick moves left by half a pixel to stay centred.
+// A pen wider than a pixel stands out of its line, more to the right and down than to the
+// left and up; lines that must stay inside an edge start or end as much further in, and a wick
+// moves left by half a pixel to stay centred.
+double StockChart::penLead() { return static_cast<double>((DevicePenWidth(1) - 1) / 2); }
 double StockChart::penReach() { return static_cast<double>(DevicePenWidth(1) / 2); }
 double StockChart::penShift() { return DevicePenWidth(1) % 2 == 0 ? 1.0 : 0.0; }
 
@@ -212,10 +214,12 @@ void StockChart::paintOverlay(Canvas& canvas) const {
     if (crosshairBar_ < f.first || crosshairBar_ >= f.first + f.count) return;
     const ChartBox plot = chartPlot(f);
     const double x = wickOf(crosshairBar_);
-    const double row = std::clamp(std::trunc(crosshairRow_), plot.y, plot.y + plot.height - 1 - penReach());
+    // The overlay is drawn straight onto the window: nothing of it may leave the chart.
+    const double row =
+        std::clamp(std::trunc(crosshairRow_), plot.y + penLead(), plot.y + plot.height - 1 - penReach());
     canvas.setTextColour(kChartCrosshairColour);
-    canvas.drawLine(x, plot.y, x, plot.y + plot.height - 1 - penReach());
-    canvas.drawLine(0, row, f.layout.labelColumn.x - 1 - penReach(), row);
+    canvas.drawLine(x, plot.y + penLead(), x, plot.y + plot.height - 1 - penReach());
+    canvas.drawLine(penLead(), row, f.layout.labelColumn.x - 1 - penReach(), row);
     const ChartBox& price = f.layout.priceArea;
     if (row >= price.y && row < price.y + price.height) {
         // Cents where the column has room for them, fewer decimals where it has not.

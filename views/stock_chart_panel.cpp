@@ -361,6 +361,7 @@ double StockChart::priceStep() const { return frame().step; }
 const DateAxis& StockChart::dateAxis() const { return frame().dates; }
 const std::vector<ChartLabel>& StockChart::priceLabels() const { return frame().priceLabels; }
 ChartBox StockChart::titleBox() const { return frame().title; }
+const ChartLabel& StockChart::volumeLabel() const { return frame().volumeLabel; }
 
 std::vector<ChartLabel> StockChart::dateLabels() const {
     const ChartFrame& f = frame();
