@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ascii_case.h"
 #include "core/parse_number.h"
 #include "platform/registry.h"
 #include "platform/registry_file.h"
@@ -57,12 +58,37 @@ private:
     std::unordered_map<std::string, size_t> positions_;
 };
 
+// A key's child by name as the registry finds it (the first whose name is equal without
+// regard to ASCII case), through an index made the first time the key is asked: a key with
+// many children named as paths is not scanned once for each.
+class ChildLookup {
+public:
+    const platform::RegistryNode* find(const platform::RegistryNode& node, std::string_view name) {
+        auto [at, added] = indexes_.try_emplace(&node);
+        if (added) {
+            for (size_t i = 0; i < node.children.size(); ++i) at->second.try_emplace(folded(node.children[i].name), i);
+        }
+        const auto child = at->second.find(folded(name));
+        return child == at->second.end() ? nullptr : &node.children[child->second];
+    }
+
+private:
+    static std::string folded(std::string_view name) {
+        std::string out(name);
+        for (char& c : out) c = AsciiLower(c);
+        return out;
+    }
+
+    std::unordered_map<const platform::RegistryNode*, std::unordered_map<std::string, size_t>> indexes_;
+};
+
 // The key as a walk through the registry key by key sees it: subkeys first, each opened by
 // its name as a path (so a name holding backslashes opens the key further down that it
 // names, or none), then the key's own values. Names and data are taken as through buffers of
 // kRegistryBufferSize bytes: a subkey whose name does not fit is skipped, and a value whose
 // name or data does not fit ends that key's values.
-void loadNode(const platform::RegistryNode& node, const std::string& prefix, LoadedValues& out) {
+void loadNode(const platform::RegistryNode& node, const std::string& prefix, ChildLookup& lookup,
+              LoadedValues& out) {
     constexpr size_t kSize = SettingsStore::kRegistryBufferSize;
     for (const platform::RegistryNode& child : node.children) {
         if (child.name.size() >= kSize) continue;
@@ -73,10 +99,10 @@ void loadNode(const platform::RegistryNode& node, const std::string& prefix, Loa
             if (steps.empty()) continue;
             opened = &node;
             for (std::string_view step : steps)
-                if (opened) opened = platform::findRegistryChild(*opened, step);
+                if (opened) opened = lookup.find(*opened, step);
             if (!opened) continue;
         }
-        loadNode(*opened, joined(prefix, child.name.c_str()), out);
+        loadNode(*opened, joined(prefix, child.name.c_str()), lookup, out);
     }
     for (const auto& [name, data] : node.values) {
         if (name.size() >= kSize || data.size() >= kSize) break;
@@ -110,7 +136,8 @@ void SettingsStore::load() {
     platform::RegistryNode tree;
     if (key.readTree(tree) == platform::RegistryStatus::Ok) {
         LoadedValues loaded;
-        loadNode(tree, std::string(), loaded);
+        ChildLookup lookup;
+        loadNode(tree, std::string(), lookup, loaded);
         // The names are distinct and the map is empty, so none needs looking for.
         for (const auto& [name, text] : loaded.values()) {
             const auto value = MakeRef<SettingValue>(text.data(), static_cast<int32_t>(text.size()), false, false);
@@ -207,8 +234,10 @@ void SettingsStore::flush() {
             value->onlyIfAbsent = false;
         }
         dirty_ = false;
+        flushPending_ = false;
         return;
     }
+    flushPending_ = true;
     flushFailures_++;
     flushFailure_ = platform::registryWriteFailure();
     if (flushFailure_.empty()) flushFailure_ = "the settings file could not be written";

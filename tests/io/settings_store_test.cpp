@@ -425,6 +425,7 @@ TEST_F(SettingsStoreTest, AFailedFlushKeepsItsChangesForTheNextOne) {
     std::vector<std::string> told;
     store->setFlushFailureHandler([&](const std::string& reason) { told.push_back(reason); });
     store->setText("wRSI", "1234");
+    EXPECT_FALSE(store->flushPending());  // changed, but no flush has failed
     store->setText("Window\\Left", "10");
     store->setDefaultText("DataServer", "http://localhost/");
     store->setDefaultText("Scale", "1");
@@ -439,6 +440,7 @@ TEST_F(SettingsStoreTest, AFailedFlushKeepsItsChangesForTheNextOne) {
         EXPECT_EQ(store->flushFailures(), attempt);
         EXPECT_EQ(told.size(), static_cast<size_t>(attempt));
         EXPECT_TRUE(store->isDirty());
+        EXPECT_TRUE(store->flushPending());
         for (const char* name : {"wRSI", "Window\\Left", "DataServer", "Scale"})
             EXPECT_TRUE(store->isModified(name)) << name;
         EXPECT_FALSE(store->isModified("lastGoodDate"));
@@ -454,6 +456,7 @@ TEST_F(SettingsStoreTest, AFailedFlushKeepsItsChangesForTheNextOne) {
     EXPECT_EQ(stored(kStoreKey, "Scale"), "2");
     EXPECT_EQ(stored(kStoreKey, "lastGoodDate"), "<none>");  // never changed, never written
     EXPECT_FALSE(store->isDirty());
+    EXPECT_FALSE(store->flushPending());
     EXPECT_FALSE(store->isModified("wRSI"));
 
     // Written once: a later flush has nothing to write.
