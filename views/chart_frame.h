@@ -3,6 +3,7 @@
 // fitted price scale with its labels, the date ticks, the header's title box, range buttons
 // and legend. Built afresh whenever the view, the series or the size changes; the chart's
 // painting and its hit tests both read it.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -66,12 +67,20 @@ struct ChartFrame {
     ChartHeaderMarks marks;
     double ascent = 0;
     double descent = 0;
+    double unit = 1;           // the display's scale: the chart's 96-dpi pixel sizes times it (chartPx)
+    double dateBaseline = 0;   // of the date labels, in the strip under the plot
+    double dateGridTop = 0;    // the date ticks' grid lines run from here to dateGridBottom
+    double dateGridBottom = 0;
+    ChartLabel volumeLabel;    // the highest volume in view, under the volume area's top at the right
 };
 
 // Labels of the price scale stand at least this many pixels beyond a line of text apart.
 inline constexpr double kChartPriceLabelGap = 10.0;
 // Date labels keep this many pixels between them.
 inline constexpr double kChartDateLabelGap = 6.0;
+// Pixel sizes of the chart at 96 dpi, multiplied by the display's scale where they are used.
+inline constexpr double kChartCandleInset = 1.0;    // a body from its slot's left and right edges
+inline constexpr double kChartCandleSlotMin = 5.0;  // narrower slots still get bodies this wide, less the insets
 inline constexpr const char* kChartShortAverageLabel = "MA50";
 inline constexpr const char* kChartLongAverageLabel = "MA200";
 
@@ -85,7 +94,33 @@ inline ChartBox chartPlot(const ChartFrame& f) {
     return {p.x, p.y, p.width, p.height + f.layout.volumeArea.height};
 }
 
+// A 96-dpi size in whole pixels at the frame's scale.
+inline double chartPx(const ChartFrame& f, double pixels) { return chartPixels(pixels, f.unit); }
+
 // The x of the left edge of view slot j (the date tick and the candle's slot start there).
-inline double chartSlotX(const ChartFrame& f, double j) { return kChartLeft + j * f.layout.spacing; }
+inline double chartSlotX(const ChartFrame& f, double j) { return f.layout.priceArea.x + j * f.layout.spacing; }
+// A candle's body: its width, and the left edge of view slot j's.
+inline double chartBodyWidth(const ChartFrame& f) {
+    return std::max(f.layout.spacing, chartPx(f, kChartCandleSlotMin)) - 2 * chartPx(f, kChartCandleInset);
+}
+inline double chartBodyX(const ChartFrame& f, double j) { return chartSlotX(f, j) + chartPx(f, kChartCandleInset); }
+
+// The crosshair's read-out of the bar whose wick stands at x: whether lines as wide as
+// widest fit beside it, and its box for that many lines, inside the price area on the side
+// of the wick with more room (so that it hides the bar it describes only when the plot is
+// too narrow for anything else); its text starts at readoutText from the box's corner.
+bool chartReadoutFits(const ChartFrame& f, double wick, double widest);
+ChartBox chartReadoutBox(const ChartFrame& f, double wick, double widest, int32_t lines);
+struct ChartOffset {
+    double x = 0;
+    double y = 0;
+};
+ChartOffset chartReadoutText(const ChartFrame& f);
+// The crosshair's price tag at row, in the label column, for a text that wide, and whether a
+// text that wide fits the column.
+ChartBox chartPriceTag(const ChartFrame& f, double row, double textWidth);
+bool chartPriceTagFits(const ChartFrame& f, double textWidth);
+// Where the tag's text starts, as the price labels do.
+double chartPriceTagTextX(const ChartFrame& f);
 
 } // namespace vt

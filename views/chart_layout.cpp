@@ -7,33 +7,41 @@ namespace vt {
 
 ChartLayout layOutChart(double width, double height, int32_t barCount, const ChartLayoutOptions& options) {
     ChartLayout l;
-    const double column = options.labelColumn;
-    const double areaWidth = width - column - (kChartRightMargin - kChartLabelColumn);
+    auto px = [&options](double v) { return chartPixels(v, options.scale); };
+    const double column = options.labelColumn > 0 ? options.labelColumn : px(kChartLabelColumn);
+    const double areaWidth = width - column - px(kChartRightMargin - kChartLabelColumn);
     const double top = options.header;
-    const double fullPrice = height - kChartDateStrip - top;
-    const double volume = options.volume ? std::trunc(fullPrice * 0.25) : 0;
+    const double strip = px(kChartDateStrip);
+    const double fullPrice = height - strip - top;
+    // A quarter for the volume, cut to whole 96-dpi pixels so that the split scales with the rest.
+    const double s = options.scale > 0 ? options.scale : 1;
+    const double volume = options.volume ? px(std::trunc(fullPrice / s * 0.25)) : 0;
     const double price = fullPrice - volume;
-    l.priceArea = {kChartLeft, top, areaWidth, price};
-    l.volumeArea = {kChartLeft, top + price, areaWidth, volume};
-    l.dateStrip = {0, height - kChartDateStrip, width, kChartDateStrip};
+    const double left = px(kChartLeft);
+    l.priceArea = {left, top, areaWidth, price};
+    l.volumeArea = {left, top + price, areaWidth, volume};
+    l.dateStrip = {0, height - strip, width, strip};
     l.labelColumn = {width - column, top, column, price};
+    l.spacingLimit = px(kChartSpacingLimit);
     l.shownBars = std::clamp(barCount, 0, options.barLimit);
-    if (l.shownBars > 0) l.spacing = std::min(areaWidth / l.shownBars, kChartSpacingLimit);
+    if (l.shownBars > 0) l.spacing = std::min(areaWidth / l.shownBars, l.spacingLimit);
     return l;
 }
 
-PriceScale::PriceScale(double lowestPrice, double highestPrice, double priceAreaHeight, double priceAreaTop)
-    : lowest(lowestPrice), range(highestPrice - lowestPrice), priceHeight(priceAreaHeight), top(priceAreaTop) {
+PriceScale::PriceScale(double lowestPrice, double highestPrice, double priceAreaHeight, double priceAreaTop,
+                       double priceInset)
+    : lowest(lowestPrice), range(highestPrice - lowestPrice), priceHeight(priceAreaHeight), top(priceAreaTop),
+      inset(priceInset) {
     if (!(range > 0)) {
         lowest = lowestPrice - 0.5;
         range = 1.0;
     }
-    pixelsPerUnit = (priceHeight - 2 * kChartPriceInset) / range;
+    pixelsPerUnit = (priceHeight - 2 * inset) / range;
 }
 
 int32_t PriceScale::rowOf(double price) const {
     const double offset = std::trunc(pixelsPerUnit * (price - lowest));
-    const double row = top + std::trunc(priceHeight - kChartPriceInset) - offset;
+    const double row = top + std::trunc(priceHeight - inset) - offset;
     return static_cast<int32_t>(std::clamp(row, -1e9, 1e9));
 }
 
@@ -41,7 +49,7 @@ double PriceScale::labelBaseline(double value) const { return top + priceHeight 
 
 double PriceScale::priceAt(double row) const {
     if (!(pixelsPerUnit > 0)) return lowest;
-    return lowest + (top + std::trunc(priceHeight - kChartPriceInset) - row) / pixelsPerUnit;
+    return lowest + (top + std::trunc(priceHeight - inset) - row) / pixelsPerUnit;
 }
 
 double chartPriceStep(double range) {

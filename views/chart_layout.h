@@ -3,6 +3,7 @@
 // volume area, the date strip and the price labels go in a chart area of a given size, how a
 // price maps to a row, the step of the price labels, and the chart's small texts. The chart's
 // frame (chart_frame.h) is built from these whenever the view or the size changes.
+#include <cmath>
 #include <cstdint>
 
 #include "core/text_string.h"
@@ -14,7 +15,8 @@ class PriceSeries;
 // At most this many bars are drawn, at most this far apart.
 inline constexpr int32_t kChartBarLimit = 800;
 inline constexpr double kChartSpacingLimit = 72.0;
-// Fixed parts of the layout, in pixels.
+// Fixed parts of the layout, in pixels at 96 dpi (at another scale multiplied by it and
+// rounded to whole pixels, chartPixels).
 inline constexpr double kChartLeft = 6.0;          // left edge of the price and volume areas
 inline constexpr double kChartRightMargin = 54.0;  // W - 54 is the width of those areas
 inline constexpr double kChartLabelColumn = 42.0;  // the price labels' column on the right
@@ -49,23 +51,28 @@ struct ChartLayout {
     ChartBox dateStrip;
     ChartBox labelColumn;
     double spacing = 0;  // pixels from one bar to the next
+    double spacingLimit = kChartSpacingLimit;  // at the layout's scale
     int32_t shownBars = 0;
 };
 
 struct ChartLayoutOptions {
     double header = 0;                       // pixels above the plot
-    double labelColumn = kChartLabelColumn;  // the price labels' column
+    double labelColumn = 0;                  // the price labels' column; 0: kChartLabelColumn at the scale
     bool volume = true;                      // false: the price area takes the volume strip's place
     int32_t barLimit = kChartBarLimit;
+    double scale = 1;                        // the display's
 };
+
+// A size given in pixels at 96 dpi, at a display scale: whole pixels, so that edges stay crisp.
+inline double chartPixels(double pixels, double scale) { return std::round(pixels * (scale > 0 ? scale : 1)); }
 
 // The layout of a W x H area for a series of barCount bars (the newest kChartBarLimit of them
 // are shown). With no bars the spacing is 0. The plot (price and volume areas) ends 12
-// pixels before the label column.
+// pixels before the label column. The fixed sizes follow options.scale.
 ChartLayout layOutChart(double width, double height, int32_t barCount, const ChartLayoutOptions& options = {});
 
-// Maps prices to rows of the price area: the lowest price kChartPriceInset above its bottom,
-// the highest the same below its top. A flat series (highest = lowest) is drawn as if its
+// Maps prices to rows of the price area: the lowest price inset (kChartPriceInset at the
+// display's scale) above its bottom, the highest the same below its top. A flat series (highest = lowest) is drawn as if its
 // range were one currency unit centred on its price, so that the scale stays finite.
 struct PriceScale {
     double lowest = 0;
@@ -73,11 +80,13 @@ struct PriceScale {
     double pixelsPerUnit = 0;
     double priceHeight = 0;
     double top = 0;  // the price area's top row
+    double inset = kChartPriceInset;
 
-    PriceScale(double lowestPrice, double highestPrice, double priceAreaHeight, double priceAreaTop = 0);
+    PriceScale(double lowestPrice, double highestPrice, double priceAreaHeight, double priceAreaTop = 0,
+               double priceInset = kChartPriceInset);
     // The price at a row (the inverse of rowOf, before cutting).
     double priceAt(double row) const;
-    // The row of a price: top + cut(P - 6) - cut(k * (p - lowest)).
+    // The row of a price: top + cut(P - inset) - cut(k * (p - lowest)).
     int32_t rowOf(double price) const;
     // The baseline of a price label, before cutting: P - k * (value - lowest).
     double labelBaseline(double value) const;

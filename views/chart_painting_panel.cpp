@@ -14,6 +14,13 @@
 // crosshair over it, drawn at every paint.
 namespace vt {
 
+// A pen wider than a pixel stands out of its line, more to the right and down than to the
+// left and up; lines that must stay inside an edge start or end as much further in, and a wick
+// moves left by half a pixel to stay centred.
+double StockChart::penLead() { return static_cast<double>((DevicePenWidth(1) - 1) / 2); }
+double StockChart::penReach() { return static_cast<double>(DevicePenWidth(1) / 2); }
+double StockChart::penShift() { return DevicePenWidth(1) % 2 == 0 ? 1.0 : 0.0; }
+
 void StockChart::Paint(Canvas& canvas, double x, double y, double width, double height) const {
     const int32_t originX = canvas.originX(), originY = canvas.originY();
     const RefPtr<Picture> picture = canvas.backgroundPicture();
@@ -54,14 +61,13 @@ void StockChart::paintBars(Canvas& canvas) const {
     paintHeader(canvas);
     if (f.count > 0) {
         // Date ticks: grid lines over the plot, labels in the strip.
-        const double gridTop = f.layout.priceArea.y + 1, gridBottom = f.height - 18;
         for (const DateTick& t : f.dates.ticks) {
             const double column = std::trunc(t.centre);
             canvas.setTextColour(kChartGridColour);
-            canvas.drawLine(column, gridTop, column, gridBottom);
+            canvas.drawLine(column, f.dateGridTop, column, f.dateGridBottom);
             if (!t.labelled) continue;
             canvas.setTextColour(kChartTextColour);
-            canvas.drawText(t.label, t.left, f.height - 5);
+            canvas.drawText(t.label, t.left, f.dateBaseline);
         }
         // Price grid and labels.
         const ChartBox& price = f.layout.priceArea;
@@ -69,7 +75,7 @@ void StockChart::paintBars(Canvas& canvas) const {
             const double row = f.scale.rowOf(static_cast<double>(n) * f.step);
             if (row < price.y || row >= price.y + price.height) continue;
             canvas.setTextColour(kChartGridColour);
-            canvas.drawLine(0, row, f.layout.labelColumn.x - 1, row);
+            canvas.drawLine(0, row, f.layout.labelColumn.x - 1 - penReach(), row);
         }
         canvas.setTextColour(kChartTextColour);
         for (const ChartLabel& l : f.priceLabels) canvas.drawText(l.text, l.box.x, l.baseline);
@@ -101,27 +107,29 @@ void StockChart::paintCandles(Canvas& canvas) const {
     const int32_t total = series_->count();
     const SeriesBar* bars = series_->bars();
     const double spacing = f.layout.spacing;
-    const double body = std::max(spacing, 5.0) - 2;
+    const double body = chartBodyWidth(f);
+    // The shortest bodies, so that a day without a move still shows.
+    const double upMinimum = chartPx(f, 2), downMinimum = chartPx(f, 1);
     auto candle = [&](double x, double open, double high, double low, double close) {
         const bool up = close >= open;
-        const double wick = x + body / 2;
+        const double wick = x + body / 2 - penShift();
         canvas.setTextColour(up ? kChartUpColour : kChartDownColour);
         canvas.drawLine(wick, f.scale.rowOf(high), wick, f.scale.rowOf(low));
         const int32_t openRow = f.scale.rowOf(open), closeRow = f.scale.rowOf(close);
         if (up) {
-            const double h = std::max(2, openRow - closeRow);
+            const double h = std::max<double>(upMinimum, openRow - closeRow);
             canvas.setBackColour(kChartBackColour);
             canvas.fillRect(x, closeRow, body, h);
             canvas.drawOutline(x, closeRow, body, h);
         } else {
             canvas.setBackColour(kChartDownColour);
-            canvas.fillRect(x, openRow, body, std::max(1, closeRow - openRow));
+            canvas.fillRect(x, openRow, body, std::max<double>(downMinimum, closeRow - openRow));
         }
     };
     if (spacing >= 1) {
         for (int32_t j = 0; j < f.count; ++j) {
             const SeriesBar& b = bars[total - 1 - (f.first + j)];
-            candle(chartSlotX(f, j) + 1, b.open, b.high, b.low, b.close);
+            candle(chartBodyX(f, j), b.open, b.high, b.low, b.close);
         }
         return;
     }
@@ -129,11 +137,11 @@ void StockChart::paintCandles(Canvas& canvas) const {
     // together (the first open, the last close, the extremes between).
     int32_t j = 0;
     while (j < f.count) {
-        const double column = std::trunc(chartSlotX(f, j) + 1);
+        const double column = std::trunc(chartBodyX(f, j));
         const SeriesBar& firstBar = bars[total - 1 - (f.first + j)];
         double high = firstBar.high, low = firstBar.low, close = firstBar.close;
         int32_t k = j + 1;
-        for (; k < f.count && std::trunc(chartSlotX(f, k) + 1) == column; ++k) {
+        for (; k < f.count && std::trunc(chartBodyX(f, k)) == column; ++k) {
             const SeriesBar& b = bars[total - 1 - (f.first + k)];
             high = std::max(high, b.high);
             low = std::min(low, b.low);
@@ -176,8 +184,10 @@ void StockChart::paintVolume(Canvas& canvas) const {
     const int32_t total = series_->count();
     const SeriesBar* bars = series_->bars();
     if (f.highestVolume > 0) {
-        const double scale = (v.height - 3) / f.highestVolume;
-        const double half = std::max(f.layout.spacing, 5.0) / 2;
+        // The tallest bar stops short of the line above it; the shortest still shows.
+        const double scale = (v.height - chartPx(f, 3)) / f.highestVolume;
+        const double shortest = chartPx(f, 2);
+        const double half = std::max(f.layout.spacing, chartPx(f, kChartCandleSlotMin)) / 2 - penShift();
         int32_t lastColumn = INT32_MIN;
         int32_t columnVolume = -1;
         for (int32_t j = 0; j < f.count; ++j) {
@@ -189,15 +199,13 @@ void StockChart::paintVolume(Canvas& canvas) const {
             if (column != lastColumn) columnVolume = -1;
             lastColumn = column;
             columnVolume = b.volume;
-            const double h = std::max(2.0, std::max(b.volume, 0) * scale);
+            const double h = std::max(shortest, std::max(b.volume, 0) * scale);
             canvas.setTextColour(b.close >= b.open ? kChartUpColour : kChartDownColour);
-            canvas.drawLine(x, bottom - 1, x, bottom - h);
+            canvas.drawLine(x, bottom - 1 - penReach(), x, bottom - h);
         }
     }
-    TextString label;
-    appendVolumeLabel(label, f.highestVolume);
     canvas.setTextColour(kChartTextColour);
-    canvas.drawText(label.data(), f.width - 6 - canvas.textWidth(label.data()), v.y + 10);
+    canvas.drawText(f.volumeLabel.text, f.volumeLabel.box.x, f.volumeLabel.baseline);
 }
 
 void StockChart::paintOverlay(Canvas& canvas) const {
@@ -206,10 +214,12 @@ void StockChart::paintOverlay(Canvas& canvas) const {
     if (crosshairBar_ < f.first || crosshairBar_ >= f.first + f.count) return;
     const ChartBox plot = chartPlot(f);
     const double x = wickOf(crosshairBar_);
-    const double row = std::clamp(std::trunc(crosshairRow_), plot.y, plot.y + plot.height - 1);
+    // The overlay is drawn straight onto the window: nothing of it may leave the chart.
+    const double row =
+        std::clamp(std::trunc(crosshairRow_), plot.y + penLead(), plot.y + plot.height - 1 - penReach());
     canvas.setTextColour(kChartCrosshairColour);
-    canvas.drawLine(x, plot.y, x, plot.y + plot.height - 1);
-    canvas.drawLine(0, row, f.layout.labelColumn.x - 1, row);
+    canvas.drawLine(x, plot.y + penLead(), x, plot.y + plot.height - 1 - penReach());
+    canvas.drawLine(penLead(), row, f.layout.labelColumn.x - 1 - penReach(), row);
     const ChartBox& price = f.layout.priceArea;
     if (row >= price.y && row < price.y + price.height) {
         // Cents where the column has room for them, fewer decimals where it has not.
@@ -218,24 +228,24 @@ void StockChart::paintOverlay(Canvas& canvas) const {
             t.Clear();
             const double scale = std::pow(10.0, decimals);
             appendPriceLabel(t, std::llround(f.scale.priceAt(row) * scale), 1 / scale, decimals);
-            if (canvas.textWidth(t.data()) + 4 <= f.layout.labelColumn.width) break;
+            if (chartPriceTagFits(f, canvas.textWidth(t.data()))) break;
         }
-        const double line = f.ascent + f.descent;
-        const double tagW = std::min(canvas.textWidth(t.data()) + 4, f.layout.labelColumn.width);
+        const ChartBox tag = chartPriceTag(f, row, canvas.textWidth(t.data()));
         canvas.setBackColour(kChartReadoutColour);
-        canvas.fillRect(f.layout.labelColumn.x, row - line / 2 - 1, tagW, line + 2);
+        canvas.fillRect(tag.x, tag.y, tag.width, tag.height);
         canvas.setTextColour(kChartTextColour);
-        canvas.drawOutline(f.layout.labelColumn.x, row - line / 2 - 1, tagW, line + 2);
-        canvas.drawText(t.data(), f.layout.labelColumn.x + 2, std::trunc(row + (f.ascent - f.descent) / 2));
+        canvas.drawOutline(tag.x, tag.y, tag.width, tag.height);
+        canvas.drawText(t.data(), chartPriceTagTextX(f), std::trunc(row + (f.ascent - f.descent) / 2));
     }
     const ChartBox box = readoutBox();
     canvas.setBackColour(kChartReadoutColour);
     canvas.fillRect(box.x, box.y, box.width, box.height);
     canvas.setTextColour(kChartTextColour);
     canvas.drawOutline(box.x, box.y, box.width, box.height);
-    double baseline = box.y + 2 + f.ascent;
+    const ChartOffset text = chartReadoutText(f);
+    double baseline = box.y + text.y;
     for (const std::string& l : readoutLines(crosshairBar_)) {
-        canvas.drawText(l, box.x + 4, baseline);
+        canvas.drawText(l, box.x + text.x, baseline);
         baseline += f.ascent + f.descent;
     }
 }

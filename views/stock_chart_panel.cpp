@@ -7,6 +7,7 @@
 #include "database/price_series.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
+#include "ui/canvas.h"
 #include "ui/font.h"
 #include "ui/layout.h"
 #include "views/chart_average.h"
@@ -123,10 +124,12 @@ void StockChart::repaintCrosshair(int32_t oldBar, double oldRow, const ChartBox&
     const ChartFrame& f = *frame_;
     auto invalidate = [&](double x, double y, double w, double h) { window_.invalidate(x, y, w + 1, h + 1); };
     const ChartBox plot = chartPlot(f);
-    const double tag = f.ascent + f.descent + 4;
+    // The lines a pen wide and the price tag around the row, with a pixel to spare.
+    const double pen = DevicePenWidth(1);
+    const double tag = f.ascent + f.descent + chartPx(f, 4) + pen - 1;
     for (const auto& [bar, row] : {std::pair{oldBar, oldRow}, std::pair{crosshairBar_, crosshairRow_}}) {
         if (bar < 0) continue;
-        invalidate(wickOf(bar) - 1, plot.y, 3, plot.height);
+        invalidate(wickOf(bar) - 1 - (pen - 1 - penReach()), plot.y, pen + 2, plot.height);
         invalidate(0, row - tag / 2 - 1, f.width, tag + 2);
     }
     invalidate(oldReadout.x, oldReadout.y, oldReadout.width, oldReadout.height);
@@ -153,8 +156,8 @@ bool StockChart::zoomAt(double x, int32_t newCount) {
     int32_t anchor = barAt(x);
     if (anchor < 0) anchor = view_.last();
     auto slotFor = [&](const ChartFrame& g) {
-        const double spacing = std::min(g.layout.priceArea.width / std::max(newCount, 1), kChartSpacingLimit);
-        return static_cast<int32_t>(std::floor((x - kChartLeft) / spacing));
+        const double spacing = std::min(g.layout.priceArea.width / std::max(newCount, 1), g.layout.spacingLimit);
+        return static_cast<int32_t>(std::floor((x - g.layout.priceArea.x) / spacing));
     };
     const int32_t beforeFirst = view_.first(), beforeCount = view_.count();
     view_.zoomTo(newCount, anchor, std::clamp(slotFor(f), 0, std::max(newCount - 1, 0)));
@@ -358,11 +361,12 @@ double StockChart::priceStep() const { return frame().step; }
 const DateAxis& StockChart::dateAxis() const { return frame().dates; }
 const std::vector<ChartLabel>& StockChart::priceLabels() const { return frame().priceLabels; }
 ChartBox StockChart::titleBox() const { return frame().title; }
+const ChartLabel& StockChart::volumeLabel() const { return frame().volumeLabel; }
 
 std::vector<ChartLabel> StockChart::dateLabels() const {
     const ChartFrame& f = frame();
     std::vector<ChartLabel> labels;
-    const double baseline = f.height - 5;
+    const double baseline = f.dateBaseline;
     for (const DateTick& t : f.dates.ticks) {
         if (!t.labelled) continue;
         ChartLabel l;
@@ -385,15 +389,14 @@ int32_t StockChart::barAt(double x) const {
     const ChartFrame& f = frame();
     if (f.count <= 0 || !(f.layout.spacing > 0)) return -1;
     if (x < f.layout.priceArea.x || x >= f.layout.priceArea.x + f.layout.priceArea.width) return -1;
-    const int32_t slot = static_cast<int32_t>(std::floor((x - kChartLeft) / f.layout.spacing));
+    const int32_t slot = static_cast<int32_t>(std::floor((x - f.layout.priceArea.x) / f.layout.spacing));
     if (slot < 0 || slot >= f.count) return -1;
     return f.first + slot;
 }
 
 double StockChart::wickOf(int32_t bar) const {
     const ChartFrame& f = frame();
-    const double body = std::max(f.layout.spacing, 5.0) - 2;
-    return std::trunc(chartSlotX(f, bar - f.first) + 1 + body / 2);
+    return std::trunc(chartBodyX(f, bar - f.first) + chartBodyWidth(f) / 2 - penShift());
 }
 
 ChartReadout StockChart::readout(int32_t bar) const {
@@ -427,9 +430,7 @@ std::vector<std::string> StockChart::readoutLines(int32_t bar) const {
     const std::string head = r.date + "  " + r.change;
     const std::string tail = "V " + r.volume;
     // One line when it fits beside the crosshair, else two or four narrower ones.
-    const ChartBox& price = frame().layout.priceArea;
     const double wick = wickOf(bar);
-    const double room = std::max(wick - price.x, price.x + price.width - wick) - 6;
     const std::vector<std::vector<std::string>> layouts = {
         {head + "  " + prices + "  " + tail},
         {head + "  " + tail, prices},
@@ -438,7 +439,7 @@ std::vector<std::string> StockChart::readoutLines(int32_t bar) const {
     for (const std::vector<std::string>& lines : layouts) {
         double widest = 0;
         for (const std::string& l : lines) widest = std::max(widest, static_cast<double>(font_->textWidth(l)));
-        if (widest + 8 <= room) return lines;
+        if (chartReadoutFits(frame(), wick, widest)) return lines;
     }
     return layouts.back();
 }
@@ -449,15 +450,7 @@ ChartBox StockChart::readoutBoxFor(int32_t bar) const {
     const std::vector<std::string> lines = readoutLines(bar);
     double w = 0;
     for (const std::string& l : lines) w = std::max(w, static_cast<double>(font_->textWidth(l)));
-    const double line = f.ascent + f.descent;
-    const ChartBox& price = f.layout.priceArea;
-    const double width = std::ceil(w) + 8, height = line * static_cast<double>(lines.size()) + 4;
-    // On the side of the crosshair with more room, so that it hides the bar it describes
-    // only when the plot is too narrow for anything else.
-    const double wick = wickOf(bar);
-    const bool right = price.x + price.width - wick >= wick - price.x;
-    const double x = right ? price.x + price.width - width - 2 : price.x + 2;
-    return {std::max(x, 0.0), price.y + 2, width, height};
+    return chartReadoutBox(f, wickOf(bar), w, static_cast<int32_t>(lines.size()));
 }
 
 ChartBox StockChart::readoutBox() const { return readoutBoxFor(crosshairBar_); }

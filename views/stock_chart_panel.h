@@ -98,6 +98,8 @@ public:
     // The label texts as drawn, with their boxes (x, y, width, height) in chart coordinates.
     const std::vector<ChartLabel>& priceLabels() const;
     std::vector<ChartLabel> dateLabels() const;
+    // The highest volume in view, at the top of the volume area (empty text without one).
+    const ChartLabel& volumeLabel() const;
     ChartBox rangeButton(ChartRange range) const;
     ChartBox legendEntry(ChartAverage which) const;
     ChartBox titleBox() const;
@@ -111,6 +113,9 @@ public:
 
 private:
     const ChartFrame& frame() const;
+    static double penLead();
+    static double penReach();
+    static double penShift();
     void paintBars(Canvas& canvas) const;
     void paintHeader(Canvas& canvas) const;
     void paintCandles(Canvas& canvas) const;

@@ -1,19 +1,25 @@
-// views_panels_chart_screenshots OUT [CSVFOLDER]: the Stocks page's chart driven as a user
-// would on the headless backend (range buttons, the wheel, a drag, the pointer resting on a
-// bar), with the stocks and indices of a folder of daily CSV files, or of a generated market
-// when none is given. Writes one PNG per view into OUT. For looking at, not a test.
+// views_panels_chart_screenshots OUT [CSVFOLDER [SCALE]]: the Stocks page's chart driven as a
+// user would on the headless backend (range buttons, the wheel, a drag, the pointer resting on
+// a bar, the key cursor), with the stocks and indices of a folder of daily CSV files, or of a
+// generated market when none is given ("" for none), drawn at a display scale (1 unless
+// given). Writes one PNG per view into OUT. For looking at, not a test.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/status_bar.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/gdi/font.h"
 #include "platform/gdi/png_codec.h"
 #include "platform/window/window.h"
 #include "tests/ui/main_loop.h"
 #include "tests/views_panels/panel_shell.h"
 #include "tools/veltrasco-feed/csv_feed.h"
+#include "ui/canvas.h"
 #include "ui/app_context.h"
 #include "views/stock_chart_panel.h"
 #include "views/stocks_panel.h"
@@ -96,15 +102,60 @@ struct Driver {
     }
 };
 
+// Writes the chart of series painted alone at the display's scale: by default, with the 1Y
+// range and the read-out on either side, with the key cursor, and with both averages.
+// Answers the number of pictures it could not write.
+int chartAlone(const std::string& folder, PriceSeries& series, const std::string& symbol, double scale) {
+    const int w = static_cast<int>(std::lround(640 * scale)), h = static_cast<int>(std::lround(400 * scale));
+    MemoryDc memory(w, h);
+    Canvas canvas;
+    canvas.attach({}, &memory.dc(), nullptr, kColourWhite, kColourBlack, 0, 0);
+    StockChart chart(&series);
+    chart.layOut(w, h);
+    int failures = 0;
+    auto shot = [&](const char* name) {
+        chart.Paint(canvas, 0, 0, w, h);
+        const std::string path = folder + "/alone_" + symbol + "_" + name + ".png";
+        if (!writePng(memory.bitmap(), path)) {
+            ++failures;
+            return;
+        }
+        std::printf("wrote %s\n", path.c_str());
+    };
+    shot("default");
+    chart.chooseRange(ChartRange::Year1);
+    const ChartBox plot = chart.layout().priceArea;
+    chart.pointerMove(plot.x + plot.width * 0.3, plot.y + plot.height * 0.6, false);
+    shot("1y_readout_left");
+    chart.pointerMove(plot.x + plot.width * 0.95, plot.y + plot.height * 0.2, false);
+    shot("1y_readout_right");
+    chart.pointerLeft();
+    for (int i = 0; i < 6; ++i) chart.key(CanvasKey::Left, true);
+    shot("1y_key_cursor");
+    chart.pointerLeft();
+    chart.setAverageShown(ChartAverage::Short, true);
+    chart.setAverageShown(ChartAverage::Long, true);
+    chart.chooseRange(ChartRange::All);
+    shot("all_averages");
+    canvas.detach();
+    return failures;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : ".";
     const std::string csv = argc > 2 ? argv[2] : "";
-    HeadlessBackend backend;
+    const double scale = argc > 3 ? std::clamp(std::atof(argv[3]), 0.5, 4.0) : 1.0;
+    auto px = [scale](double v) { return v * scale; };
+    auto sized = [scale](int w, int h) {
+        return Size{static_cast<int>(std::lround(w * scale)), static_cast<int>(std::lround(h * scale))};
+    };
+    HeadlessBackend backend(sized(1280, 800));
     WindowingOptions options;
     options.clock = [] { return clockMs; };
     if (!InitializeWindowing(backend, options)) return 1;
+    setLogicalPixelsPerInch(static_cast<int>(std::lround(96 * scale)));
     AppContext& app = AppContext::Get();
     if (!app.Initialize()) return 1;
     app.SetClock([] { return static_cast<int64_t>(clockMs / 1000); });
@@ -137,7 +188,16 @@ int main(int argc, char** argv) {
         StockChart* chart = shell->stocks()->chart();
         const ChartBox plot = chart->layout().priceArea;
         const double midY = plot.y + plot.height / 2;
-        if (!csv.empty()) {
+        if (scale != 1.0) {
+            // The shell's page is designed for 96 dpi: at another scale the chart is painted
+            // alone, 640 x 400 pixels at 96 dpi and as much larger.
+            for (const char* symbol : {"_SPX", "GOOG", "_DJI", "S00"}) {
+                PriceSeries* series = db.seriesForSymbol(symbol, false);
+                if (!series) continue;
+                d.failures += chartAlone(folder, *series, symbol, scale);
+                Release(series);
+            }
+        } else if (!csv.empty()) {
             d.chart("_SPX");
             d.shot("spx_default");
             d.range(ChartRange::All);
@@ -155,18 +215,18 @@ int main(int argc, char** argv) {
             d.shot("goog_keeps_the_2y_range");
             d.wheel(plot.x + plot.width * 0.6, midY, 4);
             d.drag(plot.x + plot.width * 0.6, plot.x + plot.width * 0.8, midY);
-            d.hover(plot.x + plot.width * 0.7, midY - 20);
+            d.hover(plot.x + plot.width * 0.7, midY - px(20));
             d.shot("goog_zoomed_readout");
             d.chart("MSFT");
             d.shot("msft_default");
             // A larger window: the page grows and the chart with it.
-            backend.injectResize(d.surface(), {1280, 900});
+            backend.injectResize(d.surface(), sized(1280, 900));
             settle();
             d.range(ChartRange::All);
             d.chart("_SPX");
-            d.hover(plot.x + 500, midY + 80);
+            d.hover(plot.x + px(500), midY + px(80));
             d.shot("spx_all_large_window");
-            backend.injectResize(d.surface(), {830, 658});
+            backend.injectResize(d.surface(), sized(830, 658));
             settle();
             // The narrowest the page gives the chart: a third of its first width.
             StocksPanel* stocks = shell->stocks();
@@ -175,7 +235,7 @@ int main(int argc, char** argv) {
                 stocks->MoveControl(StocksPanel::kChartArea, Bounds{r.x, r.y, r.width / 3, r.height});
                 chart->layOut(r.width / 3, r.height);
                 d.range(ChartRange::Year1);
-                d.hover(plot.x + 60, midY);
+                d.hover(plot.x + px(60), midY);
                 d.shot("msft_narrowest_1y_readout");
             }
         } else {
@@ -186,6 +246,10 @@ int main(int argc, char** argv) {
             d.shot("dow_1y_readout");
             d.range(ChartRange::All);
             d.shot("dow_all");
+            // The key cursor, once the chart has the focus, three bars back from the newest.
+            d.click(d.at(plot.x + plot.width * 0.5, midY));
+            for (int i = 0; i < 4; ++i) chart->key(CanvasKey::Left, true);
+            d.shot("dow_all_key_cursor");
         }
         status = d.failures > 0;
         shell->CanClose();

@@ -164,8 +164,8 @@ int darkPixels(const Bitmap& b, const Rect& r) {
     return n;
 }
 
-::testing::AssertionResult nothingOutsideTheArea(const Bitmap& b) {
-    const Rect area = Rect::fromSize(kAreaX, kAreaY, kAreaW, kAreaH);
+::testing::AssertionResult nothingOutsideTheArea(const Bitmap& b, int width = kAreaW, int height = kAreaH) {
+    const Rect area = Rect::fromSize(kAreaX, kAreaY, width, height);
     for (int y = 0; y < b.height(); ++y)
         for (int x = 0; x < b.width(); ++x)
             if (!area.contains({x, y}) && b.pixel(x, y) != kPaper)
@@ -402,6 +402,159 @@ TEST(StockChartPaint, HollowUpCandlesSolidDownCandles) {
     const int x1 = 6 + 72 + 36;
     EXPECT_EQ(s.count(kChartDownColour, ChartSurface::area(x1, 294, 1, 90)), 88);
     EXPECT_EQ(s.count(kChartUpColour, ChartSurface::area(6 + 36, 294, 1, 90)), 30);
+}
+
+// A chart of 640 x 400 pixels at 96 dpi painted at a display resolution, the area as much
+// larger, in the chart's font at that resolution.
+struct ScaledChart {
+    ScaledChart(int dpi, PriceSeries* series)
+        : scale(dpi / 96.0),
+          width(static_cast<int>(640 * scale)),
+          height(static_cast<int>(400 * scale)),
+          memory((platform::setLogicalPixelsPerInch(dpi), width + 2 * kAreaX), height + 2 * kAreaY, kPaper),
+          chart(series) {
+        canvas.attach({}, &memory.dc(), nullptr, kColourWhite, kColourBlack, 0, 0);
+    }
+    ~ScaledChart() {
+        canvas.detach();
+        platform::setLogicalPixelsPerInch(96);
+    }
+    void paint() { chart.Paint(canvas, kAreaX, kAreaY, width, height); }
+    const Bitmap& bitmap() const { return memory.bitmap(); }
+    // A box of the chart in bitmap coordinates.
+    static Rect area(double x, double y, double w, double h) {
+        return Rect::fromSize(kAreaX + static_cast<int>(x), kAreaY + static_cast<int>(y), static_cast<int>(w),
+                              static_cast<int>(h));
+    }
+    // The run of colour c on row y of the chart that holds column x: [left, right).
+    std::pair<int, int> run(Color c, int x, int y) const {
+        const Bitmap& b = bitmap();
+        int left = kAreaX + x, right = kAreaX + x;
+        if (b.pixel(left, kAreaY + y) != c) return {0, 0};
+        while (left > 0 && b.pixel(left - 1, kAreaY + y) == c) --left;
+        while (right < b.width() && b.pixel(right, kAreaY + y) == c) ++right;
+        return {left - kAreaX, right - kAreaX};
+    }
+
+    double scale;
+    int width, height;
+    MemoryDc memory;
+    Canvas canvas;
+    StockChart chart;
+};
+
+TEST(StockChartAtScale, LabelsKeepToTheDateStripAndTheVolumeAreasCornerAndBarsToThePlot) {
+    for (const int dpi : {96, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        PriceSeries* series = seriesOf("IBM", wave(240));
+        ScaledChart c(dpi, series);
+        Release(series);
+        c.paint();
+        const Bitmap& b = c.bitmap();
+        const ChartLayout& l = c.chart.layout();
+        const int pen = DevicePenWidth(1);
+        // Nothing of the bars in the date strip.
+        const Rect strip = ScaledChart::area(0, l.dateStrip.y, c.width, l.dateStrip.height);
+        EXPECT_EQ(c.bitmap().countColor(kChartUpColour, strip) + c.bitmap().countColor(kChartDownColour, strip), 0);
+        // The month labels in it, as high as the letters of the chart's font.
+        const Rect labels = boundsOf(b, strip, dark);
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_GT(labels.height(), 5 * c.scale);
+        // Below the black line at the volume area's top the only text is the volume label,
+        // at the right, clear of the line and of the price labels' column above it.
+        const ChartLabel& volume = c.chart.volumeLabel();
+        ASSERT_FALSE(volume.text.empty());
+        const Rect below = ScaledChart::area(0, l.volumeArea.y + pen, c.width, l.volumeArea.height - pen);
+        const Rect ink = boundsOf(b, below, dark);
+        ASSERT_FALSE(ink.isEmpty());
+        const Rect box = ScaledChart::area(volume.box.x, volume.box.y, volume.box.width, volume.box.height);
+        EXPECT_GE(ink.left, box.left);
+        EXPECT_LE(ink.right, box.right);
+        EXPECT_GT(ink.top, kAreaY + static_cast<int>(l.volumeArea.y) + pen);
+        EXPECT_LE(ink.bottom, box.bottom);
+        EXPECT_LT(ink.bottom, kAreaY + static_cast<int>(l.volumeArea.y + l.volumeArea.height));
+        EXPECT_LE(ink.right, kAreaX + c.width - static_cast<int>(3 * c.scale));
+        // Six pixels at 96 dpi from the right edge, ten below the line: as much further at a scale.
+        EXPECT_DOUBLE_EQ(volume.box.x + volume.box.width, c.width - std::round(6 * c.scale));
+        EXPECT_DOUBLE_EQ(volume.baseline, l.volumeArea.y + std::round(10 * c.scale));
+    }
+}
+
+TEST(StockChartAtScale, WicksVolumeBarsAndTheKeyCursorStandOnTheMiddleOfTheirBodies) {
+    // Five bars at the widest spacing: bodies 70 pixels wide at 96 dpi.
+    const std::vector<Day> days = {
+        {10, 20, 22, 8, 1000, history::packDate(2008, 9, 1)},
+        {20, 12, 21, 11, 3000, history::packDate(2008, 9, 2)},
+        {12, 16, 17, 11, 500, history::packDate(2008, 10, 1)},
+        {16, 14, 18, 13, 2000, history::packDate(2008, 10, 2)},
+        {14, 15, 16, 10, 1500, history::packDate(2008, 10, 3)},
+    };
+    for (const int dpi : {96, 144, 192, 288}) {
+        SCOPED_TRACE(dpi);
+        PriceSeries* series = seriesOf("XYZ", days);
+        ScaledChart c(dpi, series);
+        Release(series);
+        c.chart.layOut(c.width, c.height);
+        c.paint();
+        const int pen = DevicePenWidth(1);
+        const ChartLayout& l = c.chart.layout();
+        const ChartBox& price = l.priceArea;
+        EXPECT_DOUBLE_EQ(l.spacing, std::round(72 * c.scale));
+        const PriceScale scale(c.chart.scaleLow(), c.chart.scaleHigh(), price.height, price.y, std::round(6 * c.scale));
+        const int wick = static_cast<int>(c.chart.wickOf(1));
+        // The body, solid, and the wick above it a pen wide in its middle.
+        const auto [left, right] = c.run(kChartDownColour, wick - 10, (scale.rowOf(20) + scale.rowOf(12)) / 2);
+        const auto [wickLeft, wickRight] = c.run(kChartDownColour, wick, (scale.rowOf(21) + scale.rowOf(20)) / 2);
+        EXPECT_EQ(right - left, static_cast<int>(std::round(72 * c.scale) - 2 * std::round(c.scale)));
+        EXPECT_EQ(wickRight - wickLeft, pen);
+        EXPECT_LE(std::abs((wickLeft - left) - (right - wickRight)), 1) << left << " " << wickLeft;
+        // The volume bar under the wick, ending where the date strip starts.
+        const double bottom = l.volumeArea.y + l.volumeArea.height;
+        EXPECT_EQ(c.run(kChartDownColour, wick, static_cast<int>(bottom) - 1), std::make_pair(wickLeft, wickRight));
+        EXPECT_EQ(c.run(kChartDownColour, wick, static_cast<int>(bottom)), std::make_pair(0, 0));
+
+        // The key cursor walks from the newest bar back to the down day 1.
+        for (int i = 0; i < 4; ++i) c.chart.key(CanvasKey::Left, true);
+        ASSERT_EQ(c.chart.crosshairBar(), 1);
+        c.paint();
+        // The cursor's line on the wick, from the top of the plot to its bottom and no further.
+        EXPECT_EQ(c.run(kChartCrosshairColour, wick, static_cast<int>(price.y)), std::make_pair(wickLeft, wickRight));
+        EXPECT_EQ(c.run(kChartCrosshairColour, wick, static_cast<int>(bottom) - 1),
+                  std::make_pair(wickLeft, wickRight));
+        const Rect under = ScaledChart::area(wickLeft, l.dateStrip.y, pen, l.dateStrip.height);
+        EXPECT_EQ(c.bitmap().countColor(kChartCrosshairColour, under), 0);
+        // Its row through the plot up to the label column, where the price tag stands, a pen
+        // inside its outline and its text inside it.
+        const int row = static_cast<int>(c.chart.crosshairRow());
+        EXPECT_EQ(row, scale.rowOf(12));
+        EXPECT_EQ(c.run(kChartCrosshairColour, 0, row), std::make_pair(0, static_cast<int>(l.labelColumn.x)));
+        EXPECT_TRUE(nothingOutsideTheArea(c.bitmap(), c.width, c.height));
+        const Rect column = ScaledChart::area(l.labelColumn.x, price.y, l.labelColumn.width, price.height);
+        const Rect tag = boundsOf(c.bitmap(), column, [](Color p) { return p == kChartReadoutColour; });
+        ASSERT_FALSE(tag.isEmpty());
+        EXPECT_EQ(tag.left, column.left + pen);
+        EXPECT_LT(tag.top, kAreaY + row);
+        EXPECT_GT(tag.bottom, kAreaY + row + pen);
+        const Rect tagText = boundsOf(c.bitmap(), tag, dark);
+        ASSERT_FALSE(tagText.isEmpty());
+        EXPECT_GT(tagText.height(), 5 * c.scale);
+        // The price grid stops short of the label column too.
+        EXPECT_EQ(c.bitmap().countColor(kChartGridColour, ScaledChart::area(l.labelColumn.x, 0, 1, c.height)), 0);
+        // The read-out: filled inside its outline, two 96-dpi pixels from the price area's
+        // top and right, its text four in from its left.
+        const ChartBox r = c.chart.readoutBox();
+        EXPECT_DOUBLE_EQ(r.y, price.y + std::round(2 * c.scale));
+        EXPECT_DOUBLE_EQ(r.x + r.width, price.x + price.width - std::round(2 * c.scale));
+        const Rect box = ScaledChart::area(r.x, r.y, r.width, r.height);
+        const Rect fill = boundsOf(c.bitmap(), box, [](Color p) { return p == kChartReadoutColour; });
+        EXPECT_EQ(fill, box.inflatedBy(-pen, -pen));
+        const Rect text = boundsOf(c.bitmap(), fill, dark);
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_GE(text.left, box.left + static_cast<int>(std::round(4 * c.scale)) - 1);
+        EXPECT_LE(text.left, box.left + static_cast<int>(std::round(5 * c.scale)));
+        EXPECT_GT(text.top, fill.top);
+        EXPECT_LT(text.bottom, fill.bottom);
+    }
 }
 
 TEST(StockChartPaint, PriceLabelsStayInThePriceArea) {
