@@ -134,7 +134,8 @@ void MainWindow::keepChoices() {
     if (platform::IsWindow(handle())) writeWindowPlace(*settings_, platform::GetWindowRect(handle()), openedPlace_);
     std::string after;
     for (const char* name : kChoices) after += std::string(settings_->getText(name, "\x01")) + '\n';
-    if (after != before) settings_->flush();
+    // A flush that failed earlier in the run gets its last try here.
+    if (after != before || settings_->flushPending()) settings_->flush();
 }
 
 void MainWindow::restoreWindowPlace() {

@@ -32,29 +32,40 @@ BaseObject* ObjectMap::Find(const char* name) {
     return index < 0 ? nullptr : entries()[index].object;
 }
 
+// An entry for the name with no object; -1 when there is no room.
+int32_t ObjectMap::appendEntry(const char* name) {
+    if (!pool_) return -1;
+    const int32_t size = StringLength(name) + 1;
+    const int32_t offset = mem::Count(pool_);
+    // The name may lie in the pool itself (a tail of a stored name), which can move.
+    const bool inPool = name >= pool() && name < pool() + offset;
+    const int64_t nameOffset = name - pool();
+    char* room = static_cast<char*>(mem::Append(pool_, size, false));
+    if (!room) return -1;
+    poolData_ = room - offset;
+    std::memmove(room, inPool ? pool() + nameOffset : name, static_cast<size_t>(size));
+    const int32_t index = count_;
+    AppendElements(1);
+    if (count_ != index + 1) {
+        if (void* base = mem::SetCount(pool_, offset)) poolData_ = base;
+        return -1;
+    }
+    entries()[index] = Entry{nullptr, offset};
+    return index;
+}
+
 int32_t ObjectMap::Set(const char* name, BaseObject* obj) {
     if (!name) name = "";
     int32_t index = IndexOf(name);
-    if (index < 0) {
-        if (!pool_) return -1;
-        const int32_t size = StringLength(name) + 1;
-        const int32_t offset = mem::Count(pool_);
-        // The name may lie in the pool itself (a tail of a stored name), which can move.
-        const bool inPool = name >= pool() && name < pool() + offset;
-        const int64_t nameOffset = name - pool();
-        char* room = static_cast<char*>(mem::Append(pool_, size, false));
-        if (!room) return -1;
-        poolData_ = room - offset;
-        std::memmove(room, inPool ? pool() + nameOffset : name, static_cast<size_t>(size));
-        index = count_;
-        AppendElements(1);
-        if (count_ != index + 1) {
-            if (void* base = mem::SetCount(pool_, offset)) poolData_ = base;
-            return -1;
-        }
-        entries()[index] = Entry{nullptr, offset};
-    }
+    if (index < 0) index = appendEntry(name);
+    if (index < 0) return -1;
     Assign(entries()[index].object, obj);
+    return index;
+}
+
+int32_t ObjectMap::AppendDistinct(const char* name, BaseObject* obj) {
+    const int32_t index = appendEntry(name ? name : "");
+    if (index >= 0) Assign(entries()[index].object, obj);
     return index;
 }
 

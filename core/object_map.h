@@ -17,6 +17,10 @@ public:
     // Adds the name if absent, then holds a reference to obj (null leaves no object).
     // Returns the entry's index.
     int32_t Set(const char* name, BaseObject* obj);
+    // A new entry at the end without looking for the name, for filling a map from names the
+    // caller knows to be distinct; -1 when there is no room. (Lookups find a name's first
+    // entry, so a repeated name would hide the later one.)
+    int32_t AppendDistinct(const char* name, BaseObject* obj);
     // The object or null; remembers the index (the count when absent) in lastIndex().
     BaseObject* Find(const char* name);
     // Same lookup without touching the remembered index; -1 when absent.
@@ -41,6 +45,8 @@ public:
     int16_t Write(ByteSink& stream) const override;
 
 private:
+    int32_t appendEntry(const char* name);
+
     struct Entry {
         BaseObject* object;
         int32_t nameOffset;

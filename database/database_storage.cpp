@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "core/progress_sink.h"
+#include "core/ref_ptr.h"
 #include "database/data_folder_lock.h"
 #include "database/pending_date.h"
 #include "database/stock_database.h"
@@ -51,12 +52,9 @@ void removeLeftovers(const std::string& path) {
 std::string StockDatabase::historyPath() const {
     // No folder set means no file: an empty setting must not turn into "/History.bin".
     if (!settings_ || !*settings_->getText(kDatabaseFolderSetting, "")) return std::string();
-    FileLocation* location = fileInDataFolder(*settings_, kDatabaseFolderSetting, kHistoryFileName);
-    TextString* path = location->nativePath(true, false);
-    std::string result(path->data(), static_cast<size_t>(path->length()));
-    Release(path);
-    Release(location);
-    return result;
+    const auto location = AdoptRef(fileInDataFolder(*settings_, kDatabaseFolderSetting, kHistoryFileName));
+    const auto path = AdoptRef(location->nativePath(true, false));
+    return std::string(path->data(), static_cast<size_t>(path->length()));
 }
 
 bool StockDatabase::load() {

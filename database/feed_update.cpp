@@ -208,10 +208,7 @@ DataFeed::DataFeed(SettingsStore* settings, StockDatabase* database, ProgressSin
       connectTimeoutMs_(HttpSession::kDefaultConnectTimeoutMs),
       stallTimeoutMs_(HttpSession::kDefaultStallTimeoutMs) {}
 
-DataFeed::~DataFeed() {
-    Release(feedSession_);
-    mem::Free(receiveBlock_);
-}
+DataFeed::~DataFeed() { mem::Free(receiveBlock_); }
 
 void DataFeed::setServerUrl(const char* url) { serverOverride_ = url ? url : ""; }
 
@@ -237,7 +234,7 @@ void DataFeed::showMessage(const char* text) {
 }
 
 Status DataFeed::openFeedSession() {
-    Release(feedSession_);
+    feedSession_ = nullptr;
     DataServerUrl url;
     std::string error;
     if (!parseDataServerUrl(serverUrl().c_str(), url, error)) {
@@ -253,10 +250,9 @@ Status DataFeed::openFeedSession() {
     const std::string text = url.folder.empty()
                                  ? "http://" + url.host + ":" + std::to_string(url.port) + "/dummy.xxx"
                                  : "file://" + url.folder + "dummy.xxx";
-    FileLocation* location = new FileLocation(text.c_str());
+    const auto location = MakeRef<FileLocation>(text.c_str());
     location->setUserAgent(kFeedUserAgent);
-    feedSession_ = new HttpSession(*location);
-    Release(location);
+    feedSession_ = AdoptRef(new HttpSession(*location));
     feedSession_->setTimeouts(connectTimeoutMs_, stallTimeoutMs_);
     if (hooks_.waitForNetwork) feedSession_->setWaiter(hooks_.waitForNetwork);
     return Status::Ok();
@@ -346,7 +342,7 @@ Status DataFeed::downloadDatabase(const char* path, int32_t announcedSize) {
             }
         }
     }
-    Release(feedSession_);
+    feedSession_ = nullptr;
     if (!fault.empty()) {
         mem::Free(receiveBlock_);
         receiveBlock_ = nullptr;

@@ -18,6 +18,7 @@
 #include "core/base_object.h"
 #include "core/command_target.h"
 #include "core/mem_handle.h"
+#include "core/ref_ptr.h"
 #include "core/status.h"
 #include "core/text_string.h"
 #include "database/info_file.h"
@@ -141,7 +142,7 @@ public:
     const TextString& serverVersion() const { return serverVersion_; }
     const InfoFile& info() const { return info_; }
     // Null when no session is open.
-    HttpSession* feedSession() const { return feedSession_; }
+    HttpSession* feedSession() const { return feedSession_.get(); }
     // Set by the last update when it replaced the database by a download.
     bool downloaded() const { return downloaded_; }
     // The status part showing the data date; -1 until it was added.
@@ -173,7 +174,7 @@ private:
     DataFeedHooks hooks_;
     std::string serverOverride_;
     std::string basePath_;
-    HttpSession* feedSession_ = nullptr;
+    RefPtr<HttpSession> feedSession_;
     TextString dataDate_;
     TextString serverVersion_;
     InfoFile info_;

@@ -49,9 +49,9 @@ inline SeriesBar convertBar(const uint8_t* packed) {
 SeriesBar convertDailyBar(const uint8_t* packed) { return convertBar(packed); }
 
 PriceSeries::PriceSeries(const char* symbol, int32_t symbolLength, const uint8_t* firstBar, int32_t barCount,
-                         bool mergeThree, const char* name, int32_t nameLength) {
-    symbol_ = new TextString(symbol, symbolLength);
-    name_ = name ? new TextString(name, nameLength) : new TextString();
+                         bool mergeThree, const char* name, int32_t nameLength)
+    : symbol_(MakeRef<TextString>(symbol, symbolLength)),
+      name_(name ? MakeRef<TextString>(name, nameLength) : MakeRef<TextString>()) {
     // The run's length is known, so the block is made that size at once (still growing 32
     // bars at a time should anyone append) and the bars are converted straight into it.
     if (!firstBar || barCount < 0) barCount = 0;
@@ -66,9 +66,9 @@ PriceSeries::PriceSeries(const char* symbol, int32_t symbolLength, const uint8_t
 }
 
 PriceSeries::PriceSeries(const char* symbol, const SeriesBar* bars, int32_t count, bool mergeThree,
-                         const char* name) {
-    symbol_ = new TextString(symbol ? symbol : "");
-    name_ = name ? new TextString(name) : new TextString();
+                         const char* name)
+    : symbol_(MakeRef<TextString>(symbol ? symbol : "")),
+      name_(name ? MakeRef<TextString>(name) : MakeRef<TextString>()) {
     barBlock_ = mem::Alloc(sizeof(SeriesBar), 0, kBarGrowth, false);
     for (int32_t i = 0; i < count && bars; ++i) {
         if (!appendBar(bars[i])) break;
@@ -78,11 +78,7 @@ PriceSeries::PriceSeries(const char* symbol, const SeriesBar* bars, int32_t coun
     computeRange();
 }
 
-PriceSeries::~PriceSeries() {
-    mem::FreeLocked(barBlock_);
-    Release(symbol_);
-    Release(name_);
-}
+PriceSeries::~PriceSeries() { mem::FreeLocked(barBlock_); }
 
 bool PriceSeries::appendBar(const SeriesBar& bar) {
     if (!barBlock_) return false;

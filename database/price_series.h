@@ -7,6 +7,7 @@
 
 #include "core/base_object.h"
 #include "core/mem_handle.h"
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 
 namespace vt {
@@ -76,8 +77,8 @@ private:
     void lockBars();
     void computeRange();
 
-    TextString* symbol_ = nullptr;
-    TextString* name_ = nullptr;
+    NonnullRefPtr<TextString> symbol_;
+    NonnullRefPtr<TextString> name_;
     MemHandle barBlock_ = nullptr;
     SeriesBar* bars_ = nullptr;
     double highestPrice_ = 0.0;

@@ -46,12 +46,9 @@ int32_t textLength(const char* text) { return text ? static_cast<int32_t>(std::s
 
 } // namespace
 
-StockDatabase::StockDatabase() : entries_(new ObjectList()) {}
+StockDatabase::StockDatabase() : entries_(MakeRef<ObjectList>()) {}
 
-StockDatabase::~StockDatabase() {
-    Release(entries_);
-    mem::FreeLocked(image_);
-}
+StockDatabase::~StockDatabase() { mem::FreeLocked(image_); }
 
 int32_t StockDatabase::imageSize() const { return imageBytes() ? imageSize_ : 0; }
 
@@ -123,13 +120,11 @@ void StockDatabase::buildList(bool showProgress) {
             const uint8_t* first = nullptr;
             int32_t count = 0;
             if (!view.runOf(k, first, count)) count = 0;
-            auto* daily = new PriceSeries(record.symbolField(), record.symbolLength(), first, count, false);
-            const bool keep = screen_->keepStock(*daily, record.averageVolume());
-            Release(daily);
-            if (!keep) continue;
+            const auto daily = MakeRef<PriceSeries>(record.symbolField(), record.symbolLength(), first, count, false);
+            if (!screen_->keepStock(*daily, record.averageVolume())) continue;
         }
-        auto* entry = new StockEntry(record.symbolField(), record.symbolLength(), record.nameField(),
-                                     record.nameLength());
+        const auto entry = MakeRef<StockEntry>(record.symbolField(), record.symbolLength(), record.nameField(),
+                                               record.nameLength());
         entry->lastClose = record.close() * 0.01;
         entry->changePercent = record.change() * 0.01;
         entry->dayVolume = record.volume();
@@ -137,8 +132,7 @@ void StockDatabase::buildList(bool showProgress) {
         entry->shortTermScore = record.shortTermScore() * 0.0001;
         entry->longTermScore = record.longTermScore() * 0.0001;
         if (record.shortTermScore() != 0 && record.longTermScore() != 0) scoresMissing_ = false;
-        entries_->Append(entry);
-        Release(entry);
+        entries_->Append(entry.get());
     }
     mem::Unlock(image_);
 }

@@ -15,6 +15,7 @@
 #include "core/base_object.h"
 #include "core/mem_handle.h"
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "database/history_format.h"
 
 namespace vt {
@@ -38,7 +39,7 @@ public:
 
     // The listed stocks (StockEntry) in image order. The same list object for the whole life
     // of the database: a list build refills it, so a holder of a reference sees new rows.
-    ObjectList* entries() const { return entries_; }
+    ObjectList* entries() const { return entries_.get(); }
 
     // The image block; null without one. Held even when marked unsound (see adoptImage).
     MemHandle image() const { return image_; }
@@ -140,7 +141,7 @@ private:
     bool rescoring_ = false;
     std::string saveNotice_;
 
-    ObjectList* entries_ = nullptr;
+    NonnullRefPtr<ObjectList> entries_;
     SettingsStore* settings_ = nullptr;
     ProgressSink* progress_ = nullptr;
     const StockScreen* screen_ = nullptr;

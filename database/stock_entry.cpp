@@ -27,24 +27,21 @@ int32_t compareTextNoCase(const char* a, int32_t aLength, const char* b, int32_t
     return compareNumbers(aLength, bLength);
 }
 
-StockEntry::StockEntry(const char* symbolText, int32_t length, const char* nameText, int32_t nameLength) {
+StockEntry::StockEntry(const char* symbolText, int32_t length, const char* nameText, int32_t nameLength)
+    : name(AdoptRef(nameText ? new TextString(nameText, nameLength) : new TextString())),
+      cellText(AdoptRef(new TextString())) {
     if (length > 8) length = 8;
     for (int32_t i = 0; i < length && symbolText && symbolText[i]; ++i) {
         symbol[i] = symbolText[i];
         symbolLength = i + 1;
     }
-    name = nameText ? new TextString(nameText, nameLength) : new TextString();
-    cellText = new TextString();
 }
 
 StockEntry::StockEntry(const char* symbolText, const char* nameText)
     : StockEntry(symbolText, symbolText ? static_cast<int32_t>(std::strlen(symbolText)) : 0, nameText,
                  nameText ? static_cast<int32_t>(std::strlen(nameText)) : 0) {}
 
-StockEntry::~StockEntry() {
-    Release(name);
-    Release(cellText);
-}
+StockEntry::~StockEntry() = default;
 
 int32_t StockEntry::Compare(const BaseObject* other, intptr_t context) const {
     const auto* o = static_cast<const StockEntry*>(other);

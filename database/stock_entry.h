@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/base_object.h"
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 
 namespace vt {
@@ -50,8 +51,8 @@ public:
     int32_t barDate = 0;
     char symbol[9] = {}; // zero-filled; room for 8 characters and a terminator
     int32_t symbolLength = 0;
-    TextString* name = nullptr;
-    TextString* cellText = nullptr;
+    RefPtr<TextString> name;
+    RefPtr<TextString> cellText;
 };
 
 // The entries' text order: a-z as A-Z, unsigned bytes, first difference decides, a proper

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/ref_ptr.h"
 #include "core/truncate_int32.h"
 #include "io/special_folder_location.h"
 
@@ -16,18 +17,17 @@ std::string longTermName(const char* name) { return std::string(name) + kLongTer
 
 // The folder's text in "/" form: the native separator here, and what a hand-written
 // Windows-style value ("C:\Data") is turned into.
-TextString* folderText(const SettingsStore& store, const char* settingName) {
-    TextString* text = new TextString(store.getText(settingName, ""));
+NonnullRefPtr<TextString> folderText(const SettingsStore& store, const char* settingName) {
+    auto text = MakeRef<TextString>(store.getText(settingName, ""));
     FileLocation::Normalise(*text);
     if (!text->EndsWith("/")) text->Append("/");
     return text;
 }
 
 std::string defaultDataFolder() {
-    FileLocation* appData = specialFolderLocation(2);
-    std::string folder(appData->path().data(), static_cast<size_t>(appData->path().length()));
-    Release(appData);
-    return folder + kDataFolderBelowAppData;
+    const auto appData = AdoptRef(specialFolderLocation(2));
+    return std::string(appData->path().data(), static_cast<size_t>(appData->path().length())) +
+           kDataFolderBelowAppData;
 }
 
 // The first-run values in their order; onlyMissing leaves every value that is there alone.
@@ -88,25 +88,17 @@ void writeWeightPair(SettingsStore& store, const char* name, double shortTerm, d
 }
 
 FileLocation* dataFolderLocation(const SettingsStore& store, const char* settingName) {
-    TextString* text = folderText(store, settingName);
-    FileLocation* location = new FileLocation(text->data());
-    Release(text);
-    return location;
+    return new FileLocation(folderText(store, settingName)->data());
 }
 
 FileLocation* fileInDataFolder(const SettingsStore& store, const char* settingName, const char* fileName) {
-    TextString* text = folderText(store, settingName);
+    const auto text = folderText(store, settingName);
     text->Append(fileName ? fileName : "");
-    FileLocation* location = new FileLocation(text->data());
-    Release(text);
-    return location;
+    return new FileLocation(text->data());
 }
 
 bool createDataFolder(const SettingsStore& store) {
-    FileLocation* folder = dataFolderLocation(store, kDatabaseFolderSetting);
-    const bool created = folder->createFolders();
-    Release(folder);
-    return created;
+    return AdoptRef(dataFolderLocation(store, kDatabaseFolderSetting))->createFolders();
 }
 
 } // namespace vt

@@ -16,13 +16,7 @@ FileLocation::FileLocation(const char* pathOrUrl) {
     init(pathOrUrl);
 }
 
-FileLocation::~FileLocation() {
-    mem::Free(content_);
-    Release(path_);
-    Release(host_);
-    Release(scheme_);
-    Release(userAgent_);
-}
+FileLocation::~FileLocation() { mem::Free(content_); }
 
 FileLocation* FileLocation::fromResource(const char* name, const char* type) {
     FileLocation* location = new FileLocation();
@@ -47,7 +41,7 @@ void FileLocation::Normalise(TextString& text) {
 }
 
 void FileLocation::init(const char* text) {
-    path_ = new TextString(text ? text : "");
+    path_ = AdoptRef(new TextString(text ? text : ""));
     Normalise(*path_);
     computeLeafName();
     splitUrl();
@@ -73,7 +67,7 @@ void FileLocation::splitUrl() {
     TextString& path = *path_;
     const int32_t mark = path.Find("://");
     if (mark <= 0) return;
-    scheme_ = new TextString(path.data(), 0, mark);
+    scheme_ = AdoptRef(new TextString(path.data(), 0, mark));
     path.RemoveRange(0, mark + 3);
     if (scheme_->EqualsNoCase("file")) {
         int32_t slashes = 0;
@@ -87,33 +81,26 @@ void FileLocation::splitUrl() {
     }
     const int32_t slash = path.FindChar('/');
     const int32_t hostLength = slash < 0 ? path.length() : slash;
-    host_ = new TextString(path.data(), 0, hostLength);
+    host_ = AdoptRef(new TextString(path.data(), 0, hostLength));
     path.RemoveRange(0, slash < 0 ? hostLength : hostLength + 1);
-    userAgent_ = new TextString(kHttpUserAgent);
+    userAgent_ = AdoptRef(new TextString(kHttpUserAgent));
 }
 
 bool FileLocation::IsEqual(const BaseObject* other) const {
     if (other == this) return true;
     if (!other || other->Kind() != kKindFileLocation) return false;
     const FileLocation* that = static_cast<const FileLocation*>(other);
-    TextString* mine = nativePath(true, true);
-    TextString* theirs = that->nativePath(true, true);
-    const bool equal = mine->EqualsNoCase(*theirs);
-    Release(mine);
-    Release(theirs);
-    return equal;
+    const auto mine = AdoptRef(nativePath(true, true));
+    const auto theirs = AdoptRef(that->nativePath(true, true));
+    return mine->EqualsNoCase(*theirs);
 }
 
 int16_t FileLocation::Write(ByteSink& stream) const {
-    TextString* text = nativePath(false, true);
-    const int16_t status = text->Write(stream);
-    Release(text);
-    return status;
+    return AdoptRef(nativePath(false, true))->Write(stream);
 }
 
 void FileLocation::setUserAgent(const char* text) {
-    Release(userAgent_);
-    userAgent_ = new TextString(text ? text : "");
+    userAgent_ = AdoptRef(new TextString(text ? text : ""));
 }
 
 TextString* FileLocation::nativePath(bool, bool withHost) const {

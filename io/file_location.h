@@ -6,6 +6,7 @@
 
 #include "core/base_object.h"
 #include "core/mem_handle.h"
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 
 namespace vt {
@@ -34,9 +35,9 @@ public:
     const char* leafName() const { return leafName_; }
     const TextString& path() const { return *path_; }
     // Null when absent.
-    const TextString* host() const { return host_; }
-    const TextString* scheme() const { return scheme_; }
-    const TextString* userAgent() const { return userAgent_; }
+    const TextString* host() const { return host_.get(); }
+    const TextString* scheme() const { return scheme_.get(); }
+    const TextString* userAgent() const { return userAgent_.get(); }
     // Null unless the location was made from a resource that exists.
     MemHandle content() const { return content_; }
     bool hasContent() const { return content_ != nullptr; }
@@ -68,10 +69,10 @@ private:
 
     char leafName_[kLeafCapacity] = {};
     MemHandle content_ = nullptr;
-    TextString* path_ = nullptr;
-    TextString* host_ = nullptr;
-    TextString* scheme_ = nullptr;
-    TextString* userAgent_ = nullptr;
+    RefPtr<TextString> path_;
+    RefPtr<TextString> host_;
+    RefPtr<TextString> scheme_;
+    RefPtr<TextString> userAgent_;
     int32_t readerMode_ = 0;
 };
 

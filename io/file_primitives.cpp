@@ -6,14 +6,14 @@
 #include <string>
 #include <utility>
 
+#include "core/ref_ptr.h"
 #include "io/file_location.h"
 
 namespace vt {
 
 FileHandle openFile(const FileLocation& location, bool forReading, bool append) {
-    TextString* native = location.nativePath(true, false);
+    const auto native = AdoptRef(location.nativePath(true, false));
     const std::string path(native->data(), static_cast<size_t>(native->length()));
-    Release(native);
     const platform::FileMode mode = forReading ? platform::FileMode::Read
                                     : append   ? platform::FileMode::Append
                                                : platform::FileMode::Write;

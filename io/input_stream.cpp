@@ -16,7 +16,6 @@ InputStream::~InputStream() {
     closeFile(file_);
     file_ = nullptr;
     mem::FreeLocked(buffer_);
-    Release(location_);
 }
 
 bool InputStream::replaceBuffer(int32_t size) {
@@ -61,9 +60,9 @@ void InputStream::attachMemory(MemHandle content) {
 
 void InputStream::markCannotOpen() { error_ = kStreamCannotOpen; }
 
-void InputStream::bindLocation(FileLocation* location) { Assign(location_, location); }
+void InputStream::bindLocation(FileLocation* location) { location_ = location; }
 
-FileLocation* InputStream::location() const { return location_; }
+FileLocation* InputStream::location() const { return location_.get(); }
 
 int32_t InputStream::available() const {
     const int64_t left = int64_t{length_} - bufferOffset_ - cursor_;

@@ -7,6 +7,7 @@
 
 #include "core/base_object.h"
 #include "core/mem_handle.h"
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 #include "io/file_primitives.h"
 #include "platform/geometry.h"
@@ -91,7 +92,7 @@ private:
     bool atEnd_ = false;
     bool fromMemory_ = false;
     int16_t error_ = 0;
-    FileLocation* location_ = nullptr;
+    RefPtr<FileLocation> location_;
 };
 
 } // namespace vt

@@ -23,7 +23,6 @@ OutputStream::OutputStream(int32_t bufferSize) {
 OutputStream::~OutputStream() {
     closeCurrent();
     mem::FreeLocked(buffer_);
-    Release(location_);
 }
 
 void OutputStream::closeCurrent() {
@@ -33,9 +32,9 @@ void OutputStream::closeCurrent() {
     file_ = nullptr;
 }
 
-void OutputStream::bindLocation(FileLocation* location) { Assign(location_, location); }
+void OutputStream::bindLocation(FileLocation* location) { location_ = location; }
 
-FileLocation* OutputStream::location() const { return location_; }
+FileLocation* OutputStream::location() const { return location_.get(); }
 
 int16_t OutputStream::attach(FileHandle file, bool append) {
     closeCurrent();

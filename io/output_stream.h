@@ -7,6 +7,7 @@
 #include "core/base_object.h"
 #include "core/byte_sink.h"
 #include "core/mem_handle.h"
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 #include "io/file_primitives.h"
 
@@ -70,7 +71,7 @@ private:
     int32_t buffered_ = 0;
     FileHandle file_ = nullptr;
     int32_t fileOffset_ = 0;
-    FileLocation* location_ = nullptr;
+    RefPtr<FileLocation> location_;
     char lineEnd_[2] = {13, 10};
 };
 

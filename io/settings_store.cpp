@@ -4,10 +4,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "core/ascii_case.h"
 #include "core/parse_number.h"
 #include "platform/registry.h"
+#include "platform/registry_file.h"
 
 namespace vt {
 namespace {
@@ -22,56 +26,102 @@ public:
 
 };
 
-using ValueSink = std::function<void(const std::string& name, const char* data, int32_t length)>;
-
 std::string joined(const std::string& prefix, const char* name) {
     return prefix.empty() ? std::string(name) : prefix + "\\" + name;
 }
 
-// Subkeys first, then the key's own values; a value whose name or data does not fit the
-// buffers ends that key's values, as any other failure does.
-void loadKey(const platform::RegistryKey& key, const std::string& prefix, const ValueSink& sink) {
-    constexpr uint32_t kSize = SettingsStore::kRegistryBufferSize;
-    for (uint32_t index = 0;; ++index) {
-        char name[kSize];
-        uint32_t nameSize = kSize;
-        const platform::RegistryStatus status = key.enumSubkey(index, name, nameSize);
-        if (status == platform::RegistryStatus::MoreData) continue; // cannot be opened
-        if (status != platform::RegistryStatus::Ok) break;
-        platform::RegistryKey child;
-        if (key.openSubkey(std::string_view(name, nameSize), child) != platform::RegistryStatus::Ok) continue;
-        loadKey(child, joined(prefix, name), sink);
-        child.close();
+// A key path's steps, empty ones dropped, as the registry reads a path.
+std::vector<std::string_view> pathSteps(std::string_view path) {
+    std::vector<std::string_view> steps;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = path.find('\\', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > start) steps.push_back(path.substr(start, end - start));
+        start = end + 1;
     }
-    for (uint32_t index = 0;; ++index) {
-        char name[kSize];
-        char data[kSize];
-        uint32_t nameSize = kSize;
-        uint32_t dataSize = kSize;
-        if (key.enumValue(index, name, nameSize, data, dataSize) != platform::RegistryStatus::Ok) break;
-        // The stored length may or may not count a terminating zero; the text ends at the
-        // first zero either way.
-        const uint32_t limit = dataSize < kSize ? dataSize : kSize;
-        const int32_t length = static_cast<int32_t>(strnlen(data, limit));
-        sink(joined(prefix, name), data, length);
+    return steps;
+}
+
+// The loaded values in order of first insertion; a name loaded again keeps its place and
+// takes the new text, as the map's Set does.
+class LoadedValues {
+public:
+    void put(std::string name, std::string_view text) {
+        const auto [at, added] = positions_.try_emplace(name, values_.size());
+        if (added) values_.emplace_back(std::move(name), std::string(text));
+        else values_[at->second].second = text;
+    }
+    const std::vector<std::pair<std::string, std::string>>& values() const { return values_; }
+
+private:
+    std::vector<std::pair<std::string, std::string>> values_;
+    std::unordered_map<std::string, size_t> positions_;
+};
+
+// A key's child by name as the registry finds it (the first whose name is equal without
+// regard to ASCII case), through an index made the first time the key is asked: a key with
+// many children named as paths is not scanned once for each.
+class ChildLookup {
+public:
+    const platform::RegistryNode* find(const platform::RegistryNode& node, std::string_view name) {
+        auto [at, added] = indexes_.try_emplace(&node);
+        if (added) {
+            for (size_t i = 0; i < node.children.size(); ++i) at->second.try_emplace(folded(node.children[i].name), i);
+        }
+        const auto child = at->second.find(folded(name));
+        return child == at->second.end() ? nullptr : &node.children[child->second];
+    }
+
+private:
+    static std::string folded(std::string_view name) {
+        std::string out(name);
+        for (char& c : out) c = AsciiLower(c);
+        return out;
+    }
+
+    std::unordered_map<const platform::RegistryNode*, std::unordered_map<std::string, size_t>> indexes_;
+};
+
+// The key as a walk through the registry key by key sees it: subkeys first, each opened by
+// its name as a path (so a name holding backslashes opens the key further down that it
+// names, or none), then the key's own values. Names and data are taken as through buffers of
+// kRegistryBufferSize bytes: a subkey whose name does not fit is skipped, and a value whose
+// name or data does not fit ends that key's values.
+void loadNode(const platform::RegistryNode& node, const std::string& prefix, ChildLookup& lookup,
+              LoadedValues& out) {
+    constexpr size_t kSize = SettingsStore::kRegistryBufferSize;
+    for (const platform::RegistryNode& child : node.children) {
+        if (child.name.size() >= kSize) continue;
+        const platform::RegistryNode* opened = &child;
+        if (child.name.find('\\') != std::string::npos) {
+            const std::vector<std::string_view> steps = pathSteps(child.name);
+            // Only backslashes: the path names this key itself, which would load without end.
+            if (steps.empty()) continue;
+            opened = &node;
+            for (std::string_view step : steps)
+                if (opened) opened = lookup.find(*opened, step);
+            if (!opened) continue;
+        }
+        loadNode(*opened, joined(prefix, child.name.c_str()), lookup, out);
+    }
+    for (const auto& [name, data] : node.values) {
+        if (name.size() >= kSize || data.size() >= kSize) break;
+        // The text ends at the first zero, as a value's text ends at its terminating zero.
+        out.put(joined(prefix, name.c_str()), std::string_view(data.c_str()));
     }
 }
 
 } // namespace
 
-SettingsStore::SettingsStore(const char* keyPath, const char* versionText) {
-    keyPath_ = new TextString(keyPath ? keyPath : "");
+SettingsStore::SettingsStore(const char* keyPath, const char* versionText)
+    : keyPath_(MakeRef<TextString>(keyPath ? keyPath : "")),
+      versionText_(MakeRef<TextString>(versionText ? versionText : "")),
+      values_(MakeRef<ObjectMap>()) {
     if (keyPath_->EndsWith("\\")) keyPath_->Truncate(1);
-    versionText_ = new TextString(versionText ? versionText : "");
-    values_ = new ObjectMap();
     load();
 }
 
-SettingsStore::~SettingsStore() {
-    Release(values_);
-    Release(versionText_);
-    Release(keyPath_);
-}
+SettingsStore::~SettingsStore() = default;
 
 void SettingsStore::load() {
     existed_ = false;
@@ -82,9 +132,18 @@ void SettingsStore::load() {
         return;
     }
     existed_ = true;
-    loadKey(key, std::string(), [this](const std::string& name, const char* data, int32_t length) {
-        put(name.c_str(), data, length, false);
-    });
+    // One read of the whole key: asking the registry item by item reads its file each time.
+    platform::RegistryNode tree;
+    if (key.readTree(tree) == platform::RegistryStatus::Ok) {
+        LoadedValues loaded;
+        ChildLookup lookup;
+        loadNode(tree, std::string(), lookup, loaded);
+        // The names are distinct and the map is empty, so none needs looking for.
+        for (const auto& [name, text] : loaded.values()) {
+            const auto value = MakeRef<SettingValue>(text.data(), static_cast<int32_t>(text.size()), false, false);
+            values_->AppendDistinct(name.c_str(), value.get());
+        }
+    }
     key.close();
     noteSetAside();
     setText(kVersionValueName, versionText_->data());
@@ -96,9 +155,7 @@ void SettingsStore::noteSetAside() {
 }
 
 void SettingsStore::put(const char* name, const char* text, int32_t length, bool modified, bool onlyIfAbsent) {
-    SettingValue* value = new SettingValue(text, length, modified, onlyIfAbsent);
-    values_->Set(name, value);
-    Release(value);
+    values_->Set(name, MakeRef<SettingValue>(text, length, modified, onlyIfAbsent).get());
 }
 
 const char* SettingsStore::getText(const char* name, const char* fallback) const {
@@ -157,23 +214,30 @@ const char* SettingsStore::textAt(int32_t index) const {
 }
 
 // Every modified value in one replacement of the registry file, so that a kill never leaves
-// some of them written and others not.
+// some of them written and others not. The marks go only once the file holds the values: a
+// flush that fails leaves them all for the next one.
 void SettingsStore::flush() {
     if (!dirty_) return;
     std::vector<platform::RegistryValueWrite> writes;
+    std::vector<SettingValue*> written;
     writes.push_back(valueWrite(kVersionValueName, versionText_->data()));
     for (int32_t i = 0; i < values_->count(); ++i) {
         SettingValue* value = static_cast<SettingValue*>(values_->At(i));
         if (!value || !value->modified) continue;
         writes.push_back(valueWrite(values_->NameAt(i), value->data()));
         writes.back().onlyIfAbsent = value->onlyIfAbsent;
-        value->modified = false;
-        value->onlyIfAbsent = false;
+        written.push_back(value);
     }
-    const bool written = platform::setRegistryValues(platform::RegistryRoot::CurrentUser, writes) ==
-                         platform::RegistryStatus::Ok;
-    dirty_ = false;
-    if (written) return;
+    if (platform::setRegistryValues(platform::RegistryRoot::CurrentUser, writes) == platform::RegistryStatus::Ok) {
+        for (SettingValue* value : written) {
+            value->modified = false;
+            value->onlyIfAbsent = false;
+        }
+        dirty_ = false;
+        flushPending_ = false;
+        return;
+    }
+    flushPending_ = true;
     flushFailures_++;
     flushFailure_ = platform::registryWriteFailure();
     if (flushFailure_.empty()) flushFailure_ = "the settings file could not be written";

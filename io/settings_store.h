@@ -9,6 +9,7 @@
 
 #include "core/base_object.h"
 #include "core/object_map.h"
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 
 namespace vt::platform {
@@ -51,6 +52,8 @@ public:
     int32_t flushFailures() const { return flushFailures_; }
     // Why the last failed flush failed; never empty after one.
     const std::string& flushFailure() const { return flushFailure_; }
+    // The last flush failed: what it was to write waits for the next one.
+    bool flushPending() const { return flushPending_; }
     void setFlushFailureHandler(FlushFailureHandler handler) { flushFailureHandler_ = std::move(handler); }
     // For the status line when the settings file was damaged as this store loaded it: the
     // message naming where the old file was set aside; empty otherwise.
@@ -73,12 +76,13 @@ private:
     platform::RegistryValueWrite valueWrite(const char* name, const char* text) const;
     void noteSetAside();
 
-    TextString* keyPath_ = nullptr;
-    TextString* versionText_ = nullptr;
-    ObjectMap* values_ = nullptr;
+    NonnullRefPtr<TextString> keyPath_;
+    NonnullRefPtr<TextString> versionText_;
+    NonnullRefPtr<ObjectMap> values_;
     bool dirty_ = false;
     bool existed_ = false;
     int32_t flushFailures_ = 0;
+    bool flushPending_ = false;
     std::string flushFailure_;
     FlushFailureHandler flushFailureHandler_;
     std::string damageNotice_;

@@ -384,6 +384,16 @@ RegistryStatus RegistryKey::setValue(std::string_view name, std::string_view dat
     });
 }
 
+RegistryStatus RegistryKey::readTree(RegistryNode& out) const {
+    if (!open_) return RegistryStatus::Failed;
+    return withTree([&](const RegistryTree& tree) {
+        const RegistryNode* node = resolve(tree, root_, path_);
+        if (!node) return RegistryStatus::NotFound;
+        out = *node;
+        return RegistryStatus::Ok;
+    });
+}
+
 RegistryStatus RegistryKey::deleteValue(std::string_view name) {
     if (!open_) return RegistryStatus::Failed;
     return change([&](RegistryTree& tree, bool& changed) {

@@ -22,6 +22,8 @@ namespace vt::platform {
 
 enum class RegistryRoot { CurrentUser, ClassesRoot };
 
+struct RegistryNode;  // registry_file.h
+
 enum class RegistryStatus {
     Ok,
     NotFound,     // no such key or value (or the key was deleted since it was opened)
@@ -72,6 +74,10 @@ public:
     // Sets a string value, creating or replacing it. Any bytes are kept as given.
     RegistryStatus setValue(std::string_view name, std::string_view data);
     RegistryStatus deleteValue(std::string_view name);
+
+    // The key with every subkey and value below it, in enumeration order, names and data whole,
+    // from one read of the registry: a large key costs one pass, not one read per item.
+    RegistryStatus readTree(RegistryNode& tree) const;
 
 private:
     // Opens the key at parts below root when it exists.

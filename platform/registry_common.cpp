@@ -1,6 +1,10 @@
 #include "platform/registry_common.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "platform/registry_file.h"
 
 namespace vt::platform {
 namespace {
@@ -75,6 +79,44 @@ RegistryStatus answerRegistryData(const std::string& text, char* data, std::uint
     }
     if (data) copyWithZero(data, text);
     dataSize = sizeWithZero(text.size());
+    return RegistryStatus::Ok;
+}
+
+RegistryStatus readRegistryTreeByItems(const RegistryKey& key, RegistryNode& tree) {
+    if (!key.isOpen()) return RegistryStatus::Failed;
+    tree.children.clear();
+    tree.values.clear();
+    std::string name(256, '\0');
+    std::string data(256, '\0');
+    for (std::uint32_t index = 0;; ++index) {
+        std::uint32_t nameSize = static_cast<std::uint32_t>(name.size());
+        RegistryStatus status = key.enumSubkey(index, name.data(), nameSize);
+        if (status == RegistryStatus::MoreData) {
+            name.resize(nameSize);
+            status = key.enumSubkey(index, name.data(), nameSize);
+        }
+        if (status != RegistryStatus::Ok) break;
+        RegistryKey child;
+        const std::string childName(name.data(), nameSize);
+        if (key.openSubkey(childName, child) != RegistryStatus::Ok) continue;
+        RegistryNode node{childName, {}, {}};
+        if (readRegistryTreeByItems(child, node) != RegistryStatus::Ok) continue;
+        tree.children.push_back(std::move(node));
+    }
+    for (std::uint32_t index = 0;; ++index) {
+        std::uint32_t nameSize = static_cast<std::uint32_t>(name.size());
+        std::uint32_t dataSize = static_cast<std::uint32_t>(data.size());
+        RegistryStatus status = key.enumValue(index, name.data(), nameSize, data.data(), dataSize);
+        if (status == RegistryStatus::MoreData) {
+            name.resize(std::max<std::size_t>(name.size(), nameSize));
+            data.resize(std::max<std::size_t>(data.size(), dataSize));
+            nameSize = static_cast<std::uint32_t>(name.size());
+            dataSize = static_cast<std::uint32_t>(data.size());
+            status = key.enumValue(index, name.data(), nameSize, data.data(), dataSize);
+        }
+        if (status != RegistryStatus::Ok || dataSize == 0) break;
+        tree.values.emplace_back(std::string(name.data(), nameSize), std::string(data.data(), dataSize - 1));
+    }
     return RegistryStatus::Ok;
 }
 

@@ -21,4 +21,9 @@ RegistryStatus answerRegistryValue(const std::string& valueName, const std::stri
 // A value's data alone, as the buffer form of queryValue.
 RegistryStatus answerRegistryData(const std::string& text, char* data, std::uint32_t& dataSize);
 
+// readTree through the key's item-by-item operations, for a store where each item is cheap to
+// ask for: a subkey that cannot be opened is left out, and a key's values end at the first
+// that cannot be read.
+RegistryStatus readRegistryTreeByItems(const RegistryKey& key, RegistryNode& tree);
+
 }  // namespace vt::platform

@@ -1,5 +1,8 @@
 #include "platform/registry_file.h"
 
+#include <memory>
+#include <unordered_map>
+
 #include "core/ascii_case.h"
 
 namespace vt::platform {
@@ -73,13 +76,49 @@ void formatNode(std::string& out, const RegistryNode& node, std::string& path) {
     }
 }
 
+// What reading a file knows of each key it made: its children and values by name, so a key
+// with many siblings is found without comparing it with each. It mirrors its key: the same
+// children in the same order. Names are folded as registryNamesEqual compares them.
+struct ParseIndex {
+    std::unordered_map<std::string, std::size_t> children;
+    std::unordered_map<std::string, std::size_t> values;
+    std::vector<std::unique_ptr<ParseIndex>> childIndexes;
+};
+
+std::string folded(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) c = AsciiLower(c);
+    return out;
+}
+
+// obtainRegistryChild and setRegistryValue through the index.
+RegistryNode& indexedChild(RegistryNode& node, ParseIndex*& index, std::string_view name) {
+    const auto [at, added] = index->children.try_emplace(folded(name), node.children.size());
+    if (added) {
+        node.children.push_back(RegistryNode{std::string(name), {}, {}});
+        index->childIndexes.push_back(std::make_unique<ParseIndex>());
+    }
+    index = index->childIndexes[at->second].get();
+    return node.children[at->second];
+}
+
+void setIndexedValue(RegistryNode& node, ParseIndex& index, std::string_view name, std::string_view data) {
+    const auto [at, added] = index.values.try_emplace(folded(name), node.values.size());
+    if (added) node.values.emplace_back(std::string(name), std::string(data));
+    else node.values[at->second].second = data;
+}
+
 // A key line's content: the root's name, then the escaped components, separated by "\".
-RegistryNode* keyForLine(std::string_view content, RegistryTree& tree) {
+RegistryNode* keyForLine(std::string_view content, RegistryTree& tree, ParseIndex* roots, ParseIndex*& index) {
     std::size_t pos = content.find('\\');
     std::string_view rootName = content.substr(0, pos);
     RegistryNode* node = nullptr;
-    for (int r = 0; r < 2; ++r)
-        if (rootName == kRootNames[r]) node = &tree.roots[r];
+    for (int r = 0; r < 2; ++r) {
+        if (rootName == kRootNames[r]) {
+            node = &tree.roots[r];
+            index = &roots[r];
+        }
+    }
     if (!node) return nullptr;
     // Every component is read before any key is made: a bad line leaves no keys behind.
     std::vector<std::string> names;
@@ -91,10 +130,7 @@ RegistryNode* keyForLine(std::string_view content, RegistryTree& tree) {
         if (part.empty() || names.size() >= kMaxRegistryDepth || !unescape(part, name)) return nullptr;
         names.push_back(name);
     }
-    for (const std::string& component : names) {
-        bool added = false;
-        node = &obtainRegistryChild(*node, component, added);
-    }
+    for (const std::string& component : names) node = &indexedChild(*node, index, component);
     return node;
 }
 
@@ -117,6 +153,9 @@ bool parseLines(std::string_view text, RegistryTree& tree) {
     if (last < 2 || lines.back() != kTrailer) whole = false;
     else --last;
 
+    // Both roots start empty (emptyRegistryTree), as their indexes do.
+    ParseIndex roots[2];
+    ParseIndex* currentIndex = nullptr;
     RegistryNode* current = nullptr;
     std::string name, data;
     for (std::size_t i = 0; i < last; ++i) {
@@ -125,7 +164,8 @@ bool parseLines(std::string_view text, RegistryTree& tree) {
         if (line.front() == '[') {
             // Values under a key line that cannot be read would land in the wrong key.
             current = nullptr;
-            if (line.size() >= 2 && line.back() == ']') current = keyForLine(line.substr(1, line.size() - 2), tree);
+            if (line.size() >= 2 && line.back() == ']')
+                current = keyForLine(line.substr(1, line.size() - 2), tree, roots, currentIndex);
             if (!current) whole = false;
             continue;
         }
@@ -135,7 +175,7 @@ bool parseLines(std::string_view text, RegistryTree& tree) {
             whole = false;
             continue;
         }
-        setRegistryValue(*current, name, data);
+        setIndexedValue(*current, *currentIndex, name, data);
     }
     return whole;
 }

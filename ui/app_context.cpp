@@ -27,25 +27,24 @@ struct QueuedCommand {
 }  // namespace
 
 AppContext& AppContext::Get() {
-    static AppContext context;
+    // Never destroyed: objects still held at exit are left to the process, their windows are
+    // long gone.
+    static AppContext& context = *new AppContext();
     return context;
 }
 
 AppContext::AppContext() = default;
 
-AppContext::~AppContext() {
-    // Objects still held at exit are left to the process: their windows are long gone.
-    initialized_ = false;
-}
+AppContext::~AppContext() = default;
 
 bool AppContext::Initialize(void* instance) {
     if (initialized_) return true;
     if (!IsWindowingInitialized()) return false;
     instance_ = instance;
     captionHeight_ = GetSystemMetric(SystemMetric::CaptionHeight);
-    windowRegistry_ = new KeyedTable(sizeof(Window*));
-    dialogRegistry_ = new KeyedTable(sizeof(int32_t));
-    commandQueue_ = new KeyedTable(sizeof(QueuedCommand));
+    windowRegistry_ = AdoptRef(new KeyedTable(sizeof(Window*)));
+    dialogRegistry_ = AdoptRef(new KeyedTable(sizeof(int32_t)));
+    commandQueue_ = AdoptRef(new KeyedTable(sizeof(QueuedCommand)));
     instanceMessage_ = RegisterWindowMessage(kInstanceMessageName);
     toolkitNotice_ = RegisterWindowMessage(kToolkitNoticeName);
     toolkitMessage_ = RegisterWindowMessage(kToolkitMessageName);
@@ -61,12 +60,13 @@ bool AppContext::Initialize(void* instance) {
 
 void AppContext::Shutdown() {
     HideTooltip();
-    Release(mainWindow_);
-    Release(settings_);
-    Release(commandQueue_);
-    Release(windowRegistry_);
-    Release(dialogRegistry_);
-    Release(sharedCanvas_);
+    // In this order: the main window still reaches the registries as it goes.
+    mainWindow_ = nullptr;
+    settings_ = nullptr;
+    commandQueue_ = nullptr;
+    windowRegistry_ = nullptr;
+    dialogRegistry_ = nullptr;
+    sharedCanvas_ = nullptr;
     focusWindow_ = nullptr;
     hoverControl_ = nullptr;
     tooltipControl_ = nullptr;
@@ -88,7 +88,7 @@ int64_t AppContext::Seconds() const {
 
 // --- main window and settings ---
 
-void AppContext::SetMainWindow(FrameWindow* window) { Assign(mainWindow_, window); }
+void AppContext::SetMainWindow(FrameWindow* window) { mainWindow_ = window; }
 
 WindowHandle AppContext::mainWindowHandle() const {
     if (!mainWindow_) return {};
@@ -97,7 +97,7 @@ WindowHandle AppContext::mainWindowHandle() const {
     return parent ? parent : h;
 }
 
-void AppContext::SetSettingsStore(SettingsStore* store) { Assign(settings_, store); }
+void AppContext::SetSettingsStore(SettingsStore* store) { settings_ = store; }
 
 // --- posted commands ---
 
@@ -168,8 +168,8 @@ void AppContext::closeProgram() {
         const WindowHandle h = mainWindow_->handle();
         if (IsWindow(h)) SendMessage(h, msg::Close);
     }
-    Release(mainWindow_);
-    Release(settings_);
+    mainWindow_ = nullptr;
+    settings_ = nullptr;
     if (sharedCanvas_) sharedCanvas_->detach();
 }
 
@@ -282,7 +282,7 @@ void AppContext::NoteMouseOver(Window* control, Point screen) {
 }
 
 Window* AppContext::ControlUnderCursor() const {
-    Window* within = focusWindow_ ? focusWindow_ : mainWindow_;
+    Window* within = focusWindow_ ? focusWindow_ : mainWindow_.get();
     if (!within) return nullptr;
     Window* hostWindow = within->HostWindow();
     if (!hostWindow) return nullptr;
@@ -322,7 +322,7 @@ void AppContext::HideTooltip() {
 // --- shared resources ---
 
 Canvas& AppContext::sharedCanvas() {
-    if (!sharedCanvas_) sharedCanvas_ = new Canvas();
+    if (!sharedCanvas_) sharedCanvas_ = AdoptRef(new Canvas());
     return *sharedCanvas_;
 }
 

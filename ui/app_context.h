@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/keyed_table.h"
+#include "core/ref_ptr.h"
 #include "platform/window/window.h"
 
 namespace vt {
@@ -56,11 +57,11 @@ public:
     // --- main window and settings ---
     // Takes a reference; the main window handle follows the window (or its parent's).
     void SetMainWindow(FrameWindow* window);
-    FrameWindow* mainWindow() const { return mainWindow_; }
+    FrameWindow* mainWindow() const { return mainWindow_.get(); }
     platform::WindowHandle mainWindowHandle() const;
     // Takes a reference.
     void SetSettingsStore(SettingsStore* store);
-    SettingsStore* settingsStore() const { return settings_; }
+    SettingsStore* settingsStore() const { return settings_.get(); }
 
     // --- quitting ---
     void RequestQuit() { quit_ = 1; }
@@ -74,7 +75,7 @@ public:
     // Runs every queued command, those posted meanwhile included: OnCommand(command, 0, target).
     void RunCommands();
     int32_t pendingCommands() const;
-    KeyedTable* commandQueue() const { return commandQueue_; }
+    KeyedTable* commandQueue() const { return commandQueue_.get(); }
 
     // --- the loop ---
     // One pass; false when the loop ends.
@@ -101,8 +102,8 @@ public:
     // From the window up through its parents, the first one in the dialog registry; else the
     // window itself.
     platform::WindowHandle DialogOwnerOf(platform::WindowHandle h) const;
-    KeyedTable* windowRegistry() const { return windowRegistry_; }
-    KeyedTable* dialogRegistry() const { return dialogRegistry_; }
+    KeyedTable* windowRegistry() const { return windowRegistry_.get(); }
+    KeyedTable* dialogRegistry() const { return dialogRegistry_.get(); }
 
     // --- focus, hover and tooltips ---
     void SetFocusWindow(Window* window) { focusWindow_ = window; }
@@ -153,8 +154,8 @@ private:
 
     bool initialized_ = false;
     void* instance_ = nullptr;
-    FrameWindow* mainWindow_ = nullptr;
-    SettingsStore* settings_ = nullptr;
+    RefPtr<FrameWindow> mainWindow_;
+    RefPtr<SettingsStore> settings_;
     Window* focusWindow_ = nullptr;
     int16_t quit_ = 0;
     int32_t captionHeight_ = 0;
@@ -162,10 +163,10 @@ private:
     platform::Point hoverPoint_;
     int64_t hoverStart_ = 0;
     Window* tooltipControl_ = nullptr;
-    KeyedTable* windowRegistry_ = nullptr;
-    KeyedTable* dialogRegistry_ = nullptr;
-    KeyedTable* commandQueue_ = nullptr;
-    Canvas* sharedCanvas_ = nullptr;
+    RefPtr<KeyedTable> windowRegistry_;
+    RefPtr<KeyedTable> dialogRegistry_;
+    RefPtr<KeyedTable> commandQueue_;
+    RefPtr<Canvas> sharedCanvas_;
     bool dragging_ = false;
     bool pumping_ = false;
     int32_t modifiers_ = 0;

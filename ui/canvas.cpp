@@ -36,14 +36,9 @@ private:
     platform::FontRef previous_;
 };
 
-Canvas::Canvas() : defaultFont_(new Font()) { SetKind(kKindCanvas); }
+Canvas::Canvas() : defaultFont_(MakeRef<Font>()) { SetKind(kKindCanvas); }
 
-Canvas::~Canvas() {
-    detach();
-    Release(font_);
-    Release(defaultFont_);
-    Release(picture_);
-}
+Canvas::~Canvas() { detach(); }
 
 void Canvas::attach(platform::WindowHandle window, platform::DeviceContext* dc, Font* font, Colour back, Colour text,
                     int32_t originX, int32_t originY) {
@@ -83,14 +78,14 @@ void Canvas::detach() {
     handedDepth_ = 0;
     originX_ = 0;
     originY_ = 0;
-    Release(picture_);
+    picture_ = nullptr;
 }
 
-void Canvas::setFont(Font* font) { Assign(font_, font); }
+void Canvas::setFont(Font* font) { font_ = font; }
 
-Font* Canvas::font() const { return font_ ? font_ : defaultFont_; }
+Font* Canvas::font() const { return font_ ? font_.get() : defaultFont_.get(); }
 
-void Canvas::setBackgroundPicture(Picture* picture) { Assign(picture_, picture); }
+void Canvas::setBackgroundPicture(Picture* picture) { picture_ = picture; }
 
 void Canvas::setClipRectangle(const CanvasRect& r) {
     clipRect_ = r;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/base_object.h"
+#include "core/ref_ptr.h"
 #include "platform/gdi/device_context.h"
 #include "platform/window/messages.h"
 #include "ui/colour.h"
@@ -105,7 +106,7 @@ public:
     void setFont(Font* font);
     // The current font: the one set, else the default font.
     Font* font() const;
-    Font* defaultFont() const { return defaultFont_; }
+    Font* defaultFont() const { return defaultFont_.get(); }
     void setPenWidth(int16_t width) { penWidth_ = width < 1 ? int16_t{1} : width; }
     int16_t penWidth() const { return penWidth_; }
     void setBorderSides(int32_t sides) { borderSides_ = sides; }
@@ -114,7 +115,7 @@ public:
     int32_t brushKind() const { return brushKind_; }
     // Fills tile this picture (when loaded) instead of the back colour. Holds a reference.
     void setBackgroundPicture(Picture* picture);
-    Picture* backgroundPicture() const { return picture_; }
+    Picture* backgroundPicture() const { return picture_.get(); }
     // Where the first tile starts, relative to the origin.
     void setPictureOffset(int32_t x, int32_t y) {
         pictureOffsetX_ = x;
@@ -197,9 +198,9 @@ private:
     platform::WindowHandle window_;
     int32_t brushKind_ = kBrushSolid;
     CanvasRect clipRect_;
-    Font* font_ = nullptr;
-    Font* defaultFont_ = nullptr;
-    Picture* picture_ = nullptr;
+    RefPtr<Font> font_;
+    NonnullRefPtr<Font> defaultFont_;
+    RefPtr<Picture> picture_;
     Colour backColour_ = kColourWhite;
     Colour textColour_ = kStandardTextColour;
     int32_t borderSides_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ref_ptr.h"
 #include "io/file_location.h"
 #include "ui/app_context.h"
 #include "ui/canvas.h"
@@ -27,12 +28,7 @@ bool RegisterFrameClasses() {
 
 FrameWindow::FrameWindow() { setOwnsHost(true); }
 
-FrameWindow::~FrameWindow() {
-    DestroyHandle();
-    Release(pressed_);
-    Release(hovered_);
-    Release(focused_);
-}
+FrameWindow::~FrameWindow() { DestroyHandle(); }
 
 void FrameWindow::DestroyHandle() {
     if (IsWindow(handle_)) DestroyWindow(handle_);
@@ -272,8 +268,8 @@ intptr_t FrameWindow::Dispatch(Message m, WParam w, LParam l) {
         case msg::LeftButtonDoubleClick: return onMouse(m, w, l);
         case msg::Timer:
             if (w == kDragRepeatTimer) {
-                if (pressed_ && repeating_) {
-                    const Point local = localPoint(pressed_, lastMouse_);
+                if (pressed_.window && repeating_) {
+                    const Point local = localPoint(pressed_.window, lastMouse_);
                     pressed_->OnMouseDragRepeat(local.x, local.y);
                 } else {
                     KillTimer(handle_, kDragRepeatTimer);
@@ -288,14 +284,9 @@ intptr_t FrameWindow::Dispatch(Message m, WParam w, LParam l) {
         case msg::DropFiles: {
             const DroppedFiles* dropped = reinterpret_cast<const DroppedFiles*>(w);
             if (!dropped) return kHandled;
-            ObjectList* files = new ObjectList();
-            for (const std::string& path : dropped->paths) {
-                FileLocation* location = new FileLocation(path.c_str());
-                files->Append(location);
-                Release(location);
-            }
-            OnFilesDropped(files, dropped->point.x, dropped->point.y);
-            Release(files);
+            const NonnullRefPtr<ObjectList> files = MakeRef<ObjectList>();
+            for (const std::string& path : dropped->paths) files->Append(MakeRef<FileLocation>(path.c_str()).get());
+            OnFilesDropped(files.get(), dropped->point.x, dropped->point.y);
             return kHandled;
         }
         default: return kNotHandled;
@@ -332,25 +323,22 @@ void FrameWindow::paintWindow() {
     DeviceContext* dc = BeginPaint(handle_, info);
     if (!dc) return;
     Canvas& shared = AppContext::Get().sharedCanvas();
-    Canvas* fresh = shared.isAttached() ? new Canvas() : nullptr;
+    const RefPtr<Canvas> fresh = shared.isAttached() ? AdoptRef(new Canvas()) : nullptr;
     Canvas& canvas = fresh ? *fresh : shared;
     PrepareCanvas(canvas, dc);
     Paint(canvas);
     paintChildren(*this, canvas, dc);
     canvas.detach();
-    Release(fresh);
     EndPaint(handle_, info);
 }
 
 void FrameWindow::paintChildren(Window& parent, Canvas& canvas, DeviceContext* dc) {
     for (int32_t i = 0; i < parent.childCount(); ++i) {
-        Window* child = parent.childAt(i);
+        const RefPtr<Window> child = parent.childAt(i);
         if (!child->IsVisible() || child->ownsHost() || child->hostHandle() != handle_) continue;
-        AddRef(child);
         child->PrepareCanvas(canvas, dc);
         child->Paint(canvas);
         paintChildren(*child, canvas, dc);
-        Release(child);
     }
 }
 
@@ -358,9 +346,8 @@ void FrameWindow::notifyTree(Window& window, intptr_t position) {
     window.OnCommand(kCommandMousePress, position, this);
     // A handler may remove children: each is held while its part of the tree is told.
     for (int32_t i = 0; i < window.childCount(); ++i) {
-        Window* child = AddRef(window.childAt(i));
+        const RefPtr<Window> child = window.childAt(i);
         notifyTree(*child, position);
-        Release(child);
     }
 }
 
@@ -377,21 +364,23 @@ Window* FrameWindow::targetAt(Point client, Point& local) {
     return child;
 }
 
-void FrameWindow::setHeld(Window*& slot, Window* w) { Assign(slot, w); }
+void FrameWindow::setHeld(Held& slot, Window* w) {
+    slot.window = w;
+    slot.reference = w == this ? nullptr : w;  // the old reference goes once the slot names the new window
+}
 
 intptr_t FrameWindow::onMouse(Message m, WParam w, LParam l) {
     AppContext& app = AppContext::Get();
     const Point client = pointFromParam(l);
     lastMouse_ = client;
     Point local;
-    Window* target = targetAt(client, local);
-    AddRef(target);
+    const RefPtr<Window> target = targetAt(client, local);
     switch (m) {
         case msg::MouseMove: {
-            app.NoteMouseOver(target == this ? nullptr : target, ClientToScreen(handle_, client));
+            app.NoteMouseOver(target == this ? nullptr : target.get(), ClientToScreen(handle_, client));
             const bool held = (w & (mouse_keys::Left | mouse_keys::Right)) != 0;
-            if (held && pressed_) {
-                const Point p = localPoint(pressed_, client);
+            if (held && pressed_.window) {
+                const Point p = localPoint(pressed_.window, client);
                 pressed_->OnMouseDrag(p.x, p.y);
                 const bool outside = p.x < 0 || p.y < 0 || p.x >= pressed_->width() || p.y >= pressed_->height();
                 if (outside && !repeating_) SetTimer(handle_, kDragRepeatTimer, kDragRepeatMs);
@@ -399,12 +388,12 @@ intptr_t FrameWindow::onMouse(Message m, WParam w, LParam l) {
                 repeating_ = outside;
                 break;
             }
-            if (target != hovered_) {
-                if (hovered_) {
-                    const Point p = localPoint(hovered_, client);
+            if (target != hovered_.window) {
+                if (hovered_.window) {
+                    const Point p = localPoint(hovered_.window, client);
                     hovered_->OnMouseLeave(p.x, p.y);
                 }
-                setHeld(hovered_, target);
+                setHeld(hovered_, target.get());
                 target->OnMouseEnter(local.x, local.y);
             }
             OnMouseMove(client.x, client.y);
@@ -414,12 +403,12 @@ intptr_t FrameWindow::onMouse(Message m, WParam w, LParam l) {
         case msg::RightButtonDown: {
             notifyTree(*this, pointParam(client));
             if (!(styleFlags() & kIgnoreClicks)) app.RestartHover();
-            if (focused_ && focused_ != target) focused_->LoseFocus();
-            setHeld(focused_, target);
+            if (focused_.window && focused_.window != target) focused_->LoseFocus();
+            setHeld(focused_, target.get());
             target->GainFocus();
             target->OnMouseDown(local.x, local.y);
             if (m == msg::LeftButtonDown && IsWindow(handle_)) {
-                setHeld(pressed_, target);
+                setHeld(pressed_, target.get());
                 SetCapture(handle_);
                 app.SetDragging(true);
             }
@@ -431,19 +420,17 @@ intptr_t FrameWindow::onMouse(Message m, WParam w, LParam l) {
             app.SetDragging(false);
             if (repeating_) KillTimer(handle_, kDragRepeatTimer);
             repeating_ = false;
-            if (pressed_) {
-                Window* was = pressed_;
-                pressed_ = nullptr;
-                const Point p = localPoint(was, client);
+            if (pressed_.window) {
+                const RefPtr<Window> was = pressed_.window;
+                setHeld(pressed_, nullptr);
+                const Point p = localPoint(was.get(), client);
                 was->OnMouseUp(p.x, p.y);
-                Release(was);
             }
             break;
         }
         case msg::LeftButtonDoubleClick: target->OnDoubleClick(2); break;
         default: break;
     }
-    Release(target);
     return kHandled;
 }
 

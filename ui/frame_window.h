@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "platform/window/window.h"
 #include "ui/window.h"
 
@@ -114,7 +115,15 @@ private:
     // when no child is there.
     Window* targetAt(platform::Point client, platform::Point& local);
     platform::Point localPoint(Window* w, platform::Point client) const;
-    void setHeld(Window*& slot, Window* w);
+    // A window the frame keeps between messages. A child is counted, so that it outlives a
+    // handler that takes it out of the tree; the frame itself is only named, since a frame
+    // holding a reference to itself would never be freed.
+    struct Held {
+        Window* window = nullptr;
+        RefPtr<Window> reference;
+        Window* operator->() const { return window; }
+    };
+    void setHeld(Held& slot, Window* w);
     intptr_t onMouse(platform::Message m, platform::WParam w, platform::LParam l);
     intptr_t onKey(platform::Message m, platform::WParam w);
     intptr_t onWheel(int delta);
@@ -130,11 +139,10 @@ private:
     int32_t maxTrackWidth_ = 0;
     int32_t maxTrackHeight_ = 0;
     int16_t wheelSum_ = 0;
-    // The child that took the press, the child under the mouse, the child with the focus;
-    // each holds a reference.
-    Window* pressed_ = nullptr;
-    Window* hovered_ = nullptr;
-    Window* focused_ = nullptr;
+    // The window with the focus, the one under the mouse, the one that took the press.
+    Held focused_;
+    Held hovered_;
+    Held pressed_;
     platform::Point lastMouse_;
     bool repeating_ = false;
 };

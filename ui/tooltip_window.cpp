@@ -81,10 +81,10 @@ bool Window::ShowTooltip(platform::Point screen) {
     }
     RefPtr<TooltipWindow> tip = AdoptRef(new TooltipWindow(tooltipText_->data()));
     if (!tip->Open(this, screen, limit)) return false;
-    tooltipWindow_ = tip.leak();
+    tooltipWindow_ = tip.get();
     return true;
 }
 
-void Window::HideTooltip() { Release(tooltipWindow_); }
+void Window::HideTooltip() { tooltipWindow_ = nullptr; }
 
 }  // namespace vt

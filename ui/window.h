@@ -187,7 +187,7 @@ public:
     // The main window's width less a quarter.
     void setTooltipWidthLimit(int32_t pixels) { tooltipWidthLimit_ = pixels; }
     int32_t tooltipWidthLimit() const { return tooltipWidthLimit_; }
-    FrameWindow* tooltipWindow() const { return tooltipWindow_; }
+    FrameWindow* tooltipWindow() const { return tooltipWindow_.get(); }
     // Shows the tooltip pop-up with its top-left near a screen point; false without a text.
     bool ShowTooltip(platform::Point screen);
     void HideTooltip();
@@ -231,7 +231,7 @@ private:
     Window* parent_ = nullptr;
     RefPtr<Font> font_;
     int32_t userValue_ = 0;
-    FrameWindow* tooltipWindow_ = nullptr;
+    RefPtr<FrameWindow> tooltipWindow_;
     RefPtr<TextString> tooltipText_;
     RefPtr<Layout> layout_;
     Window* owner_ = nullptr;

@@ -9,43 +9,53 @@ namespace vt {
 
 namespace {
 
+// The header's sizes at 96 dpi.
 constexpr double kHeaderTop = 3;
 constexpr double kHeaderRowHeight = 14;
+constexpr double kHeaderRightMargin = 2;
 constexpr double kTitleWidth = 60;
 constexpr double kButtonPad = 8;
+constexpr double kFirstButtonGap = 7;
 constexpr double kButtonGap = 2;
 constexpr double kLegendGap = 12;
-constexpr double kSwatch = 12;
+constexpr double kLegendTextPad = 4;
 
 // Lays the header out in rows: the title box, the range buttons and the legend flow left to
 // right and wrap where the area ends, so that a narrow chart keeps every button whole.
+// Sizes are whole pixels at the display's scale, so that edges and texts stay crisp.
 // Answers the header's height.
 double placeHeader(ChartFrame& f, const ChartMeasure& m) {
-    const double rowStep = kHeaderRowHeight + kHeaderTop;
-    const double right = f.width - 2;
-    double x = kHeaderTop, y = kHeaderTop;
+    const double s = m.scale > 0 ? m.scale : 1;
+    auto px = [s](double v) { return std::round(v * s); };
+    const ChartHeaderMarks base;
+    f.marks = {px(base.titleTextX), px(base.textBaseline), px(base.swatchLeft),
+               px(base.swatchRight), px(base.swatchRow),  px(base.legendTextX)};
+    const double top = px(kHeaderTop), rowHeight = px(kHeaderRowHeight);
+    const double rowStep = rowHeight + top;
+    const double right = f.width - px(kHeaderRightMargin);
+    double x = top, y = top;
     auto place = [&](double w, double gapBefore) {
-        if (x > kHeaderTop && x + gapBefore + w > right) {
-            x = kHeaderTop;
+        if (x > top && x + gapBefore + w > right) {
+            x = top;
             y += rowStep;
-        } else if (x > kHeaderTop) {
+        } else if (x > top) {
             x += gapBefore;
         }
-        const ChartBox box{x, y, w, kHeaderRowHeight};
+        const ChartBox box{x, y, w, rowHeight};
         x += w;
         return box;
     };
-    f.title = place(kTitleWidth, 0);
+    f.title = place(px(kTitleWidth), 0);
     for (int32_t r = 0; r < kChartRangeCount; ++r) {
-        const double w = std::ceil(m.width(chartRangeLabel(static_cast<ChartRange>(r)))) + kButtonPad;
-        f.ranges[r] = place(w, r == 0 ? 7 : kButtonGap);
+        const double w = std::ceil(m.width(chartRangeLabel(static_cast<ChartRange>(r)))) + px(kButtonPad);
+        f.ranges[r] = place(w, r == 0 ? px(kFirstButtonGap) : px(kButtonGap));
     }
     const char* labels[2] = {kChartShortAverageLabel, kChartLongAverageLabel};
     for (int32_t i = 0; i < 2; ++i) {
-        const double w = kSwatch + 3 + std::ceil(m.width(labels[i])) + 4;
-        f.legend[i] = place(w, i == 0 ? kLegendGap : kLegendGap / 2);
+        const double w = f.marks.legendTextX + std::ceil(m.width(labels[i])) + px(kLegendTextPad);
+        f.legend[i] = place(w, i == 0 ? px(kLegendGap) : px(kLegendGap / 2));
     }
-    return std::max(kChartHeader, y + rowStep);
+    return std::max(px(kChartHeader), y + rowStep);
 }
 
 } // namespace

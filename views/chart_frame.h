@@ -17,11 +17,24 @@ namespace vt {
 
 class PriceSeries;
 
-// Text extents in the chart's font.
+// Text extents in the chart's font, and the display's scale: the header's sizes are given
+// for 96 dpi and multiplied by it.
 struct ChartMeasure {
     std::function<double(std::string_view)> width;
     double ascent = 0;
     double descent = 0;
+    double scale = 1;
+};
+
+// Where the header's texts and the legend's lines stand inside their boxes, in pixels from a
+// box's left and top; at 96 dpi these, at another scale multiplied by it.
+struct ChartHeaderMarks {
+    double titleTextX = 6;    // the title's left, in the title box
+    double textBaseline = 11;  // the baseline of every header text
+    double swatchLeft = 1;    // a legend entry's line: from, to, and its row
+    double swatchRight = 12;
+    double swatchRow = 7;
+    double legendTextX = 15;  // a legend entry's label
 };
 
 struct ChartLabel {
@@ -50,6 +63,7 @@ struct ChartFrame {
     ChartBox title;
     ChartBox ranges[kChartRangeCount];
     ChartBox legend[2];  // short, long; width 0 when it does not fit
+    ChartHeaderMarks marks;
     double ascent = 0;
     double descent = 0;
 };

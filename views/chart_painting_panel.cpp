@@ -8,6 +8,7 @@
 #include "ui/canvas.h"
 #include "ui/font.h"
 #include "ui/picture.h"
+#include "views/chart_header_panel.h"
 
 // The chart's painting: the picture of the bars, drawn afresh when the frame changes, and the
 // crosshair over it, drawn at every paint.
@@ -84,40 +85,15 @@ void StockChart::paintBars(Canvas& canvas) const {
 }
 
 void StockChart::paintHeader(Canvas& canvas) const {
-    const ChartFrame& f = *frame_;
-    const ChartBox& t = f.title;
-    canvas.setBackColour(kChartTitleColour);
-    canvas.fillRect(t.x, t.y, t.width, t.height);
-    canvas.drawFrame(t.x, t.y, t.width, t.height, Canvas::kFrameSunken);
+    ChartHeaderState state;
     TextString title;
     appendChartTitle(title, series_->symbol());
-    canvas.setTextColour(kChartTextColour);
-    canvas.drawText(title.data(), 9, 14);
-
-    for (int32_t r = 0; r < kChartRangeCount; ++r) {
-        const ChartBox& b = f.ranges[r];
-        const bool chosen = chosenRange_ == r;
-        const bool enabled = rangeEnabled(static_cast<ChartRange>(r));
-        canvas.setBackColour(chosen ? kChartTitleColour : kChartBackColour);
-        canvas.fillRect(b.x, b.y, b.width, b.height);
-        canvas.drawFrame(b.x, b.y, b.width, b.height, chosen ? Canvas::kFrameSunken : Canvas::kFrameRaised);
-        const char* label = chartRangeLabel(static_cast<ChartRange>(r));
-        canvas.setTextColour(enabled ? kChartTextColour : kChartDisabledTextColour);
-        canvas.drawText(label, b.x + std::trunc((b.width - canvas.textWidth(label)) / 2), b.y + 11);
-    }
-    const char* labels[2] = {kChartShortAverageLabel, kChartLongAverageLabel};
-    const uint32_t colours[2] = {kChartShortAverageColour, kChartLongAverageColour};
-    for (int32_t i = 0; i < 2; ++i) {
-        const ChartBox& b = f.legend[i];
-        if (b.width <= 0) continue;
-        const bool shown = i == 0 ? showShort_ : showLong_;
-        canvas.setTextColour(shown ? colours[i] : kChartDisabledTextColour);
-        canvas.setPenWidth(shown ? 2 : 1);
-        canvas.drawLine(b.x + 1, b.y + 7, b.x + 12, b.y + 7);
-        canvas.setPenWidth(1);
-        canvas.setTextColour(shown ? kChartTextColour : kChartDisabledTextColour);
-        canvas.drawText(labels[i], b.x + 15, b.y + 11);
-    }
+    state.title.assign(title.data(), static_cast<size_t>(title.length()));
+    state.chosenRange = chosenRange_;
+    for (int32_t r = 0; r < kChartRangeCount; ++r) state.rangeEnabled[r] = rangeEnabled(static_cast<ChartRange>(r));
+    state.shortShown = showShort_;
+    state.longShown = showLong_;
+    paintChartHeader(canvas, *frame_, state);
 }
 
 void StockChart::paintCandles(Canvas& canvas) const {

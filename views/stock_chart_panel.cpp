@@ -8,6 +8,7 @@
 #include "io/app_settings.h"
 #include "io/settings_store.h"
 #include "ui/font.h"
+#include "ui/layout.h"
 #include "views/chart_average.h"
 
 namespace vt {
@@ -332,6 +333,7 @@ void StockChart::ensureFrame(double width, double height) const {
     m.width = [font](std::string_view t) { return static_cast<double>(font->textWidth(t)); };
     m.ascent = font_->ascent();
     m.descent = font_->descent();
+    m.scale = DisplayScale();
     buildChartFrame(*frame_, series_.get(), view_, width, height, m);
     pictureValid_ = false;
 }

@@ -251,6 +251,9 @@ RegistryStatus RegistryKey::setValue(std::string_view name, std::string_view dat
     return noted(statusOf(written), written);
 }
 
+// Each item is one system call here, so asking item by item is the one pass.
+RegistryStatus RegistryKey::readTree(RegistryNode& tree) const { return readRegistryTreeByItems(*this, tree); }
+
 RegistryStatus RegistryKey::deleteValue(std::string_view name) {
     if (!open_) return RegistryStatus::Failed;
     OpenKey key;

@@ -18,14 +18,23 @@ int radioGlyphSize() { return scaledToDisplay(kRadioGlyphSize); }
 
 namespace {
 
-// One ring t pixels thick inside r, with the corner rule of drawEdge's rings.
-Rect thickRing(DeviceContext& dc, const Rect& r, Color topLeft, Color bottomRight, int t) {
+// One ring t pixels thick inside r, with the corner rule of drawEdge's rings: the top-right and
+// bottom-left corners belong to the bottom-right colour, and a corner shared with a side that is
+// not drawn to the side that is.
+Rect thickRing(DeviceContext& dc, const Rect& r, Color topLeft, Color bottomRight, int t, unsigned sides) {
     if (r.isEmpty()) return r;
-    dc.fillRect({r.left, r.top, r.right - t, r.top + t}, topLeft);
-    dc.fillRect({r.left, r.top, r.left + t, r.bottom - t}, topLeft);
-    dc.fillRect({r.left, r.bottom - t, r.right, r.bottom}, bottomRight);
-    dc.fillRect({r.right - t, r.top, r.right, r.bottom}, bottomRight);
-    return r.inflatedBy(-t, -t);
+    const int topEnd = (sides & kSideRight) ? r.right - t : r.right;
+    const int leftEnd = (sides & kSideBottom) ? r.bottom - t : r.bottom;
+    if (sides & kSideTop) dc.fillRect({r.left, r.top, topEnd, r.top + t}, topLeft);
+    if (sides & kSideLeft) dc.fillRect({r.left, r.top, r.left + t, leftEnd}, topLeft);
+    if (sides & kSideBottom) dc.fillRect({r.left, r.bottom - t, r.right, r.bottom}, bottomRight);
+    if (sides & kSideRight) dc.fillRect({r.right - t, r.top, r.right, r.bottom}, bottomRight);
+    Rect in = r;
+    if (sides & kSideTop) in.top += t;
+    if (sides & kSideLeft) in.left += t;
+    if (sides & kSideBottom) in.bottom -= t;
+    if (sides & kSideRight) in.right -= t;
+    return in;
 }
 
 Color mix(const int (&sum)[3], int count) {
@@ -65,15 +74,41 @@ void paintSampled(DeviceContext& dc, Point p, int n, Shape shape) {
 
 }  // namespace
 
-Rect drawScaledEdge(DeviceContext& dc, const Rect& r, Edge edge) {
+Rect drawScaledEdge(DeviceContext& dc, const Rect& r, Edge edge, unsigned sides) {
     const int t = bevelThickness();
-    if (t == 1 || (edge != Edge::Raised && edge != Edge::Sunken)) return drawEdge(dc, r, edge);
+    if (t == 1) return drawEdge(dc, r, edge, sides);
     const Color hi = sysColor(SysColor::ButtonHighlight);
     const Color light = sysColor(SysColor::Light3D);
     const Color shadow = sysColor(SysColor::ButtonShadow);
     const Color dark = sysColor(SysColor::DarkShadow3D);
-    if (edge == Edge::Raised) return thickRing(dc, thickRing(dc, r, hi, dark, t), light, shadow, t);
-    return thickRing(dc, thickRing(dc, r, shadow, hi, t), dark, light, t);
+    // The rings of each edge, outer first, as drawEdge paints them.
+    struct Ring {
+        Color topLeft, bottomRight;
+    };
+    Ring rings[2] = {};
+    int count = 2;
+    switch (edge) {
+        case Edge::Raised: rings[0] = {hi, dark}, rings[1] = {light, shadow}; break;
+        case Edge::Sunken: rings[0] = {shadow, hi}, rings[1] = {dark, light}; break;
+        case Edge::Etched: rings[0] = {shadow, hi}, rings[1] = {hi, shadow}; break;
+        case Edge::Bump: rings[0] = {light, dark}, rings[1] = {shadow, hi}; break;
+        case Edge::RaisedThin: rings[0] = {hi, shadow}, count = 1; break;
+        case Edge::SunkenThin: rings[0] = {shadow, hi}, count = 1; break;
+        case Edge::Pushed: rings[0] = {dark, dark}, rings[1] = {shadow, shadow}; break;
+    }
+    Rect in = r;
+    for (int i = 0; i < count; ++i) in = thickRing(dc, in, rings[i].topLeft, rings[i].bottomRight, t, sides);
+    return in.isEmpty() ? Rect{in.left, in.top, std::max(in.left, in.right), std::max(in.top, in.bottom)} : in;
+}
+
+int scaledEdgeWidth(Edge edge) {
+    const bool thin = edge == Edge::RaisedThin || edge == Edge::SunkenThin;
+    return (thin ? 1 : 2) * bevelThickness();
+}
+
+void drawScaledFrame(DeviceContext& dc, const Rect& r, Color c) {
+    const int t = bevelThickness();
+    for (int i = 0; i < t; ++i) dc.frameRect(r.inflatedBy(-i, -i), c);
 }
 
 Rect drawButtonFace(DeviceContext& dc, const Rect& r, bool pressed, bool isDefault, bool hot) {

@@ -20,9 +20,13 @@ int bevelThickness();
 int checkGlyphSize();
 int radioGlyphSize();
 
-// drawEdge for Raised and Sunken with each ring bevelThickness() pixels thick; at 96 dpi the
+// drawEdge with each ring bevelThickness() pixels thick, on the sides asked for; at 96 dpi the
 // same pixels as drawEdge.
-Rect drawScaledEdge(DeviceContext& dc, const Rect& r, Edge edge);
+Rect drawScaledEdge(DeviceContext& dc, const Rect& r, Edge edge, unsigned sides = kSidesAll);
+// How far drawScaledEdge reaches into its rectangle on each side drawn.
+int scaledEdgeWidth(Edge edge);
+// frameRect bevelThickness() pixels thick, inside r.
+void drawScaledFrame(DeviceContext& dc, const Rect& r, Color c);
 
 // A push button's face: fill, bevel (pressed: flat dark rings), and the black ring of the default
 // button. Answers the area left for the caption.

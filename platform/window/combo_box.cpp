@@ -67,7 +67,8 @@ void ComboBoxControl::fitHeight() {
 }
 
 Rect ComboBoxControl::buttonRect() const {
-    const Rect in = clientRect().inflatedBy(-2, -2);
+    const int e = scaledEdgeWidth(Edge::Sunken);
+    const Rect in = clientRect().inflatedBy(-e, -e);
     const int w = std::min(GetSystemMetric(SystemMetric::ScrollBarWidth), std::max(0, in.width()));
     return Rect{in.right - w, in.top, in.right, in.bottom};
 }
@@ -366,7 +367,7 @@ void ComboBoxControl::onDestroy() {
 
 void ComboBoxControl::onPaint(DeviceContext& dc) {
     const Rect r = clientRect();
-    const Rect inner = drawEdge(dc, r, Edge::Sunken);
+    const Rect inner = drawScaledEdge(dc, r, Edge::Sunken);
     const bool enabled = isEnabled();
     const Rect button = buttonRect();
     const Rect field{inner.left, inner.top, button.left, inner.bottom};
@@ -377,8 +378,9 @@ void ComboBoxControl::onPaint(DeviceContext& dc) {
         dc.fillRect(button, sysColor(SysColor::ButtonFace));
         Rect glyphArea;
         if (dropped_) {
-            dc.frameRect(button, sysColor(SysColor::ButtonShadow));
-            glyphArea = button.inflatedBy(-1, -1).offsetBy(1, 1);
+            const int t = bevelThickness();
+            drawScaledFrame(dc, button, sysColor(SysColor::ButtonShadow));
+            glyphArea = button.inflatedBy(-t, -t).offsetBy(t, t);
         } else {
             glyphArea = drawScaledEdge(dc, button, Edge::Raised);
         }

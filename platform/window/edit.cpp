@@ -32,16 +32,24 @@ EditControl::EditControl(WindowHandle self, const CreateInfo& info) : Control(se
 Rect EditControl::innerRect() const {
     const Rect r = clientRect();
     const Style ex = GetWindowExStyle(handle());
-    if ((style() & style::Border) || (ex & ex_style::ClientEdge)) return r.inflatedBy(-2, -2);
-    if (ex & ex_style::StaticEdge) return r.inflatedBy(-1, -1);
+    if ((style() & style::Border) || (ex & ex_style::ClientEdge)) {
+        const int e = scaledEdgeWidth(Edge::Sunken);
+        return r.inflatedBy(-e, -e);
+    }
+    if (ex & ex_style::StaticEdge) {
+        const int e = scaledEdgeWidth(Edge::SunkenThin);
+        return r.inflatedBy(-e, -e);
+    }
     return r;
 }
 
 Rect EditControl::viewRect() const { return innerRect(); }
 
 Rect EditControl::textRect() const {
+    // The text keeps off the frame as far at every scale.
     const Rect in = viewRect();
-    return Rect{in.left + 2, in.top, std::max(in.left + 2, in.right - 2), in.bottom};
+    const int m = scaledToDisplay(2);
+    return Rect{in.left + m, in.top, std::max(in.left + m, in.right - m), in.bottom};
 }
 
 int EditControl::lineHeight() const {
@@ -460,8 +468,8 @@ void EditControl::onPaint(DeviceContext& dc) {
     const bool enabled = isEnabled();
     const Color back = (readOnly() || !enabled) ? sysColor(SysColor::ButtonFace) : sysColor(SysColor::Window);
     const Style ex = GetWindowExStyle(handle());
-    if ((style() & style::Border) || (ex & ex_style::ClientEdge)) drawEdge(dc, r, Edge::Sunken);
-    else if (ex & ex_style::StaticEdge) drawEdge(dc, r, Edge::SunkenThin);
+    if ((style() & style::Border) || (ex & ex_style::ClientEdge)) drawScaledEdge(dc, r, Edge::Sunken);
+    else if (ex & ex_style::StaticEdge) drawScaledEdge(dc, r, Edge::SunkenThin);
     dc.fillRect(innerRect(), back);
     const FontRef f = dc.font();
     if (!f) return;
@@ -474,7 +482,8 @@ void EditControl::onPaint(DeviceContext& dc) {
     dc.setTextAlign(kAlignLeft | kAlignTop);
     const Point caret = paintLines(dc, showSelection);
     if (focused && caretOn_ && caret.x >= 0 && caret.y >= 0 && enabled)
-        dc.fillRect(Rect{caret.x, caret.y, caret.x + 1, caret.y + f->height()}, sysColor(SysColor::WindowText));
+        dc.fillRect(Rect{caret.x, caret.y, caret.x + bevelThickness(), caret.y + f->height()},
+                    sysColor(SysColor::WindowText));
     dc.restore();
 }
 

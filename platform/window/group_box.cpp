@@ -25,17 +25,19 @@ void GroupBoxControl::onPaint(DeviceContext& dc) {
     const std::string caption = text();
     const int fontHeight = dc.font() ? dc.font()->height() : 13;
     const int frameTop = caption.empty() ? r.top : r.top + fontHeight / 2;
-    drawEdge(dc, Rect{r.left, frameTop, r.right, r.bottom}, Edge::Etched);
+    drawScaledEdge(dc, Rect{r.left, frameTop, r.right, r.bottom}, Edge::Etched);
     if (caption.empty()) return;
     Rect t{0, 0, 0, 0};
     dc.drawText(t, caption, kTextSingleLine | kTextCalcRect);
-    const int maxWidth = std::max(0, r.width() - 16);
+    // The caption stands in from the corner and clears the line beside it, at the display's scale.
+    const int inset = scaledToDisplay(8), clear = scaledToDisplay(2);
+    const int maxWidth = std::max(0, r.width() - 2 * inset);
     const int w = std::min(t.width(), maxWidth);
-    int x = r.left + 8;
+    int x = r.left + inset;
     const Style align = style() & button_style::Center;
     if (align == button_style::Center) x = r.left + (r.width() - w) / 2;
-    else if (align == button_style::Right) x = r.right - 8 - w;
-    const Rect label{x - 2, r.top, x + w + 2, r.top + fontHeight};
+    else if (align == button_style::Right) x = r.right - inset - w;
+    const Rect label{x - clear, r.top, x + w + clear, r.top + fontHeight};
     const Color textColor = fillControlBackground(handle(), dc, label, sysColor(SysColor::ButtonFace),
                                                   sysColor(SysColor::ButtonText));
     dc.save();

@@ -30,9 +30,10 @@ bool ListBoxControl::hasBorder() const {
 
 Rect ListBoxControl::innerRect() const {
     const Rect r = clientRect();
-    if (combo_) return r.inflatedBy(-1, -1);
-    if (GetWindowExStyle(handle()) & ex_style::StaticEdge) return r.inflatedBy(-1, -1);
-    return hasBorder() ? r.inflatedBy(-2, -2) : r;
+    const int thin = scaledEdgeWidth(Edge::SunkenThin);
+    if (combo_ || (GetWindowExStyle(handle()) & ex_style::StaticEdge)) return r.inflatedBy(-thin, -thin);
+    const int e = scaledEdgeWidth(Edge::Sunken);
+    return hasBorder() ? r.inflatedBy(-e, -e) : r;
 }
 
 Rect ListBoxControl::barRect() const {
@@ -439,9 +440,9 @@ void ListBoxControl::drawItem(DeviceContext& dc, int index, const Rect& r, unsig
 
 void ListBoxControl::onPaint(DeviceContext& dc) {
     const Rect r = clientRect();
-    if (combo_) dc.frameRect(r, sysColor(SysColor::WindowFrame));
-    else if (GetWindowExStyle(handle()) & ex_style::StaticEdge) drawEdge(dc, r, Edge::SunkenThin);
-    else if (hasBorder()) drawEdge(dc, r, Edge::Sunken);
+    if (combo_) drawScaledFrame(dc, r, sysColor(SysColor::WindowFrame));
+    else if (GetWindowExStyle(handle()) & ex_style::StaticEdge) drawScaledEdge(dc, r, Edge::SunkenThin);
+    else if (hasBorder()) drawScaledEdge(dc, r, Edge::Sunken);
     syncBar();
     if (!barRect().isEmpty()) bar_.model().paint(dc, isEnabled());
 

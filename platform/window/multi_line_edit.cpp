@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/window/classic_look.h"
+
 namespace vt::platform {
 
 namespace {
@@ -32,7 +34,8 @@ Rect MultiLineEditControl::viewRect() const {
 
 Rect MultiLineEditControl::textRect() const {
     const Rect in = viewRect();
-    return Rect{in.left + 2, in.top + 1, std::max(in.left + 2, in.right - 2), in.bottom - 1};
+    const int m = scaledToDisplay(2), v = scaledToDisplay(1);
+    return Rect{in.left + m, in.top + v, std::max(in.left + m, in.right - m), in.bottom - v};
 }
 
 int MultiLineEditControl::visibleLines() const { return std::max(1, textRect().height() / lineHeight()); }

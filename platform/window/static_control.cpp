@@ -50,19 +50,27 @@ void StaticControl::onPaint(DeviceContext& dc) {
         case static_style::BlackRect: dc.fillRect(r, sysColor(SysColor::WindowFrame)); return;
         case static_style::GrayRect: dc.fillRect(r, sysColor(SysColor::ButtonShadow)); return;
         case static_style::WhiteRect: dc.fillRect(r, sysColor(SysColor::ButtonHighlight)); return;
-        case static_style::BlackFrame: dc.frameRect(r, sysColor(SysColor::WindowFrame)); return;
-        case static_style::GrayFrame: dc.frameRect(r, sysColor(SysColor::ButtonShadow)); return;
-        case static_style::WhiteFrame: dc.frameRect(r, sysColor(SysColor::ButtonHighlight)); return;
-        case static_style::EtchedFrame: drawEdge(dc, r, Edge::Etched); return;
-        case static_style::EtchedHorizontal: drawEdge(dc, Rect{r.left, r.top, r.right, r.top + 2}, Edge::Etched, kSideTop | kSideBottom); return;
-        case static_style::EtchedVertical: drawEdge(dc, Rect{r.left, r.top, r.left + 2, r.bottom}, Edge::Etched, kSideLeft | kSideRight); return;
+        case static_style::BlackFrame: drawScaledFrame(dc, r, sysColor(SysColor::WindowFrame)); return;
+        case static_style::GrayFrame: drawScaledFrame(dc, r, sysColor(SysColor::ButtonShadow)); return;
+        case static_style::WhiteFrame: drawScaledFrame(dc, r, sysColor(SysColor::ButtonHighlight)); return;
+        case static_style::EtchedFrame: drawScaledEdge(dc, r, Edge::Etched); return;
+        case static_style::EtchedHorizontal: {
+            const int e = scaledEdgeWidth(Edge::Etched);
+            drawScaledEdge(dc, Rect{r.left, r.top, r.right, r.top + e}, Edge::Etched, kSideTop | kSideBottom);
+            return;
+        }
+        case static_style::EtchedVertical: {
+            const int e = scaledEdgeWidth(Edge::Etched);
+            drawScaledEdge(dc, Rect{r.left, r.top, r.left + e, r.bottom}, Edge::Etched, kSideLeft | kSideRight);
+            return;
+        }
         default: break;
     }
     Color textColor = fillControlBackground(handle(), dc, r, sysColor(SysColor::ButtonFace), sysColor(SysColor::WindowText));
     Rect area = r;
     if (style() & static_style::Sunken) {
         // Text in a sunken frame keeps off the frame by a pixel or two.
-        area = drawEdge(dc, r, Edge::SunkenThin);
+        area = drawScaledEdge(dc, r, Edge::SunkenThin);
         area = Rect{area.left + 2, area.top, std::max(area.left + 2, area.right - 2), area.bottom};
     }
     if (type == static_style::Bitmap || type == static_style::Icon) {

@@ -175,7 +175,7 @@ void StatusBarControl::onPaint(DeviceContext& dc) {
         if (r.isEmpty()) continue;
         Rect inner = r;
         if (!(p.flags & status_text::NoBorders))
-            inner = drawEdge(dc, r, (p.flags & status_text::PopOut) ? Edge::RaisedThin : Edge::SunkenThin);
+            inner = drawScaledEdge(dc, r, (p.flags & status_text::PopOut) ? Edge::RaisedThin : Edge::SunkenThin);
         if (p.flags & status_text::OwnerDraw) {
             DrawItemInfo info;
             info.controlType = ControlType::StatusBar;

@@ -227,8 +227,8 @@ int GetSystemMetric(SystemMetric m) {
         case SystemMetric::CaptionHeight: return 23;
         case SystemMetric::ScrollBarWidth: return scaledToDisplay(17);
         case SystemMetric::ScrollArrowSize: return scaledToDisplay(17);
-        case SystemMetric::EdgeWidth: return 2;
-        case SystemMetric::BorderWidth: return 1;
+        case SystemMetric::EdgeWidth: return scaledEdgeWidth(Edge::Sunken);
+        case SystemMetric::BorderWidth: return bevelThickness();
         case SystemMetric::DoubleClickWidth: return 4;
         case SystemMetric::ScreenWidth: return GetScreenSize().width;
         case SystemMetric::ScreenHeight: return GetScreenSize().height;

@@ -110,6 +110,34 @@ TEST_F(MainWindowTest, SettingsThatCannotBeSavedAreToldOnTheStatusLine) {
     Release(main);
 }
 
+// A settings change a flush could not write is written by the close, once the file can be.
+TEST_F(MainWindowTest, SettingsThatCouldNotBeSavedAreSavedAtTheClose) {
+    startLayer();
+    MainWindow* main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    settle();
+    Release(main);
+    closeMain();  // keeps this run's choices, so the next run's close has none of its own to write
+    main = openMain();
+    ASSERT_TRUE(main);
+    main->Start();
+    settle();
+    ASSERT_TRUE(writeFileAtomically(dir_ / "blocker", "x"));
+    setRegistryFilePath(dir_ / "blocker/veltrasco/registry");
+    main->settings()->setText(kLastGoodDateSetting, "20081024");
+    main->settings()->flush();
+    EXPECT_EQ(main->settings()->flushFailures(), 1);
+    setRegistryFilePath("");
+    main->CanClose();
+    RegistryKey key;
+    std::string date;
+    ASSERT_EQ(RegistryKey::open(RegistryRoot::CurrentUser, kSettingsKeyPath, key), RegistryStatus::Ok);
+    ASSERT_EQ(key.queryValue(kLastGoodDateSetting, date), RegistryStatus::Ok);
+    EXPECT_EQ(date, "20081024");
+    Release(main);
+}
+
 // The start's Stop button goes with its transfers: a later progress display (a search, a
 // back-test) has none of its own.
 TEST_F(MainWindowTest, TheStartsStopButtonGoesWithItsTransfers) {

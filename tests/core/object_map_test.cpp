@@ -150,5 +150,28 @@ TEST(ObjectMap, ManyNamesAndANameFromThePoolItself) {
     EXPECT_EQ(map.IndexOf("me50"), 99);
 }
 
+// AppendDistinct adds at the end without a lookup, holding a reference like Set; the entry
+// then behaves as one Set made (found, replaced, released), and a name from the pool itself
+// survives the pool's growth.
+TEST(ObjectMap, AppendDistinctAddsAtTheEndLikeSet) {
+    int destroyed = 0;
+    ObjectMap map;
+    map.Set("first", nullptr);
+    Probe* p = new Probe(1, &destroyed);
+    EXPECT_EQ(map.AppendDistinct("second", p), 1);
+    EXPECT_EQ(p->RefCount(), 2);
+    Release(p);
+    EXPECT_EQ(map.AppendDistinct(nullptr, nullptr), 2);  // null names the empty name, as in Set
+    for (int i = 0; i < 100; ++i) map.AppendDistinct(("n" + std::to_string(i)).c_str(), nullptr);
+    map.AppendDistinct(map.NameAt(1) + 3, nullptr);
+    EXPECT_EQ(map.count(), 104);
+    EXPECT_STREQ(map.NameAt(103), "ond");
+    EXPECT_EQ(map.IndexOf(""), 2);
+    EXPECT_EQ(map.IndexOf("n99"), 102);
+    EXPECT_EQ(map.Find("second"), map.At(1));
+    EXPECT_EQ(map.Set("second", nullptr), 1);
+    EXPECT_EQ(destroyed, 1);
+}
+
 } // namespace
 } // namespace vt

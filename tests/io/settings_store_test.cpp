@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -15,6 +18,72 @@ namespace {
 using iotest::kStoreKey;
 using iotest::Ref;
 using iotest::text;
+
+// The store's load as first written, through the registry item by item: the reference the
+// one-read load must match, name for name, text for text, in the same order.
+using LoadedList = std::vector<std::pair<std::string, std::string>>;
+
+void putLoaded(LoadedList& out, const std::string& name, const std::string& text) {
+    for (auto& entry : out) {
+        if (entry.first == name) {
+            entry.second = text;
+            return;
+        }
+    }
+    out.emplace_back(name, text);
+}
+
+std::string joinedName(const std::string& prefix, const char* name) {
+    return prefix.empty() ? std::string(name) : prefix + "\\" + name;
+}
+
+void referenceLoadKey(const platform::RegistryKey& key, const std::string& prefix, LoadedList& out) {
+    constexpr uint32_t kSize = SettingsStore::kRegistryBufferSize;
+    for (uint32_t index = 0;; ++index) {
+        char name[kSize];
+        uint32_t nameSize = kSize;
+        const platform::RegistryStatus status = key.enumSubkey(index, name, nameSize);
+        if (status == platform::RegistryStatus::MoreData) continue;
+        if (status != platform::RegistryStatus::Ok) break;
+        platform::RegistryKey child;
+        if (key.openSubkey(std::string_view(name, nameSize), child) != platform::RegistryStatus::Ok) continue;
+        referenceLoadKey(child, joinedName(prefix, name), out);
+    }
+    for (uint32_t index = 0;; ++index) {
+        char name[kSize];
+        char data[kSize];
+        uint32_t nameSize = kSize;
+        uint32_t dataSize = kSize;
+        if (key.enumValue(index, name, nameSize, data, dataSize) != platform::RegistryStatus::Ok) break;
+        const uint32_t limit = dataSize < kSize ? dataSize : kSize;
+        putLoaded(out, joinedName(prefix, name), std::string(data, strnlen(data, limit)));
+    }
+}
+
+LoadedList referenceLoad() {
+    LoadedList out;
+    platform::RegistryKey key;
+    if (platform::RegistryKey::open(platform::RegistryRoot::CurrentUser, kStoreKey, key) != platform::RegistryStatus::Ok)
+        return out;
+    referenceLoadKey(key, std::string(), out);
+    putLoaded(out, "__MinimumVersion", "1.00");
+    return out;
+}
+
+// A settings file holding the lines below the store's key: "[sub]" starts the key sub below it
+// ("[]" the key itself), any other line is a value line.
+std::string settingsFile(const std::vector<std::string>& lines) {
+    std::string text = "# Veltrasco registry 1\n";
+    for (const std::string& line : lines) {
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            const std::string sub = line.substr(1, line.size() - 2);
+            text += "[HKEY_CURRENT_USER\\Software\\KVR\\Veltrasco" + (sub.empty() ? "" : "\\" + sub) + "]\n";
+        } else {
+            text += line + "\n";
+        }
+    }
+    return text + "# end\n";
+}
 
 class SettingsStoreTest : public iotest::RegistrySandbox {
 protected:
@@ -34,6 +103,17 @@ protected:
         std::vector<std::string> names;
         for (int32_t i = 0; i < store.valueCount(); ++i) names.emplace_back(store.nameAt(i));
         return names;
+    }
+
+    static LoadedList loadedValues(const SettingsStore& store) {
+        LoadedList values;
+        for (int32_t i = 0; i < store.valueCount(); ++i) values.emplace_back(store.nameAt(i), store.textAt(i));
+        return values;
+    }
+
+    void writeSettings(const std::string& text) {
+        ASSERT_TRUE(platform::createFolders(dir_ / "config/veltrasco"));
+        ASSERT_TRUE(platform::writeFileAtomically(registryFile(), text));
     }
 };
 
@@ -327,10 +407,142 @@ TEST_F(SettingsStoreTest, AFlushThatCannotWriteTellsWhyAndLeavesTheFileWhole) {
         std::string after;
         EXPECT_EQ(platform::readWholeFile(file, after), hadFile);
         EXPECT_EQ(after, before);
-        // A flush with nothing to write tells nothing.
+        // The changes are still to be written: the next flush tries again, and tells again.
+        EXPECT_TRUE(store->isDirty());
         store->flush();
-        EXPECT_EQ(told.size(), 1u);
+        EXPECT_EQ(told, (std::vector<std::string>{c.reason, c.reason}));
+        EXPECT_EQ(platform::readWholeFile(file, after), hadFile);
+        EXPECT_EQ(after, before);
         platform::setRegistryFilePath(registryFile());
+    }
+}
+
+// Whatever a failed flush was to write, a later flush that can write it does, defaults
+// included (still only where the file holds no value of that name).
+TEST_F(SettingsStoreTest, AFailedFlushKeepsItsChangesForTheNextOne) {
+    seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"wRSI", "-5930"}, {"lastGoodDate", "20060218"}});
+    Ref<SettingsStore> store(openStore());
+    std::vector<std::string> told;
+    store->setFlushFailureHandler([&](const std::string& reason) { told.push_back(reason); });
+    store->setText("wRSI", "1234");
+    EXPECT_FALSE(store->flushPending());  // changed, but no flush has failed
+    store->setText("Window\\Left", "10");
+    store->setDefaultText("DataServer", "http://localhost/");
+    store->setDefaultText("Scale", "1");
+
+    // The settings' folder goes below a regular file until the blocker is gone.
+    ASSERT_TRUE(platform::writeFileAtomically(dir_ / "blocker", "x"));
+    const std::string file = dir_ / "blocker/veltrasco/registry";
+    platform::setRegistryFilePath(file);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        store->flush();
+        EXPECT_EQ(store->flushFailures(), attempt);
+        EXPECT_EQ(told.size(), static_cast<size_t>(attempt));
+        EXPECT_TRUE(store->isDirty());
+        EXPECT_TRUE(store->flushPending());
+        for (const char* name : {"wRSI", "Window\\Left", "DataServer", "Scale"})
+            EXPECT_TRUE(store->isModified(name)) << name;
+        EXPECT_FALSE(store->isModified("lastGoodDate"));
+    }
+
+    ASSERT_TRUE(platform::removeFile(dir_ / "blocker"));
+    seed(kStoreKey, {{"Scale", "2"}});  // another copy wrote it meanwhile
+    store->flush();
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(stored(kStoreKey, "wRSI"), "1234");
+    EXPECT_EQ(stored(std::string(kStoreKey) + "\\Window", "Left"), "10");
+    EXPECT_EQ(stored(kStoreKey, "DataServer"), "http://localhost/");
+    EXPECT_EQ(stored(kStoreKey, "Scale"), "2");
+    EXPECT_EQ(stored(kStoreKey, "lastGoodDate"), "<none>");  // never changed, never written
+    EXPECT_FALSE(store->isDirty());
+    EXPECT_FALSE(store->flushPending());
+    EXPECT_FALSE(store->isModified("wRSI"));
+
+    // Written once: a later flush has nothing to write.
+    removeValue(kStoreKey, "wRSI");
+    store->flush();
+    EXPECT_EQ(stored(kStoreKey, "wRSI"), "<none>");
+    platform::setRegistryFilePath(registryFile());
+}
+
+}  // namespace
+}  // namespace vt
+
+namespace vt {
+namespace {
+
+// Every odd shape a settings file can give the loaded names: what the store holds after one
+// read of the file is what reading the registry item by item gave.
+TEST_F(SettingsStoreTest, LoadingInOneReadKeepsWhatItemByItemLoadingGave) {
+    const std::string n259(259, 'n');
+    const std::string d259(259, 'd');
+    const struct {
+        const char* what;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"nested keys", {"[]", "top=1", "[Window]", "Left=10", "[Window\\Size]", "Width=640", "[Empty]"}},
+        {"names and data at the buffers' edge",
+         {"[]", "a=1", n259 + "=" + d259, "b=2", n259 + "x=3", "c=4", "[Sub]", "d=" + d259 + "x", "e=5",
+          "[" + n259 + "]", "f=6", "[" + n259 + "x]", "g=7", "[Later]", "h=8"}},
+        {"zero bytes", {"[]", "text=ab%00cd", "n%00m=1", "n=2", "[k%00z]", "v=3", "[k]", "v=4", "[k%00y]", "v=5"}},
+        {"backslashes in key names",
+         {"[x%5Cy]", "b=2", "[x]", "c=3", "[x\\y]", "d=4", "[q%5Cnone]", "e=5", "[x%5C%5Cy]", "f=6", "[%5Cx]", "g=7",
+          "[x%5C]", "h=8"}},
+        {"names that meet across keys", {"[]", "a\\b=root", "[a]", "b=sub", "c=sub", "[]", "a\\c=root"}},
+        {"names again in other cases",
+         {"[Window]", "Left=1", "[WINDOW]", "LEFT=2", "left=3", "[window\\Size]", "W=1", "[]", "Top=1", "TOP=2"}},
+        {"the version", {"[]", "__MinimumVersion=0.90", "x=1"}},
+        {"no values", {"[]", "[Sub]"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSettings(settingsFile(c.lines));
+        Ref<SettingsStore> store(openStore());
+        EXPECT_EQ(loadedValues(*store), referenceLoad());
+    }
+}
+
+// Generated files over names that meet in every way (case, zero bytes, backslashes in key
+// names, the buffers' edge), checked against the item-by-item load.
+TEST_F(SettingsStoreTest, LoadingInOneReadMatchesItemByItemLoadingOnGeneratedFiles) {
+    const std::vector<std::string> keyNames = {"a", "A", "b", "a%5Cb", "%5Cb", "b%5C", "k%00", std::string(259, 'k'),
+                                               std::string(260, 'k')};
+    const std::vector<std::string> valueNames = {"v", "V", "w", "a\\b", "v%00x", "", std::string(259, 'v'),
+                                                 std::string(260, 'v')};
+    const std::vector<std::string> data = {"1", "2", "x%00y", "", std::string(259, 'd'), std::string(260, 'd')};
+    std::mt19937 random(20270104);
+    auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    for (int file = 0; file < 150; ++file) {
+        std::vector<std::string> lines;
+        const int count = 5 + static_cast<int>(random() % 40);
+        for (int i = 0; i < count; ++i) {
+            if (random() % 3 == 0) {
+                std::string path;
+                const int depth = static_cast<int>(random() % 4);
+                for (int d = 0; d < depth; ++d) path += (d ? "\\" : "") + pick(keyNames);
+                lines.push_back("[" + path + "]");
+            } else {
+                lines.push_back(pick(valueNames) + "=" + pick(data));
+            }
+        }
+        if (lines.empty() || lines.front().front() != '[') lines.insert(lines.begin(), "[]");
+        SCOPED_TRACE(settingsFile(lines));
+        writeSettings(settingsFile(lines));
+        Ref<SettingsStore> store(openStore());
+        ASSERT_EQ(loadedValues(*store), referenceLoad());
+    }
+}
+
+// A key named only by backslashes names, as a path, the key that holds it: loading it would
+// never end. It is passed over like a key that cannot be opened.
+TEST_F(SettingsStoreTest, AKeyNamedOnlyByBackslashesIsPassedOver) {
+    for (const char* name : {"%5C", "%5C%5C"}) {
+        SCOPED_TRACE(name);
+        writeSettings(settingsFile({"[]", "a=1", std::string("[") + name + "]", "b=2", "[Sub]", "c=3"}));
+        Ref<SettingsStore> store(openStore());
+        EXPECT_EQ(loadedValues(*store),
+                  (LoadedList{{"Sub\\c", "3"}, {"a", "1"}, {"__MinimumVersion", "1.00"}}));
     }
 }
 

@@ -222,5 +222,42 @@ TEST(RegistryFileTest, KeyLinesMeetWithoutRegardToCase) {
     EXPECT_FALSE(registryNamesEqual("\xe9", "\xc9"));  // only ASCII letters fold
 }
 
+// Keys and values named again, in any letter case, meet the first spelling and take the last
+// data, however many siblings they have: generated files against a tree built line by line
+// with obtainRegistryChild and setRegistryValue.
+TEST(RegistryFileTest, NamesMeetTheirFirstSpellingAmongManySiblings) {
+    const char* const names[] = {"a", "A", "b", "B", "ab", "aB", "Ab", "\xe9", "\xc9", "k7", "K7"};
+    std::mt19937 random(4012027);
+    auto pick = [&] { return std::string(names[random() % std::size(names)]); };
+    for (int file = 0; file < 50; ++file) {
+        RegistryTree expected = emptyRegistryTree();
+        std::string text = "# Veltrasco registry 1\n";
+        RegistryNode* current = nullptr;
+        for (int line = 0; line < 400; ++line) {
+            if (!current || random() % 4 == 0) {
+                const int root = static_cast<int>(random() % 2);
+                current = &expected.roots[root];
+                text += std::string("[") + (root ? "HKEY_CLASSES_ROOT" : "HKEY_CURRENT_USER");
+                for (int depth = 1 + static_cast<int>(random() % 3); depth > 0; --depth) {
+                    const std::string name = pick();
+                    bool added = false;
+                    current = &obtainRegistryChild(*current, name, added);
+                    text += "\\" + name;
+                }
+                text += "]\n";
+            } else {
+                const std::string name = pick();
+                const std::string data = std::to_string(line);
+                setRegistryValue(*current, name, data);
+                text += name + "=" + data + "\n";
+            }
+        }
+        text += "# end\n";
+        RegistryTree parsed;
+        ASSERT_TRUE(parseRegistryText(text, parsed));
+        for (int r = 0; r < 2; ++r) EXPECT_TRUE(sameNode(parsed.roots[r], expected.roots[r])) << text;
+    }
+}
+
 }  // namespace
 }  // namespace vt::platform

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ public:
 class Probe : public Window {
 public:
     explicit Probe(const char* name) : name_(name) {}
+    ~Probe() override {
+        if (gone) ++*gone;
+    }
     void OnMouseDown(int32_t x, int32_t y) override { note(name_ + " down " + at(x, y)); }
     void OnMouseUp(int32_t x, int32_t y) override { note(name_ + " up " + at(x, y)); }
     void OnMouseEnter(int32_t x, int32_t y) override { note(name_ + " enter " + at(x, y)); }
@@ -80,9 +84,19 @@ public:
         return Window::OnCommand(command, argument, source);
     }
 
+    // Counts the probe's end, when set.
+    int* gone = nullptr;
+
 private:
     static std::string at(int32_t x, int32_t y) { return std::to_string(x) + "," + std::to_string(y); }
     std::string name_;
+};
+
+// A frame that counts its end.
+class MortalFrame : public RecordingFrame {
+public:
+    ~MortalFrame() override { ++*gone; }
+    int* gone = nullptr;
 };
 
 class FrameWindowTest : public UiTest {
@@ -225,6 +239,67 @@ TEST_F(FrameWindowTest, APressHandlerMayTakeItsWindowOutOfTheTree) {
     pump();
     EXPECT_EQ(frame->childCount(), before - 1);
     EXPECT_NE(std::find(journal.begin(), journal.end(), "b down 20,10"), journal.end());
+}
+
+TEST_F(FrameWindowTest, AFrameThePointerCrossedDiesWithItsLastReference) {
+    // Over its own area the frame is the target itself: hovered, focused and pressed.
+    const struct {
+        const char* what;
+        std::function<void(FrameWindow*)> input;
+    } cases[] = {
+        {"moved over", [this](FrameWindow* f) { moveTo(f, {5, 5}); }},
+        {"clicked", [this](FrameWindow* f) { click(f, {5, 5}); }},
+        {"pressed and held",
+         [this](FrameWindow* f) {
+             moveTo(f, {5, 5});
+             backend_.injectMouseDown(GetWindowSurface(f->handle()), {5, 5});
+         }},
+    };
+    for (const auto& c : cases) {
+        int gone = 0;
+        MortalFrame* mortal = makeFrame<MortalFrame>(200, 100);
+        mortal->gone = &gone;
+        c.input(mortal);
+        pump();
+        Release(mortal);
+        EXPECT_EQ(gone, 1) << c.what;
+        pump();
+    }
+}
+
+TEST_F(FrameWindowTest, AChildTakenOutOfTheTreeLivesWhileTheFrameStillHoldsIt) {
+    int gone = 0;
+    Probe* a = addProbe("a", 50, 50, 100, 60);
+    a->gone = &gone;
+    const SurfaceId s = GetWindowSurface(frame->handle());
+    backend_.injectMouseMove(s, {60, 70});
+    backend_.injectMouseDown(s, {60, 70});  // a is hovered, focused and pressed
+    pump();
+    frame->RemoveChild(a, true);  // the frame's holds are its last references
+    journal.clear();
+    backend_.injectMouseMove(s, {70, 80}, 1);
+    backend_.injectMouseUp(s, {70, 80});
+    pump();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a drag 70,80", "a up 70,80"}));  // measured from (0, 0) now
+    EXPECT_EQ(gone, 0);
+    moveTo(frame, {5, 5});  // off a: the hover lets go
+    pump();
+    EXPECT_EQ(gone, 0);
+    click(frame, {5, 5});  // the focus moves to the frame: the last hold goes
+    pump();
+    EXPECT_EQ(gone, 1);
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "a leave 5,5"), journal.end());
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "a blur"), journal.end());
+
+    // A child the frame alone still holds goes with the frame.
+    Probe* b = addProbe("b", 50, 50, 100, 60);
+    b->gone = &gone;
+    click(frame, {60, 70});
+    pump();
+    frame->RemoveChild(b, true);
+    EXPECT_EQ(gone, 1);
+    Release(frame);
+    EXPECT_EQ(gone, 2);
 }
 
 TEST_F(FrameWindowTest, PaintsTheBackgroundThenEveryVisibleLightChild) {

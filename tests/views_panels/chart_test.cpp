@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -7,7 +8,10 @@
 #include "database/history_format.h"
 #include "database/price_series.h"
 #include "platform/gdi/device_context.h"
+#include "platform/gdi/font.h"
 #include "ui/canvas.h"
+#include "ui/font.h"
+#include "views/chart_header_panel.h"
 #include "views/chart_layout.h"
 #include "views/stock_chart_panel.h"
 
@@ -167,6 +171,131 @@ int darkPixels(const Bitmap& b, const Rect& r) {
             if (!area.contains({x, y}) && b.pixel(x, y) != kPaper)
                 return ::testing::AssertionFailure() << "pixel (" << x << "," << y << ") painted";
     return ::testing::AssertionSuccess();
+}
+
+// The smallest rectangle around the pixels of r that pass `keep`.
+template <class Keep>
+Rect boundsOf(const Bitmap& b, const Rect& r, Keep keep) {
+    Rect out{r.right, r.bottom, r.left, r.top};
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (keep(b.pixel(x, y))) {
+                out.left = std::min(out.left, x);
+                out.top = std::min(out.top, y);
+                out.right = std::max(out.right, x + 1);
+                out.bottom = std::max(out.bottom, y + 1);
+            }
+    return out;
+}
+
+bool dark(Color c) { return platform::redOf(c) < 100 && platform::greenOf(c) < 100 && platform::blueOf(c) < 100; }
+
+Rect deviceRect(const ChartBox& b) {
+    return Rect::fromSize(static_cast<int>(b.x), static_cast<int>(b.y), static_cast<int>(b.width),
+                          static_cast<int>(b.height));
+}
+
+// The header painted alone at a display resolution, in the chart's font at that resolution.
+struct HeaderAt {
+    explicit HeaderAt(int dpi) {
+        platform::setLogicalPixelsPerInch(dpi);
+        font = MakeRef<Font>("Arial", 0, 8);
+        ChartMeasure m;
+        m.width = [this](std::string_view t) { return static_cast<double>(font->textWidth(t)); };
+        m.ascent = font->ascent();
+        m.descent = font->descent();
+        m.scale = dpi / 96.0;
+        buildChartFrame(frame, nullptr, ChartView{}, 640 * m.scale, 400 * m.scale, m);
+        state.title = "IBM";
+        state.chosenRange = static_cast<int32_t>(ChartRange::Year1);
+        for (bool& e : state.rangeEnabled) e = true;
+        state.shortShown = true;
+        surface.canvas.setFont(font.get());
+        paintChartHeader(surface.canvas, frame, state);
+    }
+    ~HeaderAt() {
+        surface.canvas.setFont(nullptr);
+        platform::setLogicalPixelsPerInch(96);
+    }
+    const Bitmap& bitmap() const { return surface.bitmap(); }
+
+    RefPtr<Font> font;
+    ChartFrame frame;
+    ChartHeaderState state;
+    ChartSurface surface;
+};
+
+TEST(StockChartHeader, RangeButtonsAndTheirLabelsGrowWithTheDisplayScale) {
+    struct Ink {
+        Rect button, label;
+    };
+    std::vector<Ink> at96;
+    for (const int dpi : {96, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        const HeaderAt h(dpi);
+        const double scale = dpi / 96.0;
+        std::vector<Ink> inks;
+        for (int32_t r = 0; r < kChartRangeCount; ++r) {
+            SCOPED_TRACE(chartRangeLabel(static_cast<ChartRange>(r)));
+            const Rect box = deviceRect(h.frame.ranges[r]);
+            const char* text = chartRangeLabel(static_cast<ChartRange>(r));
+            // 14 pixels high at 96 dpi, and 8 wider than the label.
+            EXPECT_EQ(box.height(), std::lround(14 * scale));
+            EXPECT_EQ(box.width(), h.font->textWidth(text) + std::lround(8 * scale));
+            // The button fills its box, down the middle from its top to its bottom.
+            const int mid = box.left + box.width() / 2;
+            const Rect column = boundsOf(h.bitmap(), Rect{mid, box.top - 3, mid + 1, box.bottom + 6},
+                                         [](Color c) { return c != kPaper; });
+            EXPECT_EQ(column.top, box.top);
+            // The frame's lower line lies on the box's last row and under it, a pen wide.
+            EXPECT_EQ(column.bottom, box.bottom + DevicePenWidth(1));
+            // The label's ink stands inside the button, clear of its frame.
+            const Rect ink = boundsOf(h.bitmap(), box.inflatedBy(-1, -1), dark);
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_GT(ink.top, box.top + 1);
+            EXPECT_LT(ink.bottom, box.bottom - 1);
+            EXPECT_GT(ink.left, box.left + 1);
+            EXPECT_LT(ink.right, box.right - 1);
+            inks.push_back({box, ink});
+        }
+        if (dpi == 96) {
+            at96 = inks;
+            continue;
+        }
+        // The letters as much larger as the scale, give or take the rounding of the font's
+        // size to whole pixels; the row of buttons starts as much further in.
+        for (size_t i = 0; i < inks.size(); ++i)
+            EXPECT_NEAR(inks[i].label.height(), at96[i].label.height() * scale, 1 + scale);
+        // Each gap is rounded to whole pixels on its own.
+        EXPECT_NEAR(inks[0].button.left, at96[0].button.left * scale, 2);
+    }
+}
+
+TEST(StockChartHeader, TheLegendSwatchIsDrawnAtTheScaledPlaceAndPen) {
+    for (const int dpi : {96, 192}) {
+        SCOPED_TRACE(dpi);
+        const HeaderAt h(dpi);
+        const int unit = dpi / 96;
+        const Rect entry = deviceRect(h.frame.legend[0]);
+        const Rect swatch = boundsOf(h.bitmap(), entry, [](Color c) { return c == kChartShortAverageColour; });
+        // From 1 to 12 pixels in at 96 dpi on row 7, two pixels thick; the pen is centred on
+        // the line, so it may reach half its width further out.
+        EXPECT_GE(swatch.left, entry.left);
+        EXPECT_LE(swatch.left, entry.left + unit);
+        EXPECT_GE(swatch.right, entry.left + 12 * unit);
+        EXPECT_LE(swatch.right, entry.left + 12 * unit + 2 * unit);
+        EXPECT_EQ(swatch.height(), DevicePenWidth(2));
+        EXPECT_GE(swatch.top, entry.top + 6 * unit);
+        EXPECT_LE(swatch.bottom, entry.top + 9 * unit);
+        // The label follows the swatch and its gap (the legend lies on the paper, dark too).
+        const Rect label = boundsOf(h.bitmap(), Rect{swatch.right, entry.top, entry.right, entry.bottom},
+                                    [](Color c) { return c != kPaper && dark(c); });
+        ASSERT_FALSE(label.isEmpty());
+        EXPECT_GE(label.left, entry.left + 14 * unit);
+        EXPECT_LE(label.right, entry.right);
+        EXPECT_GT(label.top, entry.top);
+        EXPECT_LT(label.bottom, entry.bottom);
+    }
 }
 
 TEST(StockChartPaint, WithoutSeriesOnlyTheBackground) {

@@ -2,6 +2,8 @@
 // glyphs are drawn at the size rather than enlarged, and at 96 dpi every pixel is as it always was.
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/gdi/font.h"
 #include "platform/window/classic_look.h"
@@ -23,8 +25,8 @@ protected:
         WindowTest::TearDown();
     }
 
-    WindowHandle make(const char* cls, Style type, const Rect& r) {
-        const WindowHandle w = CreateWindow(cls, "", style::Child | style::Visible | type, r, host, ++lastId);
+    WindowHandle make(const char* cls, Style type, const Rect& r, Style ex = 0) {
+        const WindowHandle w = CreateWindow(cls, "", style::Child | style::Visible | type, r, host, ++lastId, 0, ex);
         EXPECT_TRUE(w);
         pump();
         return w;
@@ -164,15 +166,119 @@ TEST_F(ScaledControlsTest, ScrollArrowsAndThumbGrowWithTheBar) {
         model.setRect(Rect::fromSize(0, 0, w, 180));
         model.setRange(0, 100000, 1);
         EXPECT_EQ(model.thumbRect().height(), static_cast<int>(std::lround(8 * c.dpi / 96.0))) << c.dpi;
-        // The drop-down button of a list-only combo box is a scroll arrow's button.
+        // The drop-down button of a list-only combo box is a scroll arrow's button, inside the
+        // field's sunken edge of two rings.
         const WindowHandle combo = make("COMBOBOX", combo_style::DropDownList, Rect::fromSize(60, 10, 150, 20));
         const Rect field = GetChildRect(combo);
         EXPECT_EQ(b.countColor(text, field), triangle) << c.dpi;
-        EXPECT_EQ(b.pixel(field.right - 2 - w + c.bevel - 1, field.top + field.height() / 2),
+        EXPECT_EQ(b.pixel(field.right - 2 * c.bevel - w + c.bevel - 1, field.top + field.height() / 2),
                   sysColor(SysColor::ButtonHighlight))
             << c.dpi;
         DestroyWindow(combo);
         DestroyWindow(bar);
+        pump();
+    }
+}
+
+// The runs of colour met walking from `from` one pixel at a time by (dx, dy), n pixels far.
+std::vector<std::pair<Color, int>> runsAlong(const Bitmap& b, Point from, int dx, int dy, int n) {
+    std::vector<std::pair<Color, int>> runs;
+    for (int i = 0; i < n; ++i) {
+        const Color c = rgbOnly(b.pixel(from.x + i * dx, from.y + i * dy));
+        if (runs.empty() || runs.back().first != c) runs.push_back({c, 0});
+        ++runs.back().second;
+    }
+    return runs;
+}
+
+TEST_F(ScaledControlsTest, FramesAndLinesOfControlsAreAsThickAsTheBevel) {
+    const Color shadow = sysColor(SysColor::ButtonShadow), hi = sysColor(SysColor::ButtonHighlight);
+    const Color dark = sysColor(SysColor::DarkShadow3D), light = sysColor(SysColor::Light3D);
+    const Color window = sysColor(SysColor::Window), face = sysColor(SysColor::ButtonFace);
+    struct Frame {
+        const char* what;
+        const char* cls;
+        Style type, ex;
+        Color rings[2];  // outermost first, read across the left side; then what lies inside
+        Color inside;
+        Color bottomRings[2];  // read up from the bottom side
+    };
+    const Frame frames[] = {
+        {"group box", "BUTTON", button_style::GroupBox, 0, {shadow, hi}, face, {hi, shadow}},
+        {"bordered edit", "EDIT", style::Border, 0, {shadow, dark}, window, {hi, light}},
+        {"edit with a client edge", "EDIT", 0, ex_style::ClientEdge, {shadow, dark}, window, {hi, light}},
+        {"bordered list box", "LISTBOX", style::Border, 0, {shadow, dark}, window, {hi, light}},
+        {"etched frame", "STATIC", static_style::EtchedFrame, 0, {shadow, hi}, face, {hi, shadow}},
+        {"list-only combo box", "COMBOBOX", combo_style::DropDownList, 0, {shadow, dark}, window, {hi, light}},
+    };
+    for (const ScaleCase& c : kScales) {
+        setLogicalPixelsPerInch(c.dpi);
+        for (const Frame& f : frames) {
+            const WindowHandle w = make(f.cls, f.type, Rect::fromSize(20, 20, 160, 60), f.ex);
+            const Rect r = GetChildRect(w);
+            const Bitmap& b = *GetWindowBitmap(host);
+            const int y = r.top + r.height() / 2;
+            const auto across = runsAlong(b, {r.left, y}, 1, 0, 3 * c.bevel);
+            const std::vector<std::pair<Color, int>> expected = {
+                {f.rings[0], c.bevel}, {f.rings[1], c.bevel}, {f.inside, c.bevel}};
+            EXPECT_EQ(across, expected) << f.what << " at " << c.dpi;
+            const auto up = runsAlong(b, {r.left + r.width() / 3, r.bottom - 1}, 0, -1, 2 * c.bevel);
+            const std::vector<std::pair<Color, int>> expectedUp = {{f.bottomRings[0], c.bevel},
+                                                                   {f.bottomRings[1], c.bevel}};
+            EXPECT_EQ(up, expectedUp) << f.what << " at " << c.dpi;
+            DestroyWindow(w);
+            pump();
+        }
+        // A one-ring frame and the etched rule: one and two lines as thick as the bevel.
+        const WindowHandle thin = make("EDIT", 0, Rect::fromSize(20, 20, 160, 30), ex_style::StaticEdge);
+        const Bitmap& b = *GetWindowBitmap(host);
+        EXPECT_EQ(runsAlong(b, {20, 35}, 1, 0, 2 * c.bevel),
+                  (std::vector<std::pair<Color, int>>{{shadow, c.bevel}, {window, c.bevel}}))
+            << c.dpi;
+        DestroyWindow(thin);
+        const WindowHandle rule = make("STATIC", static_style::EtchedHorizontal, Rect::fromSize(20, 80, 160, 20));
+        EXPECT_EQ(runsAlong(b, {60, 80}, 0, 1, 3 * c.bevel),
+                  (std::vector<std::pair<Color, int>>{{shadow, c.bevel}, {hi, c.bevel}, {face, c.bevel}}))
+            << c.dpi;
+        DestroyWindow(rule);
+        pump();
+    }
+}
+
+TEST_F(ScaledControlsTest, TheCaretIsAsWideAsTheBevel) {
+    const Color ink = sysColor(SysColor::WindowText);
+    for (const ScaleCase& c : kScales) {
+        setLogicalPixelsPerInch(c.dpi);
+        const WindowHandle e = make("EDIT", style::Border, Rect::fromSize(20, 20, 160, 40));
+        SetFocus(e);
+        pump();
+        const Rect inside = GetChildRect(e).inflatedBy(-2 * c.bevel, -2 * c.bevel);
+        const Rect caret = drawnBounds(inside, sysColor(SysColor::Window));
+        EXPECT_EQ(caret.width(), c.bevel) << c.dpi;
+        EXPECT_EQ(GetWindowBitmap(host)->countColor(ink, caret), caret.width() * caret.height()) << c.dpi;
+        DestroyWindow(e);
+        pump();
+    }
+}
+
+TEST_F(ScaledControlsTest, AGroupBoxLineStopsShortOfItsCaptionByScaledMargins) {
+    const Color shadow = sysColor(SysColor::ButtonShadow);
+    for (const ScaleCase& c : kScales) {
+        setLogicalPixelsPerInch(c.dpi);
+        const WindowHandle box = make("BUTTON", button_style::GroupBox, Rect::fromSize(20, 20, 200, 80));
+        SetWindowText(box, "Range");
+        pump();
+        const Rect r = GetChildRect(box);
+        const Bitmap& b = *GetWindowBitmap(host);
+        int lineTop = r.top;
+        while (lineTop < r.bottom && rgbOnly(b.pixel(r.left, lineTop)) != shadow) ++lineTop;
+        ASSERT_LT(lineTop, r.top + r.height() / 2) << c.dpi;
+        // The caption stands 8 pixels in at 96 dpi and clears the line by 2 on its left.
+        const auto runs = runsAlong(b, {r.left, lineTop}, 1, 0, 40);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_EQ(runs[0].first, shadow) << c.dpi;
+        EXPECT_EQ(runs[0].second, scaledToDisplay(8) - scaledToDisplay(2)) << c.dpi;
+        DestroyWindow(box);
         pump();
     }
 }

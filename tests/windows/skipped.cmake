@@ -30,6 +30,10 @@ set(VELTRASCO_WINDOWS_SKIPPED_CASES_io_test
   # the registry file: its text, its one replacement per flush; and values enumerating in the
   # order they were made, which Windows keeps and Wine does not (it sorts them by name)
   "SettingsStoreTest.AFlushThatCannotWriteTellsWhyAndLeavesTheFileWhole:SettingsStoreTest.AnOddSettingsFileKeepsEveryValueItCanRead:SettingsStoreTest.FlushWritesEveryModifiedValueInOneReplacement:SettingsStoreTest.ValueThatDoesNotFitEndsItsKeysValues")
+# settings files written as text, and a flush kept from its folder by a file in the way
+string(APPEND VELTRASCO_WINDOWS_SKIPPED_CASES_io_test
+  ":SettingsStoreTest.AFailedFlushKeepsItsChangesForTheNextOne:SettingsStoreTest.LoadingInOneRead*"
+  ":SettingsStoreTest.AKeyNamedOnlyByBackslashesIsPassedOver")
 set(VELTRASCO_WINDOWS_SKIPPED_CASES_genetic_test
   # expects std::filesystem's backslashes; the program's paths use "/" on both systems
   "SeedPathTest.FormedInTheDataFolderAndNeverTouched")
