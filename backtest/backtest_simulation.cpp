@@ -170,13 +170,19 @@ struct BacktestSimulation::Pass {
             }
             for (const Offer& o : offers) rankActs[static_cast<size_t>(o.symbolRank)] = 0;
         }
-        orderBestFirst(offers);
-        for (const Offer& o : offers) offer(o.candidate, row[o.candidate], market);
+        draw.start(offers, [&](const Offer& o) {
+            return held[static_cast<size_t>(symbolClass[static_cast<size_t>(o.candidate)])] != nullptr;
+        });
+        for (Offer o; draw.next(sim.openPositions_->count() < s.maxPortfolio, o);) {
+            offer(o.candidate, row[o.candidate], market);
+        }
     }
 
     Offer offerOf(int32_t r, const StockDay& day) const {
         return {day.score, symbolRank[static_cast<size_t>(r)], r};
     }
+
+    OfferDraw draw; // the day's offers best first
 };
 
 BacktestSimulation::BacktestSimulation() : openPositions_(MakeRef<ObjectMap>()), closedTrades_(MakeRef<ObjectList>()) {}

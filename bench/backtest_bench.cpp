@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -99,6 +100,69 @@ void BM_BacktestAtScale(benchmark::State& state) {
     state.counters["trades"] = sim.results().tradesOpened;
 }
 BENCHMARK(BM_BacktestAtScale)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// A 16-bit digest (a counter shows five digits) of every trade's symbol, dates and prices, to
+// tell two builds' runs apart.
+double tradesHash(const BacktestSimulation& sim) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+    };
+    auto add = [&](const BacktestTrade& t) {
+        mix(t.symbol->c_str(), std::strlen(t.symbol->c_str()));
+        mix(&t.buyDate, sizeof t.buyDate);
+        mix(&t.sellDate, sizeof t.sellDate);
+        mix(&t.buyPrice, sizeof t.buyPrice);
+        mix(&t.price, sizeof t.price);
+        mix(&t.stopPrice, sizeof t.stopPrice);
+    };
+    for (int32_t i = 0; i < sim.openPositions().count(); ++i) {
+        add(*static_cast<const BacktestTrade*>(sim.openPositions().At(i)));
+    }
+    for (int32_t i = 0; i < sim.closedTrades().count(); ++i) add(*sim.closedTrades().AtAs<BacktestTrade>(i));
+    return static_cast<double>(h & 0xFFFFu);
+}
+
+// The day-by-day part of that run alone, on all hardware threads: from the first day's stop
+// check to the last day's end, the table built before it left out. Settings 0 are the
+// panel's; 1 holds up to 300 stocks, sells at a 5% gain or a 3% loss and buys above a score
+// of 20 only while the market scores above 10, so that many days buy many.
+void BM_SimulatedDaysAtScale(benchmark::State& state) {
+    BenchUniverse& u = benchUniverse(20000, 2500);
+    BacktestSettings s = benchSettings();
+    if (state.range(0) == 1) {
+        s.maxPortfolio = 300;
+        s.trailingStopOn = 0;
+        s.sellAtGainOn = 1;
+        s.sellAtGainPercent = 5.0;
+        s.stopLossOn = 1;
+        s.stopLossPercent = 3.0;
+        s.stockScoreMin = 20.0;
+        s.marketScoreMin = 10.0;
+    }
+    BacktestSimulation sim;
+    sim.setThreadCount(0);
+    std::chrono::steady_clock::time_point first;
+    std::chrono::steady_clock::time_point last;
+    bool started = false;
+    sim.setStopCheck([&] {
+        if (!started) first = std::chrono::steady_clock::now();
+        started = true;
+        return true;
+    });
+    sim.setDayEnd([&](int32_t) { last = std::chrono::steady_clock::now(); });
+    for (auto _ : state) {
+        started = false;
+        sim.run(s, *u.db, *u.model);
+        state.SetIterationTime(std::chrono::duration<double>(last - first).count());
+    }
+    state.counters["trades"] = sim.results().tradesOpened;
+    state.counters["closed"] = sim.closedTrades().count();
+    state.counters["tradesHash"] = tradesHash(sim);
+}
+BENCHMARK(BM_SimulatedDaysAtScale)
+    ->Arg(0)->Arg(1)->ArgName("settings")
+    ->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // Where the time of the run at scale goes: the table (series and scores, on 1 and on every
 // hardware thread) and the market scores the table takes on the caller's thread; the rest of

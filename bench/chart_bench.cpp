@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "database/history_format.h"
 #include "database/price_series.h"
 #include "platform/gdi/device_context.h"
@@ -21,7 +22,7 @@ using namespace vt;
 constexpr int kWidth = 602, kHeight = 259;  // the chart area of the Stocks page at its first size
 
 // 5000 weekdays of a seeded walk from 1990 on, with volume.
-PriceSeries* longSeries() {
+NonnullRefPtr<PriceSeries> longSeries() {
     std::vector<SeriesBar> newestFirst;
     uint32_t state = 7;
     double price = 40;
@@ -42,21 +43,18 @@ PriceSeries* longSeries() {
         }
     }
     std::reverse(newestFirst.begin(), newestFirst.end());
-    return new PriceSeries("BENCH", newestFirst.data(), static_cast<int32_t>(newestFirst.size()));
+    return MakeRef<PriceSeries>("BENCH", newestFirst.data(), static_cast<int32_t>(newestFirst.size()));
 }
 
 struct Bench {
-    explicit Bench(bool averages) : series(longSeries()), chart(series), memory(kWidth, kHeight) {
+    explicit Bench(bool averages) : series(longSeries()), chart(series.get()), memory(kWidth, kHeight) {
         canvas.attach({}, &memory.dc(), nullptr, kColourWhite, kColourBlack, 0, 0);
         chart.setAverageShown(ChartAverage::Short, averages);
         chart.setAverageShown(ChartAverage::Long, averages);
         chart.Paint(canvas, 0, 0, kWidth, kHeight);
     }
-    ~Bench() {
-        canvas.detach();
-        Release(series);
-    }
-    PriceSeries* series;
+    ~Bench() { canvas.detach(); }
+    NonnullRefPtr<PriceSeries> series;
     StockChart chart;
     platform::MemoryDc memory;
     Canvas canvas;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/mem_handle.h"
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
@@ -44,8 +45,8 @@ const std::string& historyFile() {
     return path;
 }
 
-vt::StockDatabase* loadedDatabase() {
-    auto* database = new vt::StockDatabase();
+vt::NonnullRefPtr<vt::StockDatabase> loadedDatabase() {
+    vt::NonnullRefPtr<vt::StockDatabase> database = vt::MakeRef<vt::StockDatabase>();
     if (!database->loadFile(historyFile())) std::abort();
     return database;
 }
@@ -80,13 +81,12 @@ BENCHMARK(BM_PlainReadFreshBlock)->Unit(benchmark::kMillisecond);
 // Read, check and build the list.
 void BM_LoadAndList(benchmark::State& state) {
     const std::string& path = historyFile();
-    auto* database = new vt::StockDatabase();
+    const vt::NonnullRefPtr<vt::StockDatabase> database = vt::MakeRef<vt::StockDatabase>();
     for (auto _ : state) {
         if (!database->loadFile(path)) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(database->entries()->count());
     }
     state.counters["stocks"] = database->entries()->count();
-    vt::Release(database);
 }
 BENCHMARK(BM_LoadAndList)->Unit(benchmark::kMillisecond);
 
@@ -103,43 +103,38 @@ void BM_LoadListAndSort(benchmark::State& state) {
         std::vector<uint8_t> image;
         std::string error;
         if (!vt::feed::generateMarketImage(options, image, error)) std::abort();
-        auto* scored = new vt::StockDatabase();
+        const vt::NonnullRefPtr<vt::StockDatabase> scored = vt::MakeRef<vt::StockDatabase>();
         if (!vt::testing::adoptImageBytes(*scored, image)) std::abort();
-        auto* model = new vt::ScoringModel(nullptr);
+        const vt::NonnullRefPtr<vt::ScoringModel> model = vt::MakeRef<vt::ScoringModel>(nullptr);
         model->rebuildReferenceSeries(*scored);
         vt::computeAllScores(*scored, *model, nullptr);
         if (!scored->saveFile(path)) std::abort();
-        vt::Release(model);
-        vt::Release(scored);
     }
-    auto* database = new vt::StockDatabase();
+    const vt::NonnullRefPtr<vt::StockDatabase> database = vt::MakeRef<vt::StockDatabase>();
     for (auto _ : state) {
         if (!database->loadFile(path)) state.SkipWithError("load failed");
         vt::sortListing(*database->entries(), vt::kColumnShortTerm, true);
         benchmark::DoNotOptimize(database->entries()->count());
     }
     state.counters["stocks"] = database->entries()->count();
-    vt::Release(database);
     vt::platform::removeFile(path);
 }
 BENCHMARK(BM_LoadListAndSort)->Arg(5000)->Arg(20000)->ArgName("stocks")->Unit(benchmark::kMillisecond);
 
 void BM_BuildList(benchmark::State& state) {
-    vt::StockDatabase* database = loadedDatabase();
+    const vt::NonnullRefPtr<vt::StockDatabase> database = loadedDatabase();
     for (auto _ : state) database->buildList(false);
-    vt::Release(database);
 }
 BENCHMARK(BM_BuildList)->Unit(benchmark::kMillisecond);
 
 void BM_SortByCloseDescending(benchmark::State& state) {
-    vt::StockDatabase* database = loadedDatabase();
+    const vt::NonnullRefPtr<vt::StockDatabase> database = loadedDatabase();
     for (auto _ : state) {
         state.PauseTiming();
         database->buildList(false);
         state.ResumeTiming();
         vt::sortListing(*database->entries(), vt::kColumnClose, true);
     }
-    vt::Release(database);
 }
 BENCHMARK(BM_SortByCloseDescending)->Unit(benchmark::kMillisecond);
 
@@ -156,12 +151,13 @@ void BM_ListingSortMethods(benchmark::State& state) {
     std::vector<uint8_t> image;
     std::string error;
     if (!vt::feed::generateMarketImage(options, image, error)) std::abort();
-    auto* database = new vt::StockDatabase();
+    const vt::NonnullRefPtr<vt::StockDatabase> database = vt::MakeRef<vt::StockDatabase>();
     if (!vt::testing::adoptImageBytes(*database, image)) std::abort();
-    auto* model = new vt::ScoringModel(nullptr);
-    model->rebuildReferenceSeries(*database);
-    vt::computeAllScores(*database, *model, nullptr);
-    vt::Release(model);
+    {
+        const vt::NonnullRefPtr<vt::ScoringModel> model = vt::MakeRef<vt::ScoringModel>(nullptr);
+        model->rebuildReferenceSeries(*database);
+        vt::computeAllScores(*database, *model, nullptr);
+    }
     for (auto _ : state) {
         state.PauseTiming();
         database->buildList(false);
@@ -173,7 +169,6 @@ void BM_ListingSortMethods(benchmark::State& state) {
         }
     }
     state.counters["stocks"] = database->entries()->count();
-    vt::Release(database);
 }
 BENCHMARK(BM_ListingSortMethods)
     ->ArgsProduct({{5000, 20000}, {0, 1}})
@@ -181,48 +176,42 @@ BENCHMARK(BM_ListingSortMethods)
     ->Unit(benchmark::kMillisecond);
 
 void BM_CsvText(benchmark::State& state) {
-    vt::StockDatabase* database = loadedDatabase();
+    const vt::NonnullRefPtr<vt::StockDatabase> database = loadedDatabase();
     int64_t bytes = 0;
     for (auto _ : state) {
-        auto* text = new vt::TextString();
+        const vt::NonnullRefPtr<vt::TextString> text = vt::MakeRef<vt::TextString>();
         vt::appendListingCsv(*text, *database->entries());
         bytes = text->length();
-        vt::Release(text);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
-    vt::Release(database);
 }
 BENCHMARK(BM_CsvText)->Unit(benchmark::kMillisecond);
 
 // Every series of the image, as the genetic search and the back-test walk them.
 void BM_EverySeries(benchmark::State& state) {
-    vt::StockDatabase* database = loadedDatabase();
+    const vt::NonnullRefPtr<vt::StockDatabase> database = loadedDatabase();
     const bool merged = state.range(0) != 0;
     for (auto _ : state) {
         int64_t bars = 0;
         int32_t cursor = 0;
-        while (vt::PriceSeries* series = database->seriesAt(cursor, merged)) {
+        while (const vt::RefPtr<vt::PriceSeries> series = vt::AdoptRef(database->seriesAt(cursor, merged))) {
             bars += series->count();
-            vt::Release(series);
         }
         benchmark::DoNotOptimize(bars);
     }
-    vt::Release(database);
 }
 BENCHMARK(BM_EverySeries)->Arg(0)->Arg(1)->ArgName("merged")->Unit(benchmark::kMillisecond);
 
 // The scoring pass's lookups: one seriesForSymbol per listed stock.
 void BM_SeriesForEverySymbol(benchmark::State& state) {
-    vt::StockDatabase* database = loadedDatabase();
+    const vt::NonnullRefPtr<vt::StockDatabase> database = loadedDatabase();
     for (auto _ : state) {
         for (vt::BaseObject* item : *database->entries()) {
             auto* entry = static_cast<vt::StockEntry*>(item);
-            vt::PriceSeries* series = database->seriesForSymbol(entry->symbol, false);
-            benchmark::DoNotOptimize(series);
-            vt::Release(series);
+            const vt::RefPtr<vt::PriceSeries> series = vt::AdoptRef(database->seriesForSymbol(entry->symbol, false));
+            benchmark::DoNotOptimize(series.get());
         }
     }
-    vt::Release(database);
 }
 BENCHMARK(BM_SeriesForEverySymbol)->Unit(benchmark::kMillisecond);
 

@@ -21,8 +21,8 @@ constexpr int32_t kBars = 500;
 
 BenchUniverse* makeUniverse(int32_t stocks, int32_t bars) {
     auto* u = new BenchUniverse();
-    u->db = new StockDatabase();
-    u->model = new ScoringModel(nullptr);
+    u->db = MakeRef<StockDatabase>();
+    u->model = MakeRef<ScoringModel>(nullptr);
     feed::MarketOptions options;
     options.stocks = stocks;
     options.bars = bars;
@@ -41,16 +41,20 @@ BenchUniverse* makeUniverse(int32_t stocks, int32_t bars) {
     return u;
 }
 
-std::vector<PriceSeries*>* makeDailySeries() {
-    auto* daily = new std::vector<PriceSeries*>();
+struct DailySeries {
+    std::vector<RefPtr<PriceSeries>> held;
+    // The same series for the benchmarks' loops, which borrow them.
+    std::vector<PriceSeries*> borrowed;
+};
+
+DailySeries* makeDailySeries() {
+    auto* daily = new DailySeries();
     const StockDatabase& db = *benchUniverse().db;
     int32_t cursor = 0;
-    while (PriceSeries* series = db.seriesAt(cursor, false)) {
-        if (series->symbol().StartsWith("_")) {
-            Release(series);
-            continue;
-        }
-        daily->push_back(series);
+    while (RefPtr<PriceSeries> series = AdoptRef(db.seriesAt(cursor, false))) {
+        if (series->symbol().StartsWith("_")) continue;
+        daily->borrowed.push_back(series.get());
+        daily->held.push_back(std::move(series));
     }
     return daily;
 }
@@ -71,8 +75,8 @@ BenchUniverse& benchUniverse(int32_t stocks, int32_t bars) {
 }
 
 const std::vector<PriceSeries*>& benchDailySeries() {
-    static std::vector<PriceSeries*>* daily = makeDailySeries();
-    return *daily;
+    static DailySeries* daily = makeDailySeries();
+    return daily->borrowed;
 }
 
 } // namespace vt

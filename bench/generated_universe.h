@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/ref_ptr.h"
+
 namespace vt {
 
 class PriceSeries;
@@ -11,14 +13,15 @@ class ScoringModel;
 class StockDatabase;
 
 struct BenchUniverse {
-    StockDatabase* db = nullptr;
-    ScoringModel* model = nullptr;
+    RefPtr<StockDatabase> db;
+    RefPtr<ScoringModel> model;
 };
 
 BenchUniverse& benchUniverse();
 // Another size of the same market (seed 7), built on first use and kept.
 BenchUniverse& benchUniverse(int32_t stocks, int32_t bars);
-// Every stock's daily series, indices left out; built on first use.
+// Every stock's daily series, indices left out; built on first use and held for the life of the
+// process.
 const std::vector<PriceSeries*>& benchDailySeries();
 
 } // namespace vt

@@ -157,6 +157,20 @@ void BM_HeapRank(benchmark::State& state) {
 }
 BENCHMARK(BM_HeapRank)->Arg(0)->Arg(1)->ArgName("ties")->Unit(benchmark::kMicrosecond);
 
+// A 16-bit digest (a counter shows five digits) of the best weights' and the fitness' bits,
+// to tell two builds' searches apart.
+double resultHash(const SearchResult& result) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](double v) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int32_t i = 0; i < 8; ++i) h = (h ^ ((bits >> (8 * i)) & 0xFF)) * 1099511628211ull;
+    };
+    for (double w : result.best.weight) mix(w);
+    mix(result.bestFitness);
+    return static_cast<double>(h & 0xFFFFu);
+}
+
 // The search on one thread at 20000 stocks of 2500 and of 6700 bars, with 0 generations (the
 // tables alone) and with 50: the difference over 50 is the time of one generation.
 void BM_GenerationsAtScale(benchmark::State& state) {
@@ -168,6 +182,7 @@ void BM_GenerationsAtScale(benchmark::State& state) {
     for (auto _ : state)
         optimizer->runSearch(*u.db, u.model->referenceSeries(ShortTerm), *list, ShortTerm, generations);
     state.counters["fitness"] = optimizer->lastResult().bestFitness;
+    state.counters["resultHash"] = resultHash(optimizer->lastResult());
     state.counters["heapRankings"] = static_cast<double>(optimizer->lastResult().heapRankings);
     int64_t rows = 0;
     for (int32_t r : optimizer->lastResult().tableRows) rows += r;

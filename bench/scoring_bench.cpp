@@ -13,6 +13,7 @@
 #include "bench/generated_universe.h"
 #include "core/mem_handle.h"
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
@@ -65,13 +66,12 @@ double firstComposite(const ObjectList& list, const PriceSeries* reference, cons
         StockEntry* entry = entries.AtAs<StockEntry>(i);
         const history::IndexRecord record = scannedRecord(db, entry->symbol);
         StockScores scores;
-        PriceSeries* series = db.seriesOfRecord(record, false);
+        const RefPtr<PriceSeries> series = AdoptRef(db.seriesOfRecord(record, false));
         if (series && series->count() >= kMinimumScoredBars) {
             scores.shortTerm = firstComposite(model.indicators(), model.referenceSeries(ShortTerm), *series, ShortTerm);
             series->mergeThreeBars();
             scores.longTerm = firstComposite(model.indicators(), model.referenceSeries(LongTerm), *series, LongTerm);
         }
-        Release(series);
         entry->shortTermScore = scores.shortTerm;
         entry->longTermScore = scores.longTerm;
         if (record) {
@@ -151,7 +151,7 @@ BENCHMARK(BM_CompositeScore)->Unit(benchmark::kMillisecond);
 void BM_Indicator(benchmark::State& state) {
     BenchUniverse& u = benchUniverse();
     const std::vector<PriceSeries*>& daily = benchDailySeries();
-    Indicator* indicator = createIndicator(static_cast<IndicatorId>(state.range(0)));
+    const RefPtr<Indicator> indicator = AdoptRef(createIndicator(static_cast<IndicatorId>(state.range(0))));
     indicator->setReferenceSeries(u.model->referenceSeries(ShortTerm));
     state.SetLabel(indicator->displayName().data());
     for (auto _ : state) {
@@ -163,7 +163,6 @@ void BM_Indicator(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(daily.size()));
-    Release(indicator);
 }
 BENCHMARK(BM_Indicator)->DenseRange(0, kIndicatorCount - 1)->Unit(benchmark::kMicrosecond);
 
@@ -173,10 +172,9 @@ void BM_SeriesForSymbol(benchmark::State& state) {
     const std::vector<PriceSeries*>& daily = benchDailySeries();
     for (auto _ : state) {
         for (const PriceSeries* series : daily) {
-            PriceSeries* built = u.db->seriesForSymbol(series->symbol().data(), false);
+            const RefPtr<PriceSeries> built = AdoptRef(u.db->seriesForSymbol(series->symbol().data(), false));
             built->mergeThreeBars();
             benchmark::DoNotOptimize(built->count());
-            Release(built);
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(daily.size()));

@@ -21,6 +21,7 @@
 
 #include "core/command_target.h"
 #include "core/mem_handle.h"
+#include "core/ref_ptr.h"
 #include "database/image_check.h"
 #include "database/stock_database.h"
 #include "io/app_settings.h"
@@ -159,13 +160,12 @@ void BM_FirstStartBesideItsParts(benchmark::State& state) {
 
         // The parts alone.
         double t = now();
-        vt::FileLocation* location = new vt::FileLocation(("http://127.0.0.1:" + std::to_string(feed.port) + "/x").c_str());
-        vt::HttpSession* session = new vt::HttpSession(*location);
-        vt::Release(location);
+        vt::RefPtr<vt::HttpSession> session = vt::MakeRef<vt::HttpSession>(
+            *vt::MakeRef<vt::FileLocation>(("http://127.0.0.1:" + std::to_string(feed.port) + "/x").c_str()));
         Receiver receiver(size);
         if (session->get("Tarnwell/History.bin", &receiver) != 0 || vt::mem::Count(receiver.block) != size)
             state.SkipWithError("download failed");
-        vt::Release(session);
+        session = nullptr;  // letting the connection go is part of the download
         const double download = now() - t;
 
         t = now();
@@ -176,23 +176,25 @@ void BM_FirstStartBesideItsParts(benchmark::State& state) {
         if (!check.ok()) state.SkipWithError("image rejected");
 
         vt::platform::setRegistryFilePath(feed.root + "/parts/registry");
-        vt::SettingsStore* settings = new vt::SettingsStore(vt::kSettingsKeyPath, vt::kSettingsVersion);
-        vt::storeDefaults(*settings);
-        vt::ScoringModel* model = new vt::ScoringModel(settings);
-        auto* db = new vt::StockDatabase();
-        if (!db->adoptImage(receiver.block)) state.SkipWithError("adopt failed");
-        model->rebuildReferenceSeries(*db);
-        t = now();
-        vt::computeAllScores(*db, *model, nullptr);
-        const double scored = now() - t;
+        double scored = 0;
+        double saved = 0;
+        {
+            const vt::NonnullRefPtr<vt::SettingsStore> settings =
+                vt::MakeRef<vt::SettingsStore>(vt::kSettingsKeyPath, vt::kSettingsVersion);
+            vt::storeDefaults(*settings);
+            const vt::NonnullRefPtr<vt::ScoringModel> model = vt::MakeRef<vt::ScoringModel>(settings.get());
+            const vt::NonnullRefPtr<vt::StockDatabase> db = vt::MakeRef<vt::StockDatabase>();
+            if (!db->adoptImage(receiver.block)) state.SkipWithError("adopt failed");
+            model->rebuildReferenceSeries(*db);
+            t = now();
+            vt::computeAllScores(*db, *model, nullptr);
+            scored = now() - t;
 
-        vt::platform::createFolders(feed.root + "/parts", 0700);
-        t = now();
-        if (!db->saveFile(feed.root + "/parts/History.bin")) state.SkipWithError("save failed");
-        const double saved = now() - t;
-        vt::Release(db);
-        vt::Release(model);
-        vt::Release(settings);
+            vt::platform::createFolders(feed.root + "/parts", 0700);
+            t = now();
+            if (!db->saveFile(feed.root + "/parts/History.bin")) state.SkipWithError("save failed");
+            saved = now() - t;
+        }
         vt::platform::setRegistryFilePath("");
         vt::platform::removeFile(feed.root + "/parts/History.bin");
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/ref_ptr.h"
 #include "platform/gdi/device_context.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
@@ -25,16 +26,15 @@ platform::Bitmap tile() {
 // A panel's background: the picture tiled over (0, 0, 1024, 600).
 void BM_TiledBackground1024x600(benchmark::State& state) {
     platform::MemoryDc memory(1024, 600);
-    Picture* picture = new Picture(tile());
+    const NonnullRefPtr<Picture> picture = MakeRef<Picture>(tile());
     Canvas canvas;
     canvas.attach({}, &memory.dc(), nullptr, kColourWhite, kColourBlack, 0, 0);
-    canvas.setBackgroundPicture(picture);
+    canvas.setBackgroundPicture(picture.get());
     for (auto _ : state) {
         canvas.fillRect(0, 0, 1024, 600);
         benchmark::DoNotOptimize(memory.bitmap().data());
     }
     canvas.detach();
-    Release(picture);
     state.SetItemsProcessed(state.iterations() * 1024 * 600);
 }
 BENCHMARK(BM_TiledBackground1024x600);
@@ -44,9 +44,9 @@ void BM_WrappedText(benchmark::State& state) {
     std::string text;
     for (int i = 0; i < 40; ++i) text += "Simulate trades from the time zone of the exchange, day by day. ";
     platform::MemoryDc memory(320, 2000);
-    Font* font = new Font("Arial", 0, 9);
+    const NonnullRefPtr<Font> font = MakeRef<Font>("Arial", 0, 9);
     Canvas canvas;
-    canvas.attach({}, &memory.dc(), font, kColourWhite, kColourBlack, 0, 0);
+    canvas.attach({}, &memory.dc(), font.get(), kColourWhite, kColourBlack, 0, 0);
     const bool draw = state.range(0) != 0;
     for (auto _ : state) {
         CanvasRect r{10, 10, 300, 1980};
@@ -55,7 +55,6 @@ void BM_WrappedText(benchmark::State& state) {
     }
     canvas.detach();
     canvas.setFont(nullptr);
-    Release(font);
 }
 BENCHMARK(BM_WrappedText)->Arg(0)->Arg(1);
 
@@ -63,7 +62,7 @@ BENCHMARK(BM_WrappedText)->Arg(0)->Arg(1);
 // message, the tube and the percentage into an off-screen bitmap, then onto the control.
 void BM_ProgressStep(benchmark::State& state) {
     platform::MemoryDc control(660, 24);
-    Font* font = new Font("Arial", 0, 9);
+    const NonnullRefPtr<Font> font = MakeRef<Font>("Arial", 0, 9);
     const platform::Color face = platform::sysColor(platform::SysColor::ButtonFace);
     const int32_t w = 514, h = 16;  // the part's inside
     int32_t step = 0;
@@ -71,7 +70,7 @@ void BM_ProgressStep(benchmark::State& state) {
         step = (step + 1) % 1000;
         platform::MemoryDc off(w, h, face);
         Canvas canvas;
-        canvas.attach({}, &off.dc(), font, face, kColourBlack, 0, 0);
+        canvas.attach({}, &off.dc(), font.get(), face, kColourBlack, 0, 0);
         const double baseline = std::trunc((h - (canvas.ascent() + canvas.descent())) / 2) + canvas.ascent();
         const int32_t half = w / 2;
         canvas.setClip(0, 0, half, h);
@@ -87,7 +86,6 @@ void BM_ProgressStep(benchmark::State& state) {
         canvas.detach();
         control.dc().blit(platform::Rect::fromSize(5, 4, w, h), off.bitmap(), platform::Point{0, 0});
     }
-    Release(font);
 }
 BENCHMARK(BM_ProgressStep);
 

@@ -7,7 +7,12 @@
 namespace vt {
 
 void heapRank(const double* values, int32_t count, int32_t* order, int32_t* rank) {
+    heapRankFrom(values, count, 1, order, rank);
+}
+
+void heapRankFrom(const double* values, int32_t count, int32_t fromRank, int32_t* order, int32_t* rank) {
     if (count <= 0) return;
+    const int32_t stop = fromRank < 1 ? 0 : fromRank - 1;
     // The steps of heapSortDescending, each value kept beside its position and the sifted
     // item held out of the array until its place is found: the same comparisons, so the
     // same order, without a load through order[] per comparison.
@@ -36,14 +41,14 @@ void heapRank(const double* values, int32_t count, int32_t* order, int32_t* rank
         order[a] = xi;
     };
     for (int32_t m = count / 2; m >= 0; --m) sift(m, count, v[m], order[m]);
-    for (int32_t m = count - 1; m >= 0; --m) {
+    for (int32_t m = count - 1; m >= stop; --m) {
         const double x = v[m];
         const int32_t xi = order[m];
         v[m] = v[0];
         order[m] = order[0];
         sift(0, m, x, xi);
     }
-    for (int32_t i = 0; i < count; ++i) rank[order[i]] = i + 1;
+    for (int32_t i = stop; i < count; ++i) rank[order[i]] = i + 1;
 }
 
 double rankMatch(const int32_t* scoreRanks, const int32_t* gainRanks, int32_t count, int32_t* where) {

@@ -32,6 +32,11 @@ void heapSortDescending(int32_t count, Greater greater, Swap swap) {
 // them. order is scratch of count entries (afterwards the positions by descending value).
 void heapRank(const double* values, int32_t count, int32_t* order, int32_t* rank);
 
+// The same steps, stopped once ranks count down to fromRank are placed: the extraction places
+// the lowest value first, and a place once filled is never touched again, so those ranks are
+// heapRank's. rank is written only for the rows holding them.
+void heapRankFrom(const double* values, int32_t count, int32_t fromRank, int32_t* order, int32_t* rank);
+
 // 1 - sum / rankNorm(count - 1), the sum over the first min(count, 621) rows k of
 // rankWeight(k) * rankWeight(the row whose gain rank is the score rank of k). where is scratch
 // of count + 1 entries.

@@ -33,10 +33,18 @@ bool sameWeight(const double* weightByRank, int32_t first, int32_t last) {
     return true;
 }
 
+// A leading row whose rank within its tie only the heap steps decide: the rest are still
+// ranked, and the steps need only run until the tie's ranks are placed.
+void holdForHeapSteps(RankScratch& scratch, int32_t row, int32_t firstRank) {
+    if (scratch.tiedRows.empty() || firstRank < scratch.tiedFromRank) scratch.tiedFromRank = firstRank;
+    scratch.tiedRows.push_back(row);
+}
+
 } // namespace
 
 RankOutcome bucketLeadingRanks(const double* scores, int32_t count, int32_t leading, int32_t* ranks,
                                RankScratch& scratch, const double* weightByRank) {
+    scratch.tiedRows.clear();
     if (count <= 0) return RankOutcome::Ranked;
     // Four running extremes, so that no comparison waits for the one before.
     double low[4] = {scores[0], scores[0], scores[0], scores[0]};
@@ -114,14 +122,17 @@ RankOutcome bucketLeadingRanks(const double* scores, int32_t count, int32_t lead
             higher += grouped[p] > s;
             equal += grouped[p] == s;
         }
-        if (equal > 1 && !sameWeight(weightByRank, higher + 1, higher + equal)) return RankOutcome::NeedsHeapSteps;
         ranks[k] = higher + 1;
+        if (equal > 1 && !sameWeight(weightByRank, higher + 1, higher + equal)) {
+            holdForHeapSteps(scratch, k, higher + 1);
+        }
     }
-    return RankOutcome::Ranked;
+    return scratch.tiedRows.empty() ? RankOutcome::Ranked : RankOutcome::NeedsHeapSteps;
 }
 
 RankOutcome radixLeadingRanks(const double* scores, int32_t count, int32_t leading, int32_t* ranks,
                               RankScratch& scratch, const double* weightByRank) {
+    scratch.tiedRows.clear();
     if (count <= 0) return RankOutcome::Ranked;
     const size_t n = static_cast<size_t>(count);
     if (scratch.keys.size() < n) {
@@ -188,19 +199,19 @@ RankOutcome radixLeadingRanks(const double* scores, int32_t count, int32_t leadi
                     ++last;
                 }
                 const int32_t first = i + static_cast<int32_t>(g) + 1;
-                if (last - g > 1 && leadingRow &&
-                    !sameWeight(weightByRank, first, i + static_cast<int32_t>(last))) {
-                    return RankOutcome::NeedsHeapSteps;
-                }
+                const bool held = last - g > 1 && leadingRow &&
+                                  !sameWeight(weightByRank, first, i + static_cast<int32_t>(last));
                 for (size_t p = g; p < last; ++p) {
-                    if (group[p].second < leading) ranks[group[p].second] = first;
+                    if (group[p].second >= leading) continue;
+                    ranks[group[p].second] = first;
+                    if (held) holdForHeapSteps(scratch, group[p].second, first);
                 }
                 g = last;
             }
         }
         i = end;
     }
-    return RankOutcome::Ranked;
+    return scratch.tiedRows.empty() ? RankOutcome::Ranked : RankOutcome::NeedsHeapSteps;
 }
 
 bool leadingScoreRanks(const double* scores, int32_t count, int32_t leading, int32_t* ranks, RankScratch& scratch,

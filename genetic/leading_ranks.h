@@ -2,8 +2,9 @@
 // The score ranks of the leading rows of a table (the rows rankMatch weighs), found without
 // sorting every row. A row's rank is one more than the number of rows with a higher score,
 // plus its place among rows of exactly its score; only that place depends on the heap
-// steps, so where a leading row ties exactly the caller ranks with heapRank instead, unless
-// every place of the tie weighs the same in what the caller makes of the ranks.
+// steps, so where a leading row ties exactly the caller takes that row's rank from the heap
+// steps instead, unless every place of the tie weighs the same in what the caller makes of
+// the ranks.
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -21,6 +22,11 @@ struct RankScratch {
     std::vector<uint64_t> sortedKeys;
     std::vector<std::pair<double, int32_t>> group;
     std::vector<int32_t> leadingRanks;
+    // After NeedsHeapSteps with the other leading ranks written: the leading rows whose ranks
+    // only the heap steps can give, and the first rank of the highest of their ties. Empty
+    // when the heap steps must rank every row.
+    std::vector<int32_t> tiedRows;
+    int32_t tiedFromRank = 1;
     std::vector<int32_t> order;
     std::vector<int32_t> ranks;
     // How the tables were ranked.
@@ -31,7 +37,7 @@ struct RankScratch {
 
 enum class RankOutcome {
     Ranked,         // ranks written
-    NeedsHeapSteps, // a leading row ties exactly with another row, or a score is not a number
+    NeedsHeapSteps, // a leading row ties exactly with another (see tiedRows), or a score is not a number
     Skewed,         // the scores crowd into few buckets; another method is cheaper
 };
 
@@ -59,7 +65,7 @@ inline RankOutcome radixLeadingRanks(const double* scores, int32_t count, int32_
 
 // The ranks of rows 0 .. leading-1 of count scores as heapRank gives them (up to ties that
 // weigh the same, as above): buckets, or the radix sort where the scores are skewed. False
-// when only the heap steps can rank them.
+// when only the heap steps can rank them: all of them, or those of scratch.tiedRows.
 bool leadingScoreRanks(const double* scores, int32_t count, int32_t leading, int32_t* ranks, RankScratch& scratch,
                        const double* weightByRank = nullptr);
 

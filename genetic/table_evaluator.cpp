@@ -67,8 +67,16 @@ double evaluateTable(const SampleTable& table, const WeightSet& weights, RankScr
     const double* gainWeight = table.gainWeightByRank.data();
     // Only a rank's gain weight counts below, so a tie over ranks of one weight needs no heap steps.
     if (!leadingScoreRanks(scores, n, leading, scratch.leadingRanks.data(), scratch, gainWeight)) {
-        heapRank(scores, n, scratch.order.data(), scratch.ranks.data());
-        ranks = scratch.ranks.data();
+        if (scratch.tiedRows.empty()) {
+            heapRank(scores, n, scratch.order.data(), scratch.ranks.data());
+            ranks = scratch.ranks.data();
+        } else {
+            // Only the ties' places come from the heap steps, which stop once they are placed.
+            heapRankFrom(scores, n, scratch.tiedFromRank, scratch.order.data(), scratch.ranks.data());
+            for (const int32_t row : scratch.tiedRows) {
+                scratch.leadingRanks[static_cast<size_t>(row)] = scratch.ranks[static_cast<size_t>(row)];
+            }
+        }
         ++scratch.heapRankings;
     }
 

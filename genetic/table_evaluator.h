@@ -1,8 +1,8 @@
 #pragma once
 // Scoring a weight set against the sample tables, fast: the scores of all rows in one
 // vectorised pass, then only the score ranks of the rows that rankMatch weighs (the first
-// 621), falling back to heapRank of every row where a tie makes the heap steps matter.
-// Results are identical to ranking every row with heapRank.
+// 621), and where a tie makes the heap steps matter, the steps run as far as that tie's
+// ranks. Results are identical to ranking every row with heapRank.
 #include <cstdint>
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 namespace vt {
 
-Indicator::Indicator() : displayName_(new TextString()) {}
+Indicator::Indicator() : displayName_(MakeRef<TextString>()) {}
 
 Indicator::Indicator(IndicatorId id) : Indicator() {
     const IndicatorInfo& info = indicatorInfo(id);
@@ -10,9 +10,7 @@ Indicator::Indicator(IndicatorId id) : Indicator() {
     usesVolume_ = info.usesVolume;
 }
 
-Indicator::~Indicator() {
-    Release(displayName_);
-}
+Indicator::~Indicator() = default;
 
 void Indicator::compute(const PriceSeries&, int32_t, int32_t) {}
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/base_object.h"
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 #include "scoring/indicator_table.h"
 #include "scoring/time_horizon.h"
@@ -53,7 +54,7 @@ public:
     void setSettingsKey(const char* key);
 
 private:
-    TextString* displayName_;
+    NonnullRefPtr<TextString> displayName_;
     const PriceSeries* referenceSeries_ = nullptr;
     int32_t usesVolume_ = 0;
     double value_ = 0.0;

@@ -1,6 +1,7 @@
 #include "scoring/indicator_list.h"
 
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "io/app_settings.h"
 #include "scoring/matrix.h"
 #include "scoring/oscillators_volume.h"
@@ -30,7 +31,7 @@ Indicator* createIndicator(IndicatorId id) {
 ObjectList* buildIndicatorList(SettingsStore* settings) {
     ObjectList* list = new ObjectList();
     for (const IndicatorInfo& info : kIndicatorTable) {
-        Indicator* indicator = createIndicator(info.id);
+        const RefPtr<Indicator> indicator = AdoptRef(createIndicator(info.id));
         if (settings) {
             double shortTerm = 1.0;
             double longTerm = 1.0;
@@ -38,8 +39,7 @@ ObjectList* buildIndicatorList(SettingsStore* settings) {
             indicator->setWeight(ShortTerm, shortTerm);
             indicator->setWeight(LongTerm, longTerm);
         }
-        list->Append(indicator);
-        Release(indicator);
+        list->Append(indicator.get());
     }
     return list;
 }

@@ -21,35 +21,30 @@ double compositeScore(const ObjectList& list, const PriceSeries* reference, cons
     return sum;
 }
 
-ScoringModel::ScoringModel(SettingsStore* settings) : indicators_(buildIndicatorList(settings)) {}
+ScoringModel::ScoringModel(SettingsStore* settings) : indicators_(AdoptRef(buildIndicatorList(settings))) {}
 
-ScoringModel::~ScoringModel() {
-    Release(reference_[LongTerm]);
-    Release(reference_[ShortTerm]);
-    Release(indicators_);
-}
+ScoringModel::~ScoringModel() = default;
 
 void ScoringModel::rebuildReferenceSeries(const StockDatabase& db) {
-    Release(reference_[ShortTerm]);
-    Release(reference_[LongTerm]);
-    reference_[ShortTerm] = db.seriesForSymbol(kReferenceSymbol, false);
-    reference_[LongTerm] = db.seriesForSymbol(kReferenceSymbol, true);
+    // The old pair goes before the new one is built, so that two never live at once.
+    reference_[ShortTerm] = nullptr;
+    reference_[LongTerm] = nullptr;
+    reference_[ShortTerm] = AdoptRef(db.seriesForSymbol(kReferenceSymbol, false));
+    reference_[LongTerm] = AdoptRef(db.seriesForSymbol(kReferenceSymbol, true));
 }
 
 void ScoringModel::setReferenceSeries(PriceSeries* daily, PriceSeries* merged) {
-    Release(reference_[ShortTerm]);
-    Release(reference_[LongTerm]);
-    reference_[ShortTerm] = AddRef(daily);
-    reference_[LongTerm] = AddRef(merged);
+    reference_[ShortTerm] = daily;
+    reference_[LongTerm] = merged;
 }
 
 double ScoringModel::compositeScore(const PriceSeries& series, int32_t position, TimeHorizon horizon,
                                     bool skipVolume) const {
-    return vt::compositeScore(*indicators_, reference_[horizon], series, position, horizon, skipVolume);
+    return vt::compositeScore(*indicators_, reference_[horizon].get(), series, position, horizon, skipVolume);
 }
 
 double ScoringModel::marketScore(int32_t position, TimeHorizon horizon) const {
-    const PriceSeries* reference = reference_[horizon];
+    const PriceSeries* reference = reference_[horizon].get();
     if (!reference) return 0.0;
     return compositeScore(*reference, position, horizon, true);
 }

@@ -6,6 +6,7 @@
 
 #include "core/base_object.h"
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "scoring/indicator.h"
 #include "scoring/time_horizon.h"
 
@@ -34,10 +35,10 @@ public:
     Indicator* indicatorAt(int32_t i) const { return indicators_->AtAs<Indicator>(i); }
 
     // Null when the database holds no _SPX.
-    const PriceSeries* referenceSeries(TimeHorizon horizon) const { return reference_[horizon]; }
+    const PriceSeries* referenceSeries(TimeHorizon horizon) const { return reference_[horizon].get(); }
     // Releases the old pair, then builds the daily and the merged _SPX series from db.
     void rebuildReferenceSeries(const StockDatabase& db);
-    // Takes a reference to each (either may be null), releasing the old pair first.
+    // Takes a reference to each (either may be null) and drops the old pair.
     void setReferenceSeries(PriceSeries* daily, PriceSeries* merged);
 
     // compositeScore over the scoring list with the reference series of horizon.
@@ -47,8 +48,8 @@ public:
     double marketScore(int32_t position, TimeHorizon horizon) const;
 
 private:
-    ObjectList* indicators_;
-    PriceSeries* reference_[2] = {nullptr, nullptr};
+    RefPtr<ObjectList> indicators_;
+    RefPtr<PriceSeries> reference_[2];
 };
 
 } // namespace vt

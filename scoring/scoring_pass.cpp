@@ -9,6 +9,7 @@
 
 #include "core/object_list.h"
 #include "core/progress_sink.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
@@ -42,10 +43,7 @@ public:
           records_(static_cast<size_t>(stocks_)), scores_(static_cast<size_t>(stocks_)),
           done_(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(blocks_))) {
         entries_.reserve(static_cast<size_t>(stocks_));
-        for (int32_t i = 0; i < stocks_; ++i) entries_.push_back(AddRef(db.entries()->AtAs<StockEntry>(i)));
-    }
-    ~ScoringRun() {
-        for (StockEntry*& entry : entries_) Release(entry);
+        for (int32_t i = 0; i < stocks_; ++i) entries_.emplace_back(db.entries()->AtAs<StockEntry>(i));
     }
     ScoringRun(const ScoringRun&) = delete;
     ScoringRun& operator=(const ScoringRun&) = delete;
@@ -90,14 +88,17 @@ private:
     void scoreBlock(int32_t block, PositionScratch& scratch) {
         const int32_t first = block * kStocksPerBlock;
         const int32_t n = std::min(kStocksPerBlock, stocks_ - first);
+        // held owns the block's series; series borrows them for the side-by-side walks.
+        RefPtr<PriceSeries> held[kStocksPerBlock];
         PriceSeries* series[kStocksPerBlock] = {};
         for (int32_t j = 0; j < n; ++j) {
-            const StockEntry* entry = entries_[static_cast<size_t>(first + j)];
+            const StockEntry* entry = entries_[static_cast<size_t>(first + j)].get();
             // One look-up serves both the series and the score fields.
             const history::IndexRecord record = db_.findIndexEntry(entry->symbol);
             records_[static_cast<size_t>(first + j)] = record;
-            series[j] = db_.seriesOfRecord(record, false);
-            if (series[j] && series[j]->count() < kMinimumScoredBars) Release(series[j]);
+            held[j] = AdoptRef(db_.seriesOfRecord(record, false));
+            if (held[j] && held[j]->count() < kMinimumScoredBars) held[j] = nullptr;
+            series[j] = held[j].get();
         }
         double macdX[kStocksPerBlock] = {};
         if (daily_.usesMacdX()) macdXNewest(series, n, macdX);
@@ -110,7 +111,8 @@ private:
         for (int32_t j = 0; j < n; ++j) {
             if (!series[j]) continue;
             scores_[static_cast<size_t>(first + j)].longTerm = merged_.scoreNewest(*series[j], macdX[j], scratch);
-            Release(series[j]);
+            series[j] = nullptr;
+            held[j] = nullptr;
         }
     }
 
@@ -121,7 +123,7 @@ private:
             const int32_t end = std::min(stocks_, first + kStocksPerBlock);
             for (int32_t i = first; i < end; ++i) {
                 const StockScores& scores = scores_[static_cast<size_t>(i)];
-                StockEntry* entry = entries_[static_cast<size_t>(i)];
+                StockEntry* entry = entries_[static_cast<size_t>(i)].get();
                 entry->shortTermScore = scores.shortTerm;
                 entry->longTermScore = scores.longTerm;
                 const history::IndexRecord& record = records_[static_cast<size_t>(i)];
@@ -138,7 +140,7 @@ private:
     ProgressSink* progress_;
     const std::function<bool()>* keepGoing_;
     std::atomic<bool> stop_{false};
-    std::vector<StockEntry*> entries_;
+    std::vector<RefPtr<StockEntry>> entries_;
     const PositionScorer daily_;
     const PositionScorer merged_;
     const int32_t stocks_;
@@ -187,9 +189,9 @@ Status computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSi
         // One look-up serves both the series and the score fields.
         const history::IndexRecord record = db.findIndexEntry(entry->symbol);
         StockScores scores;
-        PriceSeries* series = db.seriesOfRecord(record, false);
-        if (series) scores = scoreSeries(model, *series);
-        Release(series);
+        if (const RefPtr<PriceSeries> series = AdoptRef(db.seriesOfRecord(record, false))) {
+            scores = scoreSeries(model, *series);
+        }
         entry->shortTermScore = scores.shortTerm;
         entry->longTermScore = scores.longTerm;
         if (record) {

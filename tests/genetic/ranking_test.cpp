@@ -2,9 +2,11 @@
 // heap steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "genetic/heap_rank.h"
@@ -74,6 +76,33 @@ TEST(HeapRankTest, MatchesTheTwinOnTiedValuesOfManySizes) {
     }
 }
 
+// Stopped once the ranks from fromRank down are placed, the heap steps give exactly those
+// ranks, to the rows heapRank gives them, and leave every other row's rank alone.
+TEST(HeapRankTest, StoppedEarlyPlacesTheLowRanksAsTheWholeRun) {
+    struct Case {
+        int32_t count;
+        uint32_t distinct; // values drawn from so many, for ties of every size
+    };
+    const Case cases[] = {{1, 1}, {2, 1}, {5, 2}, {64, 3}, {621, 40}, {1000, 1000}, {4097, 9}, {19393, 4848}};
+    Lcg random(17);
+    for (const Case& c : cases) {
+        std::vector<double> values(static_cast<size_t>(c.count));
+        for (double& v : values) v = static_cast<double>(random.next() % c.distinct) - 0.5 * c.distinct;
+        const std::vector<int32_t> whole = reference::heapRank(values);
+        for (const int32_t fromRank : {1, 2, c.count / 3 + 1, c.count / 2, c.count - 1, c.count, c.count + 1}) {
+            if (fromRank < 1) continue;
+            std::vector<int32_t> order(values.size());
+            std::vector<int32_t> rank(values.size(), -7);
+            heapRankFrom(values.data(), c.count, fromRank, order.data(), rank.data());
+            for (int32_t i = 0; i < c.count; ++i) {
+                const int32_t expected = whole[static_cast<size_t>(i)] >= fromRank ? whole[static_cast<size_t>(i)] : -7;
+                ASSERT_EQ(rank[static_cast<size_t>(i)], expected)
+                    << c.count << " values from rank " << fromRank << ", row " << i;
+            }
+        }
+    }
+}
+
 TEST(RankMatchTest, OneRowContributesNothingAndAgreementGivesAboutZero) {
     std::vector<int32_t> where(2);
     const int32_t one[] = {1};
@@ -104,6 +133,41 @@ TEST(RankMatchTest, MatchesTheTwinOnShuffledRanks) {
 }
 
 using RankMethod = RankOutcome (*)(const double*, int32_t, int32_t, int32_t*, RankScratch&);
+
+// After a refusal without weights: with a score that is not a number nothing is held (the
+// heap steps rank every row), nor where the buckets find every score equal; otherwise exactly
+// the leading rows that tie with another row are held, from the first rank of the highest of
+// their ties, and every other leading row has its heap rank.
+void expectTiesHeldAndTheRestRanked(const std::vector<double>& scores, int32_t leading,
+                                    const std::vector<int32_t>& ranks, const RankScratch& scratch, const char* how) {
+    const std::string what = ::testing::PrintToString(scores) + " by " + how;
+    if (std::any_of(scores.begin(), scores.end(), [](double s) { return s != s; })) {
+        EXPECT_TRUE(scratch.tiedRows.empty()) << what;
+        return;
+    }
+    if (scratch.tiedRows.empty()) {
+        EXPECT_TRUE(std::all_of(scores.begin(), scores.end(), [&](double s) { return s == scores[0]; })) << what;
+        return;
+    }
+    const std::vector<int32_t> heap = reference::heapRank(scores);
+    std::vector<int32_t> expectedHeld;
+    int32_t fromRank = static_cast<int32_t>(scores.size()) + 1;
+    for (int32_t k = 0; k < leading; ++k) {
+        const auto equal = std::count(scores.begin(), scores.end(), scores[static_cast<size_t>(k)]);
+        if (equal > 1) {
+            expectedHeld.push_back(k);
+            fromRank = std::min(fromRank, heap[static_cast<size_t>(k)]);
+        } else {
+            EXPECT_EQ(ranks[static_cast<size_t>(k)], heap[static_cast<size_t>(k)]) << what << " row " << k;
+        }
+    }
+    std::vector<int32_t> held = scratch.tiedRows;
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, expectedHeld) << what;
+    // The highest tie's first rank: the lowest of its rows' heap ranks is no higher.
+    EXPECT_LE(scratch.tiedFromRank, fromRank) << what;
+    for (const int32_t k : held) EXPECT_GE(heap[static_cast<size_t>(k)], scratch.tiedFromRank) << what;
+}
 
 // Both ways of ranking the leading rows answer the heap ranks, or say that only the heap
 // steps can (a leading row ties exactly with another row, or a score is not a number).
@@ -149,7 +213,10 @@ TEST(LeadingScoreRanksTest, BucketsAndRadixAgreeWithTheHeapStepsOrRefuse) {
                 continue;
             }
             EXPECT_EQ(outcome == RankOutcome::Ranked, c.answers) << c.name << " by " << m.name;
-            if (outcome != RankOutcome::Ranked) continue;
+            if (outcome != RankOutcome::Ranked) {
+                expectTiesHeldAndTheRestRanked(c.scores, c.leading, ranks, scratch, m.name);
+                continue;
+            }
             for (int32_t k = 0; k < c.leading; ++k) EXPECT_EQ(ranks[k], heap[k]) << c.name << " by " << m.name << " row " << k;
         }
         RankScratch scratch;
@@ -317,6 +384,61 @@ TEST(EvaluateTableTest, TiedLeadingRowsMatchTheTwinWithOrWithoutTheHeapSteps) {
     }
     EXPECT_GT(tiedWithSteps, 0);
     EXPECT_GT(tiedWithoutSteps, 0);
+}
+
+// Leading rows tied at the top of the ranking, at its foot, in the middle, or several of
+// these at once: the heap steps stop once the highest tie is placed, and the evaluation is
+// still the twin's to the bit.
+TEST(EvaluateTableTest, TiesAtTheTopFootAndMiddleMatchTheTwin) {
+    struct Case {
+        const char* name;
+        bool top, foot, middle;
+    };
+    const Case cases[] = {{"top", true, false, false},
+                          {"foot", false, true, false},
+                          {"middle", false, false, true},
+                          {"foot and middle", false, true, true},
+                          {"all three", true, true, true}};
+    const int32_t count = kWeightedRows - 21;
+    for (const Case& c : cases) {
+        Lcg random(29);
+        std::vector<reference::Weights> rows(static_cast<size_t>(count));
+        std::vector<double> gains(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+            for (double& v : rows[i]) v = random.value(99);
+            gains[i] = random.value(20);
+        }
+        // With weights above zero, a row of the highest values scores highest and one of the
+        // lowest lowest; two copies make a tie of three. Every row is a leading row, so the
+        // ranks of a tie weigh differently.
+        auto tie = [&](int32_t leadingRow, double value, int32_t at) {
+            if (value != 0.0) rows[leadingRow].fill(value);
+            rows[at] = rows[leadingRow];
+            rows[at + 1] = rows[leadingRow];
+        };
+        if (c.top) tie(3, 100.0, 200);
+        if (c.foot) tie(5, -100.0, 300);
+        if (c.middle) tie(7, 0.0, 500);
+        reference::Table twin = reference::makeTable(10, rows, gains);
+        SampleTable table;
+        table.offset = 10;
+        for (int32_t i = 0; i < count; ++i) table.addRow(rows[i].data(), gains[i]);
+        finishTable(table);
+        std::vector<reference::Table> twins = {twin};
+        const std::vector<SampleTable> tables = {table};
+        RankScratch scratch;
+        for (int trial = 0; trial < 6; ++trial) {
+            WeightSet weights;
+            reference::Weights plain;
+            for (int32_t j = 0; j < kWeightCount; ++j) {
+                weights.weight[j] = plain[j] = std::fabs(random.value(1)) + 0.01 + 1e-9 * j;
+            }
+            const double fast = evaluateFitness(tables, weights, scratch);
+            const double literal = reference::evaluate(twins, plain);
+            EXPECT_TRUE(sameBits(fast, literal)) << c.name << ", trial " << trial << ": " << fast << " vs " << literal;
+        }
+        EXPECT_EQ(scratch.heapRankings, 6) << c.name;
+    }
 }
 
 } // namespace

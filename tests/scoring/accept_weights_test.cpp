@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/progress_sink.h"
+#include "core/ref_ptr.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
 #include "io/app_settings.h"
@@ -28,32 +29,33 @@ protected:
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         platform::setRegistryFilePath((folder_ / "registry").string());
-        store_ = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+        store_ = MakeRef<SettingsStore>(kSettingsKeyPath, kSettingsVersion);
         storeDefaults(*store_);
         store_->setText(kDatabaseFolderSetting, folder_.string().c_str());
         store_->flush();
-        db_ = new StockDatabase();
-        db_->setSettingsStore(store_);
+        db_ = MakeRef<StockDatabase>();
+        db_->setSettingsStore(store_.get());
         ASSERT_TRUE(db_->adoptImage(testing::imageBlock({
             {"AAA", testing::randomWalk(1, 80)},
             {"BBB", testing::randomWalk(2, 20)},
             {"_SPX", testing::randomWalk(3, 90, 9000)},
         })));
-        model_ = new ScoringModel(store_);
+        model_ = MakeRef<ScoringModel>(store_.get());
         model_->rebuildReferenceSeries(*db_);
     }
     void TearDown() override {
-        Release(model_);
-        Release(db_);
-        Release(store_);
+        // Dropped before the settings file goes.
+        model_ = nullptr;
+        db_ = nullptr;
+        store_ = nullptr;
         platform::setRegistryFilePath("");
         std::filesystem::remove_all(folder_);
     }
 
     std::filesystem::path folder_;
-    SettingsStore* store_ = nullptr;
-    StockDatabase* db_ = nullptr;
-    ScoringModel* model_ = nullptr;
+    RefPtr<SettingsStore> store_;
+    RefPtr<StockDatabase> db_;
+    RefPtr<ScoringModel> model_;
 };
 
 TEST_F(AcceptWeightsTest, ScoringListStartsWithTheStoredWeights) {
@@ -68,7 +70,7 @@ TEST_F(AcceptWeightsTest, ScoringListStartsWithTheStoredWeights) {
 }
 
 TEST_F(AcceptWeightsTest, LongTermWeightsAreStoredTruncatedAndTheStocksRescored) {
-    ObjectList* search = buildIndicatorList(nullptr);
+    const RefPtr<ObjectList> search = AdoptRef(buildIndicatorList(nullptr));
     for (int32_t i = 0; i < kIndicatorCount; ++i) {
         indicatorAt(*search, i)->setWeight(LongTerm, 0.1 * (i + 1));
         indicatorAt(*search, i)->setWeight(ShortTerm, 7.0); // never copied
@@ -78,35 +80,28 @@ TEST_F(AcceptWeightsTest, LongTermWeightsAreStoredTruncatedAndTheStocksRescored)
     const double shortBefore = model_->indicatorAt(0)->weight(ShortTerm);
 
     testing::RecordingSink sink;
-    EXPECT_TRUE(acceptWeights(*db_, *model_, store_, &sink, LongTerm, *search));
+    EXPECT_TRUE(acceptWeights(*db_, *model_, store_.get(), &sink, LongTerm, *search));
     EXPECT_EQ(sink.lastMessage(), "Scoring complete.");
     EXPECT_EQ(model_->indicatorAt(0)->weight(LongTerm), 0.12345);
     EXPECT_EQ(model_->indicatorAt(0)->weight(ShortTerm), shortBefore);
 
     // What a later run reads.
-    SettingsStore* reread = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+    const NonnullRefPtr<SettingsStore> reread = MakeRef<SettingsStore>(kSettingsKeyPath, kSettingsVersion);
     EXPECT_EQ(reread->getNumber("wMATL", 0), 1234);
     EXPECT_EQ(reread->getNumber("wMACDXL", 0), -5000);
     EXPECT_EQ(reread->getNumber("wMAT", 0), 2215);
     EXPECT_EQ(reread->getNumber("wRSI", 0), -5930);
-    ScoringModel* later = new ScoringModel(reread);
-    EXPECT_EQ(later->indicatorAt(0)->weight(LongTerm), 1234 * 0.0001);
-    Release(later);
-    Release(reread);
+    EXPECT_EQ(MakeRef<ScoringModel>(reread.get())->indicatorAt(0)->weight(LongTerm), 1234 * 0.0001);
 
     // Rescored with the new weights, in memory and in the saved file.
-    PriceSeries* daily = db_->seriesForSymbol("AAA", false);
-    const StockScores expected = scoreSeries(*model_, *daily);
-    Release(daily);
+    const StockScores expected = scoreSeries(*model_, *AdoptRef(db_->seriesForSymbol("AAA", false)));
     const StockEntry* aaa = db_->entries()->AtAs<StockEntry>(0);
     EXPECT_EQ(aaa->shortTermScore, expected.shortTerm);
     EXPECT_EQ(aaa->longTermScore, expected.longTerm);
-    StockDatabase* saved = new StockDatabase();
+    const NonnullRefPtr<StockDatabase> saved = MakeRef<StockDatabase>();
     ASSERT_TRUE(saved->loadFile((folder_ / "History.bin").string()));
     EXPECT_EQ(saved->findIndexEntry("AAA").longTermScore(), static_cast<int32_t>(expected.longTerm * 10000));
     EXPECT_EQ(saved->findIndexEntry("BBB").longTermScore(), 0);
-    Release(saved);
-    Release(search);
 }
 
 } // namespace
@@ -118,7 +113,7 @@ namespace {
 class AcceptWeightsStopTest : public AcceptWeightsTest {};
 
 TEST_F(AcceptWeightsStopTest, AStoppedPassChangesNothingAndANeverStoppedOneIsThePlainOne) {
-    ObjectList* search = buildIndicatorList(nullptr);
+    const RefPtr<ObjectList> search = AdoptRef(buildIndicatorList(nullptr));
     for (int32_t i = 0; i < kIndicatorCount; ++i) indicatorAt(*search, i)->setWeight(ShortTerm, 0.05 * (i + 1));
     computeAllScores(*db_, *model_, nullptr);
     const StockEntry* aaa = db_->entries()->AtAs<StockEntry>(0);
@@ -128,7 +123,7 @@ TEST_F(AcceptWeightsStopTest, AStoppedPassChangesNothingAndANeverStoppedOneIsThe
     const std::string settingBefore = store_->getText("wMAT", "");
 
     testing::RecordingSink sink;
-    const Status stopped = acceptWeights(*db_, *model_, store_, &sink, ShortTerm, *search, [] { return false; });
+    const Status stopped = acceptWeights(*db_, *model_, store_.get(), &sink, ShortTerm, *search, [] { return false; });
     EXPECT_FALSE(stopped.ok());
     EXPECT_EQ(stopped.reason(), kScoringStoppedReason);
     EXPECT_EQ(sink.lastMessage(), "Scoring stopped: the weights were not changed.");
@@ -136,21 +131,19 @@ TEST_F(AcceptWeightsStopTest, AStoppedPassChangesNothingAndANeverStoppedOneIsThe
     EXPECT_EQ(model_->indicatorAt(0)->weight(ShortTerm), weightBefore);
     EXPECT_EQ(aaa->shortTermScore, scoreBefore);
     EXPECT_EQ(db_->findIndexEntry("AAA").shortTermScore(), storedBefore);
-    SettingsStore* reread = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+    const NonnullRefPtr<SettingsStore> reread = MakeRef<SettingsStore>(kSettingsKeyPath, kSettingsVersion);
     EXPECT_EQ(reread->getText("wMAT", ""), settingBefore);
-    Release(reread);
     EXPECT_FALSE(std::filesystem::exists(folder_ / "History.bin"));
 
     // Never stopped: what the plain call does, to the bit.
-    const Status accepted = acceptWeights(*db_, *model_, store_, &sink, ShortTerm, *search, [] { return true; });
+    const Status accepted = acceptWeights(*db_, *model_, store_.get(), &sink, ShortTerm, *search, [] { return true; });
     EXPECT_TRUE(accepted.ok()) << accepted.reason();
     EXPECT_EQ(sink.lastMessage(), "Scoring complete.");
     const double viaCheck = aaa->shortTermScore;
-    ASSERT_TRUE(acceptWeights(*db_, *model_, store_, &sink, ShortTerm, *search));
+    ASSERT_TRUE(acceptWeights(*db_, *model_, store_.get(), &sink, ShortTerm, *search));
     EXPECT_EQ(aaa->shortTermScore, viaCheck);
     EXPECT_NE(aaa->shortTermScore, scoreBefore);
     EXPECT_TRUE(std::filesystem::exists(folder_ / "History.bin"));
-    Release(search);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "scoring/indicator.h"
 #include "scoring/indicator_list.h"
@@ -63,22 +64,20 @@ TEST(NoAllocation, IndicatorCallsAndCompositeScoresStayOffTheHeap) {
         const auto reference = makeSeries(randomWalk(12, 300, 9000), merged);
         const auto young = makeSeries(randomWalk(13, 7), merged);
         for (const IndicatorInfo& info : kIndicatorTable) {
-            Indicator* indicator = createIndicator(info.id);
+            const RefPtr<Indicator> indicator = AdoptRef(createIndicator(info.id));
             indicator->setReferenceSeries(reference.get());
             for (const PriceSeries* s : {series.get(), young.get()})
                 for (int32_t position : {0, 1, 37, 95, 290, 5000})
                     EXPECT_EQ(allocationsOf([&] { indicator->compute(*s, position, 10); }), 0)
                         << info.displayName << " merged " << merged << " at " << position;
-            Release(indicator);
         }
-        auto* model = new ScoringModel(nullptr);
+        const NonnullRefPtr<ScoringModel> model = MakeRef<ScoringModel>(nullptr);
         model->setReferenceSeries(nullptr, nullptr);
         const TimeHorizon horizon = merged ? LongTerm : ShortTerm;
         double score = 0.0;
         EXPECT_EQ(allocationsOf([&] { score = model->compositeScore(*series, 0, horizon, false); }), 0);
         EXPECT_EQ(allocationsOf([&] { score += model->compositeScore(*series, 3, horizon, true); }), 0);
         EXPECT_TRUE(score == score);
-        Release(model);
     }
 }
 

@@ -25,6 +25,7 @@
 #include "backtest/trade_details.h"
 #include "core/object_list.h"
 #include "core/object_map.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
@@ -232,16 +233,12 @@ std::vector<uint8_t> universe(const SpxVariant& spx) {
 }
 
 struct Holder {
-    StockDatabase* db = new StockDatabase();
-    ScoringModel* model = new ScoringModel(nullptr);
+    NonnullRefPtr<StockDatabase> db = MakeRef<StockDatabase>();
+    NonnullRefPtr<ScoringModel> model = MakeRef<ScoringModel>(nullptr);
     Holder() = default;
     Holder(const Holder&) = delete;
     Holder& operator=(const Holder&) = delete;
-    ~Holder() {
-        db->setScreen(nullptr);
-        Release(model);
-        Release(db);
-    }
+    ~Holder() { db->setScreen(nullptr); }
 };
 
 bool sameValue(double a, double b) {
@@ -254,7 +251,7 @@ using testing::SeriesPtr;
 std::vector<SeriesPtr> everySeries(const StockDatabase& db, bool merged) {
     std::vector<SeriesPtr> all;
     for (int32_t cursor = 0; cursor < db.symbolCount();) {
-        all.emplace_back(db.seriesAt(cursor, merged));
+        all.push_back(AdoptRef(db.seriesAt(cursor, merged)));
     }
     return all;
 }
@@ -325,11 +322,11 @@ TEST_P(ExtremeUniverse, ListingCellsCsvAndEverySort) {
         }
     }
     // The year word 0x87D8: 2008 with whole units.
-    SeriesPtr top(db.seriesForSymbol("TOPW", false));
+    const SeriesPtr top = AdoptRef(db.seriesForSymbol("TOPW", false));
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->bar(0).close, 65535.0);
     EXPECT_EQ(top->bar(0).date, history::packDate(2008, 12, 28));
-    SeriesPtr mixed(db.seriesForSymbol("MIXED", false));
+    const SeriesPtr mixed = AdoptRef(db.seriesForSymbol("MIXED", false));
     ASSERT_NE(mixed, nullptr);
     EXPECT_EQ(mixed->bar(0).close, 60000.0);
     EXPECT_EQ(mixed->bar(1).close, 600.0);
@@ -364,7 +361,7 @@ TEST_P(ExtremeUniverse, EveryIndicatorAgreesWithTheTwinDailyAndMerged) {
             ASSERT_NE(series, nullptr);
             const reference::Bars bars = testing::referenceBars(*series);
             for (const IndicatorInfo& info : kIndicatorTable) {
-                Indicator* indicator = createIndicator(info.id);
+                const RefPtr<Indicator> indicator = AdoptRef(createIndicator(info.id));
                 indicator->setReferenceSeries(reference);
                 for (int32_t p : probePositions(series->count())) {
                     indicator->compute(*series, p, 10);
@@ -377,7 +374,6 @@ TEST_P(ExtremeUniverse, EveryIndicatorAgreesWithTheTwinDailyAndMerged) {
                         << info.displayName << " of " << symbolOf(*series) << (merged ? " merged" : "") << " at " << p
                         << ": " << indicator->value() << " against " << twin;
                 }
-                Release(indicator);
             }
             for (int32_t p : probePositions(series->count())) {
                 for (TimeHorizon horizon : {ShortTerm, LongTerm}) {
@@ -401,7 +397,7 @@ TEST_P(ExtremeUniverse, ScoringPassStoresWhatItShows) {
         const std::string symbol = symbolOf(*entry);
         const history::IndexRecord record = db.findIndexEntry(entry->symbol);
         ASSERT_TRUE(record) << symbol;
-        SeriesPtr series(db.seriesForSymbol(entry->symbol, false));
+        const SeriesPtr series = AdoptRef(db.seriesForSymbol(entry->symbol, false));
         ASSERT_NE(series, nullptr);
         if (series->count() < kMinimumScoredBars) {
             EXPECT_EQ(entry->shortTermScore, kScorePlaceholder) << symbol;
@@ -497,14 +493,12 @@ TEST_P(ExtremeUniverse, EveryScreenKeepsExactlyThePassingStocks) {
     StockDatabase& db = *h_.db;
     for (const ScreenCase& sc : screenCases()) {
         SCOPED_TRACE(sc.name);
-        TextString* summary = screenSummary(sc.criteria);
-        EXPECT_FALSE(summary->isEmpty());
-        Release(summary);
+        EXPECT_FALSE(AdoptRef(screenSummary(sc.criteria))->isEmpty());
         // The stocks the predicate keeps, asked record by record.
         std::vector<std::string> expected;
         for (int32_t cursor = 0; cursor < db.symbolCount();) {
             const history::IndexRecord record = db.indexRecordAt(cursor);
-            SeriesPtr series(db.seriesAt(cursor, false));
+            const SeriesPtr series = AdoptRef(db.seriesAt(cursor, false));
             ASSERT_NE(series, nullptr);
             if (record.isIndex()) continue;
             if (passesScreen(sc.criteria, *series, record.averageVolume())) expected.push_back(symbolOf(*series));
@@ -615,7 +609,7 @@ RunFigures runBacktest(const BacktestSettings& settings, const StockDatabase& db
     EXPECT_EQ(sink.messages.back(), "Backtest complete.");
     EXPECT_GE(repaints, 2);
     // The details dialog's rows and running totals over the same trades.
-    ObjectList* details = buildDetailsList(sim.openPositions(), sim.closedTrades());
+    const RefPtr<ObjectList> details = AdoptRef(buildDetailsList(sim.openPositions(), sim.closedTrades()));
     const std::vector<double> totals = detailsTotals(*details, sim.maxPortfolio());
     EXPECT_EQ(totals.size(), static_cast<size_t>(details->count()));
     TextString cell;
@@ -625,7 +619,6 @@ RunFigures runBacktest(const BacktestSettings& settings, const StockDatabase& db
             EXPECT_FALSE(cell.isEmpty());
         }
     }
-    Release(details);
     return figures;
 }
 
@@ -661,7 +654,7 @@ TEST_P(ExtremeUniverse, BacktestAgreesWithTheScoresAndTheTwin) {
         for (int32_t r = 0; r < table.recordCount(); ++r) {
             if (table.last[static_cast<size_t>(r)] < 0) continue;
             int32_t cursor = r;
-            SeriesPtr series(db.seriesAt(cursor, horizon == LongTerm));
+            const SeriesPtr series = AdoptRef(db.seriesAt(cursor, horizon == LongTerm));
             ASSERT_NE(series, nullptr);
             for (int32_t p = 0; p <= table.last[static_cast<size_t>(r)]; ++p) {
                 const StockDay& day = table.row(p)[r];
@@ -688,8 +681,7 @@ TEST_P(ExtremeUniverse, BacktestAgreesWithTheScoresAndTheTwin) {
 }
 
 struct SearchList {
-    ObjectList* list = buildIndicatorList(nullptr);
-    ~SearchList() { Release(list); }
+    RefPtr<ObjectList> list = AdoptRef(buildIndicatorList(nullptr));
 };
 
 std::vector<double> weightsOf(const ObjectList& list, TimeHorizon horizon) {
@@ -713,13 +705,12 @@ TEST_P(ExtremeUniverse, WeightSearchTablesAndResultOnAnyThreads) {
                 if (!qualifiesForTable(*series, horizon, table.offset)) continue;
                 ASSERT_LT(row, table.rowCount);
                 for (int32_t j = 0; j < kWeightCount; ++j) {
-                    Indicator* indicator = createIndicator(kIndicatorTable[j].id);
+                    const RefPtr<Indicator> indicator = AdoptRef(createIndicator(kIndicatorTable[j].id));
                     indicator->setReferenceSeries(reference);
                     indicator->compute(*series, table.offset, kGainBars);
                     EXPECT_TRUE(sameValue(table.value(row, j), quantize(indicator->value())))
                         << symbolOf(*series) << " " << kIndicatorTable[j].displayName << " at " << table.offset;
                     EXPECT_TRUE(std::isfinite(table.value(row, j)));
-                    Release(indicator);
                 }
                 EXPECT_TRUE(sameValue(table.gain[static_cast<size_t>(row)], sampleGain(*series, table.offset)));
                 ++row;
@@ -737,7 +728,7 @@ TEST_P(ExtremeUniverse, WeightSearchTablesAndResultOnAnyThreads) {
         const std::vector<double> first(twin.best.begin(), twin.best.end());
         for (int32_t threads : {1, 3}) {
             SearchList search;
-            GeneticOptimizer* optimizer = new GeneticOptimizer();
+            const NonnullRefPtr<GeneticOptimizer> optimizer = MakeRef<GeneticOptimizer>();
             optimizer->setThreadCount(threads);
             testing::RecordingSink sink;
             optimizer->setProgressSink(&sink);
@@ -750,7 +741,6 @@ TEST_P(ExtremeUniverse, WeightSearchTablesAndResultOnAnyThreads) {
             EXPECT_TRUE(std::isfinite(optimizer->lastResult().bestFitness));
             EXPECT_EQ(weights, first) << threads << " threads";
             EXPECT_TRUE(sameValue(optimizer->lastResult().bestFitness, twin.fitness)) << threads << " threads";
-            Release(optimizer);
         }
     }
 }
@@ -851,10 +841,9 @@ TEST(ExtremeTinyImages, EveryStageTakesThemWithoutFault) {
         }
         for (TimeHorizon horizon : {ShortTerm, LongTerm}) {
             SearchList search;
-            GeneticOptimizer* optimizer = new GeneticOptimizer();
+            const NonnullRefPtr<GeneticOptimizer> optimizer = MakeRef<GeneticOptimizer>();
             const bool computed = optimizer->runSearch(*h.db, h.model->referenceSeries(horizon), *search.list, horizon, 2);
             EXPECT_EQ(computed, tc.searchable && horizon == ShortTerm);
-            Release(optimizer);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/base_object.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "scoring/indicator.h"
 #include "scoring/indicator_list.h"
@@ -23,7 +24,7 @@ namespace {
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-PriceSeries* awkwardSeries(std::mt19937& rng, int32_t count) {
+NonnullRefPtr<PriceSeries> awkwardSeries(std::mt19937& rng, int32_t count) {
     std::vector<SeriesBar> bars(static_cast<size_t>(count));
     std::uniform_real_distribution<double> move(-0.06, 0.06);
     std::uniform_int_distribution<int32_t> pick(0, 99);
@@ -40,7 +41,7 @@ PriceSeries* awkwardSeries(std::mt19937& rng, int32_t count) {
         bar.volume = kind == 3 ? 0 : kind == 4 ? 2000000000 : 1000 + pick(rng) * 500;
         bar.date = 1;
     }
-    return new PriceSeries("RND", bars.data(), count);
+    return MakeRef<PriceSeries>("RND", bars.data(), count);
 }
 
 // Positions around and inside a series of count bars, ascending, some repeated.
@@ -53,17 +54,17 @@ std::vector<int32_t> probePositions(int32_t count) {
 
 TEST(FastForms, ValuesAtPositionsMatchCompute) {
     std::mt19937 rng(23);
-    PriceSeries* reference = awkwardSeries(rng, 70);
+    const NonnullRefPtr<PriceSeries> reference = awkwardSeries(rng, 70);
     for (int32_t count : {0, 1, 2, 3, 10, 19, 20, 29, 45, 160}) {
-        PriceSeries* series = awkwardSeries(rng, count);
+        const NonnullRefPtr<PriceSeries> series = awkwardSeries(rng, count);
         const std::vector<int32_t> positions = probePositions(count);
         PositionScratch scratch;
         for (const IndicatorInfo& info : kIndicatorTable) {
-            Indicator* indicator = createIndicator(info.id);
-            indicator->setReferenceSeries(reference);
+            const RefPtr<Indicator> indicator = AdoptRef(createIndicator(info.id));
+            indicator->setReferenceSeries(reference.get());
             for (const int32_t window : {kScoringWindow, 7}) {
                 std::vector<double> values(positions.size(), -1.0);
-                indicatorValues(info.id, *series, reference, window, positions.data(),
+                indicatorValues(info.id, *series, reference.get(), window, positions.data(),
                                 static_cast<int32_t>(positions.size()), values.data(), scratch);
                 for (size_t i = 0; i < positions.size(); ++i) {
                     indicator->compute(*series, positions[i], window);
@@ -72,17 +73,14 @@ TEST(FastForms, ValuesAtPositionsMatchCompute) {
                         << window << ": " << values[i] << " vs " << indicator->value();
                 }
             }
-            Release(indicator);
         }
-        Release(series);
     }
-    Release(reference);
 }
 
 TEST(FastForms, RunsOverEveryPositionMatchTheLiteralWalks) {
     std::mt19937 rng(29);
     for (int32_t count : {1, 2, 27, 120}) {
-        PriceSeries* series = awkwardSeries(rng, count);
+        const NonnullRefPtr<PriceSeries> series = awkwardSeries(rng, count);
         std::vector<int32_t> positions(static_cast<size_t>(count));
         for (int32_t p = 0; p < count; ++p) positions[static_cast<size_t>(p)] = p;
         std::vector<double> macd(positions.size());
@@ -94,7 +92,6 @@ TEST(FastForms, RunsOverEveryPositionMatchTheLiteralWalks) {
             ASSERT_TRUE(sameBits(macd[static_cast<size_t>(p)], macdXHistogram(*series, p))) << count << " " << p;
             ASSERT_TRUE(sameBits(stochastic[static_cast<size_t>(p)], stochasticValue(*series, p))) << count << " " << p;
         }
-        Release(series);
     }
 }
 
@@ -105,24 +102,27 @@ TEST(FastForms, SideBySideWalksMatchOneAtATime) {
     // midway (seeded again from the closes behind it) and a last group that is not full.
     const std::vector<int32_t> lengths = {-3, -3, -3, -3, 300, 300, 300, 300, 300, 57, 299, 120, 1, 0, -1, 2,
                                           -2, 80, -2, 80, 500, 500, 3};
-    std::vector<PriceSeries*> series;
+    // held owns the series; the walks take the plain pointers.
+    std::vector<RefPtr<PriceSeries>> held;
     for (int32_t n : lengths) {
         if (n == -1) {
-            series.push_back(nullptr);
+            held.push_back(nullptr);
         } else if (n == -2) {
             std::vector<SeriesBar> zeros(90);
-            series.push_back(new PriceSeries("ZERO", zeros.data(), 90));
+            held.push_back(MakeRef<PriceSeries>("ZERO", zeros.data(), 90));
         } else if (n == -3) {
             // Newest first: 20 varied closes, then -25 after forty closes of 2, where the slow
             // average steps from 2 to 2 + (-27) * 2 / 27 = 0.
             std::vector<SeriesBar> bars(61);
             for (size_t i = 0; i < bars.size(); ++i) bars[i].close = i < 20 ? 1.0 + static_cast<double>(i % 7) : 2.0;
             bars[20].close = -25.0;
-            series.push_back(new PriceSeries("CUT", bars.data(), 61));
+            held.push_back(MakeRef<PriceSeries>("CUT", bars.data(), 61));
         } else {
-            series.push_back(awkwardSeries(rng, n));
+            held.push_back(awkwardSeries(rng, n));
         }
     }
+    std::vector<PriceSeries*> series;
+    for (const RefPtr<PriceSeries>& s : held) series.push_back(s.get());
     for (size_t from = 0; from < series.size(); ++from) {
         const size_t take = series.size() - from;
         std::vector<double> values(take, -1.0);
@@ -149,7 +149,6 @@ TEST(FastForms, SideBySideWalksMatchOneAtATime) {
             }
         }
     }
-    for (PriceSeries* s : series) ReleaseObject(s);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "scoring/indicator_list.h"
 #include "scoring/indicator_table.h"
 #include "tests/scoring/test_series.h"
@@ -186,11 +187,10 @@ TEST(IndicatorVectors, EachVectorGivesItsValue) {
         SCOPED_TRACE(std::string(info.displayName) + ": " + v.what);
         testing::SeriesPtr series = makeSeries(v.bars);
         testing::SeriesPtr reference = v.withReference ? makeSeries(v.reference) : nullptr;
-        Indicator* indicator = createIndicator(v.id);
+        const RefPtr<Indicator> indicator = AdoptRef(createIndicator(v.id));
         indicator->setReferenceSeries(reference.get());
         indicator->compute(*series, v.position, 10);
         EXPECT_EQ(indicator->value(), v.expected);
-        Release(indicator);
     }
 }
 
@@ -206,10 +206,9 @@ TEST(IndicatorVectors, TrendOfTenPercentIsTen) {
     // The exact form above is the definition's arithmetic; this is what it means.
     testing::SeriesPtr series = makeSeries(
         closes({110, 110, 110, 110, 110, 110, 110, 110, 110, 1, 100, 100, 100, 100, 100, 100, 100, 100, 100}));
-    Indicator* trend = createIndicator(IndicatorId::Trend);
+    const RefPtr<Indicator> trend = AdoptRef(createIndicator(IndicatorId::Trend));
     trend->compute(*series, 0, 10);
     EXPECT_NEAR(trend->value(), 10.0, 1e-12);
-    Release(trend);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "scoring/indicator_list.h"
 #include "scoring/indicator_table.h"
 #include "scoring/scoring_model.h"
@@ -54,7 +55,7 @@ void compareAll(const PriceSeries& series, const PriceSeries* referenceSeries) {
     const reference::Bars bars = testing::referenceBars(series);
     const reference::Bars refBars = referenceSeries ? testing::referenceBars(*referenceSeries) : reference::Bars();
     for (const IndicatorInfo& info : kIndicatorTable) {
-        Indicator* indicator = createIndicator(info.id);
+        const RefPtr<Indicator> indicator = AdoptRef(createIndicator(info.id));
         indicator->setReferenceSeries(referenceSeries);
         const ReferenceFn twin = referenceOf(info.id);
         for (int32_t p = 0; p < series.count() + 3; ++p) {
@@ -65,7 +66,6 @@ void compareAll(const PriceSeries& series, const PriceSeries* referenceSeries) {
                 << info.displayName << " at " << p << " of " << series.count() << ": " << indicator->value()
                 << " against " << expected;
         }
-        Release(indicator);
     }
 }
 
@@ -121,7 +121,7 @@ TEST(ReferenceTwin, CompositeScoreIsTheWeightedSumInListOrder) {
     testing::SeriesPtr spx = testing::makeSeries(testing::randomWalk(43, 200));
     const reference::Bars bars = testing::referenceBars(*series);
     const reference::Bars refBars = testing::referenceBars(*spx);
-    ObjectList* list = buildIndicatorList(nullptr);
+    const RefPtr<ObjectList> list = AdoptRef(buildIndicatorList(nullptr));
     const double weights[10] = {0.2215, 0.1913, -0.2466, 0.9897, 0.8521, -0.593, 0.8713, 1.0, 0.2657, 0.9786};
     for (int32_t i = 0; i < 10; ++i) indicatorAt(*list, i)->setWeight(LongTerm, weights[i]);
     for (int32_t p : {0, 5, 60}) {
@@ -135,7 +135,6 @@ TEST(ReferenceTwin, CompositeScoreIsTheWeightedSumInListOrder) {
             EXPECT_TRUE(sameBits(score, expected)) << p << " " << skipVolume << ": " << score << " " << expected;
         }
     }
-    Release(list);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "scoring/indicator_list.h"
 #include "scoring/indicator_table.h"
 #include "scoring/score_explanation.h"
@@ -21,9 +22,8 @@ bool sameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-struct ListReleaser {
-    ObjectList* list = buildIndicatorList(nullptr);
-    ~ListReleaser() { Release(list); }
+struct IndicatorListHolder {
+    RefPtr<ObjectList> list = AdoptRef(buildIndicatorList(nullptr));
 };
 
 struct Case {
@@ -62,7 +62,7 @@ TEST(ScoreExplanationTest, ContributionsSumToTheCompositeScoreForEveryKind) {
         const testing::SeriesPtr series = testing::makeSeries(testing::randomWalk(c.seed, c.bars), c.merged);
         const testing::SeriesPtr market = testing::makeSeries(testing::randomWalk(c.seed + 100, c.bars), c.merged);
         const PriceSeries* reference = c.withReference ? market.get() : nullptr;
-        ListReleaser explained, scored;
+        IndicatorListHolder explained, scored;
         for (const std::vector<double>& weights : weightSets()) {
             for (int32_t j = 0; j < kIndicatorCount; ++j) {
                 indicatorAt(*explained.list, j)->setWeight(horizon, weights[static_cast<size_t>(j)]);
@@ -80,11 +80,10 @@ TEST(ScoreExplanationTest, ContributionsSumToTheCompositeScoreForEveryKind) {
                     EXPECT_TRUE(sameBits(row.weight, weights[static_cast<size_t>(j)]));
                     EXPECT_TRUE(sameBits(row.contribution, row.weight * row.value)) << row.name;
                     // The value is the indicator's own, computed afresh against the same reference.
-                    Indicator* fresh = createIndicator(kIndicatorTable[j].id);
+                    const RefPtr<Indicator> fresh = AdoptRef(createIndicator(kIndicatorTable[j].id));
                     fresh->setReferenceSeries(reference);
                     fresh->compute(*series, position, 10);
                     EXPECT_TRUE(sameBits(row.value, fresh->value())) << row.name;
-                    Release(fresh);
                     sum += row.contribution;
                 }
                 EXPECT_TRUE(sameBits(sum, score)) << sum << " vs " << score;
@@ -97,7 +96,7 @@ TEST(ScoreExplanationTest, ContributionsSumToTheCompositeScoreForEveryKind) {
 TEST(ScoreExplanationTest, RelativeStrengthContributesNothingWithoutTheReference) {
     const testing::SeriesPtr series = testing::makeSeries(testing::randomWalk(21, 120));
     const testing::SeriesPtr market = testing::makeSeries(testing::randomWalk(22, 120));
-    ListReleaser list;
+    IndicatorListHolder list;
     const int32_t rs = static_cast<int32_t>(IndicatorId::RelativeStrength);
     const ScoreExplanation without = explainScore(*list.list, nullptr, *series, 0, ShortTerm);
     EXPECT_EQ(without.rows[static_cast<size_t>(rs)].value, 0.0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/progress_sink.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
@@ -39,8 +40,7 @@ private:
 };
 
 struct DatabaseHolder {
-    StockDatabase* db = new StockDatabase();
-    ~DatabaseHolder() { Release(db); }
+    NonnullRefPtr<StockDatabase> db = MakeRef<StockDatabase>();
 };
 
 std::vector<ImageStock> sampleStocks() {
@@ -64,11 +64,10 @@ StockEntry* entryFor(StockDatabase& db, const char* symbol) {
 double plainSum(const PriceSeries& series, const PriceSeries* reference) {
     double sum = 0.0;
     for (const IndicatorInfo& info : kIndicatorTable) {
-        Indicator* indicator = createIndicator(info.id);
+        const RefPtr<Indicator> indicator = AdoptRef(createIndicator(info.id));
         indicator->setReferenceSeries(reference);
         indicator->compute(series, 0, 10);
         sum += indicator->value();
-        Release(indicator);
     }
     return sum;
 }
@@ -100,7 +99,7 @@ TEST(PercentChange, GuardsAZeroBase) {
 }
 
 TEST(IndicatorList, TableOrderKeysAndFlags) {
-    ObjectList* list = buildIndicatorList(nullptr);
+    const RefPtr<ObjectList> list = AdoptRef(buildIndicatorList(nullptr));
     ASSERT_EQ(list->count(), kIndicatorCount);
     const char* names[] = {"Matrix", "MACD-X", "Curvature", "Relative strength", "Fractal",
                            "RSI",    "On-balance volume", "Stochastic", "Slope", "Trend"};
@@ -115,22 +114,20 @@ TEST(IndicatorList, TableOrderKeysAndFlags) {
         EXPECT_EQ(indicator->weight(LongTerm), 1.0);
         EXPECT_EQ(indicator->referenceSeries(), nullptr);
     }
-    Release(list);
 }
 
 TEST(IndicatorList, SettingsKeyKeepsFifteenCharacters) {
-    Indicator* indicator = createIndicator(IndicatorId::Slope);
+    const RefPtr<Indicator> indicator = AdoptRef(createIndicator(IndicatorId::Slope));
     indicator->setSettingsKey("ABCDEFGHIJKLMNOPQRS");
     EXPECT_STREQ(indicator->settingsKey(), "ABCDEFGHIJKLMNO");
     indicator->setSettingsKey("wX");
     EXPECT_STREQ(indicator->settingsKey(), "wX");
     EXPECT_EQ(indicator->settingsKey()[5], 0);
-    Release(indicator);
 }
 
 TEST(CompositeScore, SkipVolumeLeavesOutMatrixAndOnBalanceVolume) {
     testing::SeriesPtr series = testing::makeSeries(testing::randomWalk(21, 120));
-    ScoringModel* model = new ScoringModel(nullptr);
+    const NonnullRefPtr<ScoringModel> model = MakeRef<ScoringModel>(nullptr);
     model->indicatorAt(static_cast<int32_t>(IndicatorId::Matrix))->setWeight(ShortTerm, 1000.0);
     model->indicatorAt(static_cast<int32_t>(IndicatorId::OnBalanceVolume))->setWeight(ShortTerm, -1000.0);
     const double skipped = model->compositeScore(*series, 0, ShortTerm, true);
@@ -139,20 +136,17 @@ TEST(CompositeScore, SkipVolumeLeavesOutMatrixAndOnBalanceVolume) {
     const double zeroWeights = model->compositeScore(*series, 0, ShortTerm, false);
     EXPECT_EQ(skipped, zeroWeights);
     EXPECT_NE(model->compositeScore(*series, 0, ShortTerm, true), 0.0);
-    Release(model);
 }
 
 TEST(CompositeScore, EmptyListScoresZero) {
     testing::SeriesPtr series = testing::makeSeries(testing::randomWalk(22, 60));
-    ObjectList* list = new ObjectList();
-    EXPECT_EQ(compositeScore(*list, nullptr, *series, 0, ShortTerm, false), 0.0);
-    Release(list);
+    EXPECT_EQ(compositeScore(*MakeRef<ObjectList>(), nullptr, *series, 0, ShortTerm, false), 0.0);
 }
 
 TEST(MarketScore, RelativeStrengthAgainstItselfAddsNothing) {
     testing::SeriesPtr daily = testing::makeSeries(testing::randomWalk(23, 200, 9000));
     testing::SeriesPtr merged = testing::makeSeries(testing::randomWalk(23, 200, 9000), true);
-    ScoringModel* model = new ScoringModel(nullptr);
+    const NonnullRefPtr<ScoringModel> model = MakeRef<ScoringModel>(nullptr);
     EXPECT_EQ(model->marketScore(0, ShortTerm), 0.0); // no reference series yet
     model->setReferenceSeries(daily.get(), merged.get());
     Indicator* rs = model->indicatorAt(static_cast<int32_t>(IndicatorId::RelativeStrength));
@@ -166,14 +160,13 @@ TEST(MarketScore, RelativeStrengthAgainstItselfAddsNothing) {
         }
     }
     EXPECT_EQ(model->marketScore(0, LongTerm), model->compositeScore(*merged, 0, LongTerm, true));
-    Release(model);
 }
 
 TEST(ScoringPass, ScoresListedStocksAndStoresTruncatedScores) {
     DatabaseHolder holder;
     StockDatabase& db = *holder.db;
     ASSERT_TRUE(db.adoptImage(testing::imageBlock(sampleStocks())));
-    ScoringModel* model = new ScoringModel(nullptr);
+    const NonnullRefPtr<ScoringModel> model = MakeRef<ScoringModel>(nullptr);
     model->rebuildReferenceSeries(db);
     ASSERT_NE(model->referenceSeries(ShortTerm), nullptr);
     ASSERT_EQ(model->referenceSeries(LongTerm)->count(), 400 / 3);
@@ -195,20 +188,17 @@ TEST(ScoringPass, ScoresListedStocksAndStoresTruncatedScores) {
     // 50 bars and more: with all weights 1 the plain sums of the ten values.
     for (const char* symbol : {"AAA", "CCC"}) {
         SCOPED_TRACE(symbol);
-        PriceSeries* daily = db.seriesForSymbol(symbol, false);
-        PriceSeries* merged = db.seriesForSymbol(symbol, true);
+        const RefPtr<PriceSeries> daily = AdoptRef(db.seriesForSymbol(symbol, false));
+        const RefPtr<PriceSeries> merged = AdoptRef(db.seriesForSymbol(symbol, true));
         StockEntry* entry = entryFor(db, symbol);
         EXPECT_EQ(entry->shortTermScore, plainSum(*daily, model->referenceSeries(ShortTerm)));
         EXPECT_EQ(entry->longTermScore, plainSum(*merged, model->referenceSeries(LongTerm)));
         EXPECT_NE(entry->shortTermScore, 0.00001);
         EXPECT_EQ(db.findIndexEntry(symbol).shortTermScore(), static_cast<int32_t>(entry->shortTermScore * 10000));
         EXPECT_EQ(db.findIndexEntry(symbol).longTermScore(), static_cast<int32_t>(entry->longTermScore * 10000));
-        Release(daily);
-        Release(merged);
     }
     // The index is never listed, so its fields stay.
     EXPECT_EQ(db.findIndexEntry("_SPX").shortTermScore(), 31);
-    Release(model);
 }
 
 TEST(ScoringPass, OnlyTheCurrentListIsScored) {
@@ -218,12 +208,11 @@ TEST(ScoringPass, OnlyTheCurrentListIsScored) {
     db.setScreen(&screen);
     ASSERT_TRUE(db.adoptImage(testing::imageBlock(sampleStocks())));
     ASSERT_EQ(db.entries()->count(), 2);
-    ScoringModel* model = new ScoringModel(nullptr);
+    const NonnullRefPtr<ScoringModel> model = MakeRef<ScoringModel>(nullptr);
     computeAllScores(db, *model, nullptr);
     EXPECT_EQ(db.findIndexEntry("CCC").shortTermScore(), 41);
     EXPECT_EQ(db.findIndexEntry("CCC").longTermScore(), 42);
     EXPECT_NE(db.findIndexEntry("AAA").shortTermScore(), 11);
-    Release(model);
 }
 
 TEST(ScoringPass, WithoutSpxRelativeStrengthScoresZero) {
@@ -232,16 +221,14 @@ TEST(ScoringPass, WithoutSpxRelativeStrengthScoresZero) {
     DatabaseHolder holder;
     StockDatabase& db = *holder.db;
     ASSERT_TRUE(db.adoptImage(testing::imageBlock(stocks)));
-    ScoringModel* model = new ScoringModel(nullptr);
+    const NonnullRefPtr<ScoringModel> model = MakeRef<ScoringModel>(nullptr);
     model->rebuildReferenceSeries(db);
     EXPECT_EQ(model->referenceSeries(ShortTerm), nullptr);
     EXPECT_EQ(model->referenceSeries(LongTerm), nullptr);
     computeAllScores(db, *model, nullptr);
-    PriceSeries* daily = db.seriesForSymbol("CCC", false);
+    const RefPtr<PriceSeries> daily = AdoptRef(db.seriesForSymbol("CCC", false));
     EXPECT_EQ(entryFor(db, "CCC")->shortTermScore, plainSum(*daily, nullptr));
     EXPECT_EQ(model->indicatorAt(static_cast<int32_t>(IndicatorId::RelativeStrength))->value(), 0.0);
-    Release(daily);
-    Release(model);
 }
 
 TEST(ScoringPass, StoredScoresReadBackAfterSaving) {
@@ -252,11 +239,10 @@ TEST(ScoringPass, StoredScoresReadBackAfterSaving) {
     {
         DatabaseHolder holder;
         ASSERT_TRUE(holder.db->adoptImage(testing::imageBlock(sampleStocks())));
-        ScoringModel* model = new ScoringModel(nullptr);
+        const NonnullRefPtr<ScoringModel> model = MakeRef<ScoringModel>(nullptr);
         model->rebuildReferenceSeries(*holder.db);
         computeAllScores(*holder.db, *model, nullptr);
         ASSERT_TRUE(holder.db->saveFile(path));
-        Release(model);
     }
     DatabaseHolder reread;
     ASSERT_TRUE(reread.db->loadFile(path));
@@ -285,15 +271,13 @@ TEST(ScoringPass, AnyThreadCountGivesTheOneAtATimeScores) {
     }
     for (const bool unknownClass : {false, true}) {
         SCOPED_TRACE(unknownClass ? "an indicator of another class" : "the ten indicators");
-        ScoringModel* model = new ScoringModel(nullptr);
+        const NonnullRefPtr<ScoringModel> model = MakeRef<ScoringModel>(nullptr);
         for (int32_t i = 0; i < model->indicators().count(); ++i) {
             model->indicatorAt(i)->setWeight(ShortTerm, 0.3 + 0.41 * i);
             model->indicatorAt(i)->setWeight(LongTerm, 1.9 - 0.27 * i);
         }
         if (unknownClass) {
-            WideSlope* wide = new WideSlope();
-            model->indicators().Append(wide);
-            Release(wide);
+            model->indicators().Append(MakeRef<WideSlope>().get());
         }
         // The scores one stock at a time, as scoreSeries gives them.
         DatabaseHolder literal;
@@ -302,9 +286,8 @@ TEST(ScoringPass, AnyThreadCountGivesTheOneAtATimeScores) {
         for (BaseObject* item : *literal.db->entries()) {
             StockEntry* entry = static_cast<StockEntry*>(item);
             const history::IndexRecord record = literal.db->findIndexEntry(entry->symbol);
-            PriceSeries* series = literal.db->seriesOfRecord(record, false);
+            const RefPtr<PriceSeries> series = AdoptRef(literal.db->seriesOfRecord(record, false));
             const StockScores scores = scoreSeries(*model, *series);
-            Release(series);
             entry->shortTermScore = scores.shortTerm;
             entry->longTermScore = scores.longTerm;
             record.setShortTermScore(scaledByTenThousand(scores.shortTerm));
@@ -333,7 +316,6 @@ TEST(ScoringPass, AnyThreadCountGivesTheOneAtATimeScores) {
             ASSERT_EQ(positions.size(), static_cast<size_t>(holder.db->entries()->count()) + 1);
             for (size_t i = 1; i < positions.size(); ++i) EXPECT_EQ(positions[i], "position " + std::to_string(i - 1));
         }
-        Release(model);
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 #include "scoring/indicator_list.h"
 #include "scoring/matrix.h"
@@ -234,7 +235,7 @@ TEST(Matrix, ShortSeriesShortenTheWindow) {
 
 TEST(MatrixText, NineNumbersInFourRows) {
     testing::SeriesPtr series = makeSeries(flat(12, 20.0, 0));
-    TextString* text = matrixText(*series, 0);
+    const RefPtr<TextString> text = AdoptRef(matrixText(*series, 0));
     // Zero volumes count as 500 in the text: every leaf is ln 5.
     const double leaf = std::log(5.0);
     const double n3 = leaf + std::log(leaf) + std::log(leaf);
@@ -249,7 +250,6 @@ TEST(MatrixText, NineNumbersInFourRows) {
                                  real(n3) + "  " + real(n3) + "  " + real(n3) + "\r\n\r\n" + real(leaf) + "  " +
                                  real(leaf) + "  ";
     EXPECT_EQ(std::string(text->data()), expected);
-    Release(text);
 }
 
 TEST(MatrixText, ZeroVolumeDiffersFromTheScore) {
@@ -267,31 +267,28 @@ TEST(MatrixText, ZeroVolumeDiffersFromTheScore) {
 
 TEST(MatrixText, AlwaysTenBarsAndEmptyForNoBars) {
     testing::SeriesPtr six = makeSeries(testing::randomWalk(2, 6));
-    TextString* text = matrixText(*six, 0);
+    RefPtr<TextString> text = AdoptRef(matrixText(*six, 0));
     int numbers = 0;
     for (const char* c = text->data(); *c; ++c) {
         if (*c == '.') ++numbers;
     }
     EXPECT_EQ(numbers, 9);
-    Release(text);
 
     testing::SeriesPtr none = makeSeries({});
-    text = matrixText(*none, 0);
+    text = AdoptRef(matrixText(*none, 0));
     EXPECT_TRUE(text->isEmpty());
-    Release(text);
 }
 
 TEST(FarPositions, EveryIndicatorRepeatsTheOldestBarWithoutOverflow) {
     testing::SeriesPtr series = makeSeries(testing::randomWalk(31, 40));
     testing::SeriesPtr spx = makeSeries(testing::randomWalk(32, 40));
     for (const IndicatorInfo& info : kIndicatorTable) {
-        Indicator* indicator = createIndicator(info.id);
+        const RefPtr<Indicator> indicator = AdoptRef(createIndicator(info.id));
         indicator->setReferenceSeries(spx.get());
         indicator->compute(*series, 60, 10);
         const double near = indicator->value();
         indicator->compute(*series, INT32_MAX, 10);
         EXPECT_EQ(indicator->value(), near) << info.displayName;
-        Release(indicator);
     }
 }
 

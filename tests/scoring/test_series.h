@@ -2,20 +2,16 @@
 // Small hand-made series for the scoring tests.
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <vector>
 
 #include "core/base_object.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "tests/scoring/reference_indicators.h"
 
 namespace vt::testing {
 
-// Releases a series (or any object) when the test is done with it.
-struct ObjectReleaser {
-    void operator()(BaseObject* object) const { ReleaseObject(object); }
-};
-using SeriesPtr = std::unique_ptr<PriceSeries, ObjectReleaser>;
+using SeriesPtr = RefPtr<PriceSeries>;
 
 // One bar, newest first in a list. high and low default to the larger and smaller of open
 // and close.
@@ -43,7 +39,7 @@ inline std::vector<SeriesBar> seriesBars(const std::vector<Bar>& bars) {
 
 inline SeriesPtr makeSeries(const std::vector<Bar>& bars, bool mergeThree = false) {
     const std::vector<SeriesBar> s = seriesBars(bars);
-    return SeriesPtr(new PriceSeries("TEST", s.data(), static_cast<int32_t>(s.size()), mergeThree));
+    return AdoptRef(new PriceSeries("TEST", s.data(), static_cast<int32_t>(s.size()), mergeThree));
 }
 
 // Bars opening and closing at the same price.

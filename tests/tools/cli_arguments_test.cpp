@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
 #include "tests/platform/scratch_folder.h"
@@ -76,10 +77,9 @@ protected:
         const ToolRun gen = feed({"generate", "--out", dir / "feed", "--stocks", "12", "--bars", "70", "--seed", "7"});
         ASSERT_EQ(gen.exitCode, 0) << gen.err;
         db = dir / "feed/Tarnwell/History.bin";
-        auto* database = new StockDatabase();
+        const NonnullRefPtr<StockDatabase> database = MakeRef<StockDatabase>();
         ASSERT_TRUE(database->loadFile(db)) << database->lastError();
         symbol = database->entries()->AtAs<StockEntry>(0)->symbol;
-        Release(database);
         dir.write("weights.txt", "wRSI=-2500\nwMATL=7000\nwOBV=0\n");
     }
 

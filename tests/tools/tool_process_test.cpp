@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
@@ -43,16 +44,13 @@ protected:
     // under a screen when one is given.
     static std::string libraryCsv(const std::string& path, int column, bool descending,
                                   const StockScreen* screen = nullptr) {
-        auto* db = new StockDatabase();
+        const NonnullRefPtr<StockDatabase> db = MakeRef<StockDatabase>();
         db->setScreen(screen);
         EXPECT_TRUE(db->loadFile(path)) << db->lastError();
         if (column >= 0) sortListing(*db->entries(), column, descending);
-        auto* text = new TextString();
+        const NonnullRefPtr<TextString> text = MakeRef<TextString>();
         appendListingCsv(*text, *db->entries());
-        std::string bytes(text->data(), static_cast<size_t>(text->length()));
-        Release(text);
-        Release(db);
-        return bytes;
+        return std::string(text->data(), static_cast<size_t>(text->length()));
     }
 
     ScratchFolder dir;
@@ -220,7 +218,7 @@ std::string numberText(double v) {
 TEST_F(Tools, ScoringCommandsPrintWhatTheLibraryComputes) {
     ASSERT_EQ(feed({"generate", "--out", dir / "feed", "--stocks", "30", "--bars", "90", "--seed", "5"}).exitCode, 0);
     const std::string db = dir / "feed/Tarnwell/History.bin";
-    auto* database = new StockDatabase();
+    const NonnullRefPtr<StockDatabase> database = MakeRef<StockDatabase>();
     ASSERT_TRUE(database->loadFile(db)) << database->lastError();
     ASSERT_TRUE(database->scoresMissing());
 
@@ -231,7 +229,7 @@ TEST_F(Tools, ScoringCommandsPrintWhatTheLibraryComputes) {
     dir.write("weights.txt", weightsText);
 
     auto expectedScores = [&](bool fromFile) {
-        auto* model = new ScoringModel(nullptr);
+        const NonnullRefPtr<ScoringModel> model = MakeRef<ScoringModel>(nullptr);
         for (BaseObject* item : model->indicators()) {
             auto* indicator = static_cast<Indicator*>(item);
             for (TimeHorizon h : {ShortTerm, LongTerm}) {
@@ -250,7 +248,6 @@ TEST_F(Tools, ScoringCommandsPrintWhatTheLibraryComputes) {
         }
         model->rebuildReferenceSeries(*database);
         computeAllScores(*database, *model, nullptr);
-        Release(model);
         std::string lines;
         for (BaseObject* item : *database->entries()) {
             const auto* entry = static_cast<const StockEntry*>(item);
@@ -273,18 +270,17 @@ TEST_F(Tools, ScoringCommandsPrintWhatTheLibraryComputes) {
     const char* symbol = static_cast<const StockEntry*>(database->entries()->At(0))->symbol;
     for (bool merged : {false, true}) {
         for (int32_t at : {0, 7}) {
-            PriceSeries* series = database->seriesForSymbol(symbol, merged);
-            PriceSeries* reference = database->seriesForSymbol(kReferenceSymbol, merged);
+            const RefPtr<PriceSeries> series = AdoptRef(database->seriesForSymbol(symbol, merged));
+            const RefPtr<PriceSeries> reference = AdoptRef(database->seriesForSymbol(kReferenceSymbol, merged));
             ASSERT_TRUE(series && reference);
-            auto* model = new ScoringModel(nullptr);
+            const NonnullRefPtr<ScoringModel> model = MakeRef<ScoringModel>(nullptr);
             std::string expected;
             for (BaseObject* item : model->indicators()) {
                 auto* indicator = static_cast<Indicator*>(item);
-                indicator->setReferenceSeries(reference);
+                indicator->setReferenceSeries(reference.get());
                 indicator->compute(*series, at, 10);
                 expected += std::string(indicator->displayName().data()) + "\t" + numberText(indicator->value()) + "\n";
             }
-            Release(model);
             std::vector<std::string> args = {"indicators", db, symbol, "--at", std::to_string(at)};
             if (merged) args.push_back("--long");
             const ToolRun run = cli(args);
@@ -295,11 +291,8 @@ TEST_F(Tools, ScoringCommandsPrintWhatTheLibraryComputes) {
             if (merged) matrixArgs.push_back("--long");
             const ToolRun matrix = cli(matrixArgs);
             ASSERT_EQ(matrix.exitCode, 0) << matrix.err;
-            TextString* text = matrixText(*series, 0);
+            const RefPtr<TextString> text = AdoptRef(matrixText(*series, 0));
             EXPECT_EQ(matrix.out, std::string(text->data(), static_cast<size_t>(text->length())));
-            Release(text);
-            Release(reference);
-            Release(series);
         }
     }
     EXPECT_EQ(cli({"indicators", db, "NOSUCH"}).exitCode, 2);
@@ -310,7 +303,7 @@ TEST_F(Tools, ScoringCommandsPrintWhatTheLibraryComputes) {
     const ToolRun written = cli({"score", db, "--weights", dir / "weights.txt", "--write"});
     ASSERT_EQ(written.exitCode, 0) << written.err;
     EXPECT_EQ(written.out, weighted);
-    auto* reloaded = new StockDatabase();
+    const NonnullRefPtr<StockDatabase> reloaded = MakeRef<StockDatabase>();
     ASSERT_TRUE(reloaded->loadFile(db)) << reloaded->lastError();
     EXPECT_FALSE(reloaded->scoresMissing());
     ASSERT_EQ(reloaded->entries()->count(), database->entries()->count());
@@ -320,8 +313,6 @@ TEST_F(Tools, ScoringCommandsPrintWhatTheLibraryComputes) {
         EXPECT_EQ(now->shortTermScore, static_cast<int32_t>(was->shortTermScore * 10000) * 0.0001) << now->symbol;
         EXPECT_EQ(now->longTermScore, static_cast<int32_t>(was->longTermScore * 10000) * 0.0001) << now->symbol;
     }
-    Release(reloaded);
-    Release(database);
 }
 
 TEST_F(Tools, ListRefusesARejectedImage) {
@@ -365,7 +356,7 @@ TEST_F(Tools, BuildFromRealDailyFiles) {
     ASSERT_EQ(built.exitCode, 0) << built.err;
     EXPECT_NE(dir.read("out/Tarnwell/Info.txt").find("Date\t20200417\r\n"), std::string::npos);
 
-    auto* db = new StockDatabase();
+    const NonnullRefPtr<StockDatabase> db = MakeRef<StockDatabase>();
     ASSERT_TRUE(db->loadFile(dir / "out/Tarnwell/History.bin")) << db->lastError();
     ASSERT_EQ(db->entries()->count(), 2);
     EXPECT_STREQ(db->entries()->AtAs<StockEntry>(0)->symbol, "GOOG");
@@ -374,13 +365,12 @@ TEST_F(Tools, BuildFromRealDailyFiles) {
 
     // Bars at a date, newest first.
     auto closeOn = [&](const char* symbol, int32_t date, int32_t* wholeFlag) {
-        PriceSeries* series = db->seriesForSymbol(symbol, false);
+        const RefPtr<PriceSeries> series = AdoptRef(db->seriesForSymbol(symbol, false));
         double close = -1;
         for (int32_t i = 0; series && i < series->count(); ++i) {
             if (series->bar(i).date == date) close = series->bar(i).close;
         }
         if (wholeFlag) *wholeFlag = close >= 0 && close == static_cast<int32_t>(close);
-        Release(series);
         return close;
     };
     EXPECT_EQ(closeOn("MSFT", history::packDate(2001, 9, 17), nullptr), 5291 * 0.01);
@@ -389,12 +379,10 @@ TEST_F(Tools, BuildFromRealDailyFiles) {
     EXPECT_EQ(closeOn("GOOG", history::packDate(2007, 11, 6), nullptr), 741.0); // 741.79 in whole units
     EXPECT_EQ(closeOn("GOOG", history::packDate(2004, 8, 19), nullptr), 10034 * 0.01);
     EXPECT_EQ(closeOn("_SPX", history::packDate(2020, 3, 23), nullptr), 2237.0);
-    PriceSeries* spx = db->seriesForSymbol("_SPX", false);
+    const RefPtr<PriceSeries> spx = AdoptRef(db->seriesForSymbol("_SPX", false));
     ASSERT_NE(spx, nullptr);
     EXPECT_EQ(spx->count(), 5105);
     EXPECT_EQ(spx->bar(0).volume, 57921400); // 5792140000 / 100
-    Release(spx);
-    Release(db);
 
     const ToolRun list = cli({"list", dir / "out/Tarnwell/History.bin", "--sort", "2", "--desc"});
     ASSERT_EQ(list.exitCode, 0) << list.err;

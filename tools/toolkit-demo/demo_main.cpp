@@ -74,7 +74,7 @@ public:
             app.SetClock([this] { return clockMs_ / 1000; });
             app.SetSleep([this](int ms) { clockMs_ += static_cast<uint64_t>(ms); });
         }
-        window_ = new DemoWindow();
+        window_ = MakeRef<DemoWindow>();
         WindowDescription d;
         d.title = "Veltrasco toolkit demo";
         const Rect work = GetWorkArea();
@@ -84,7 +84,7 @@ public:
         d.flags = WindowDescription::kShown | WindowDescription::kResizable | WindowDescription::kCentreHorizontally |
                   WindowDescription::kCentreVertically;
         window_->PrepareCreate(d);
-        app.SetMainWindow(window_);
+        app.SetMainWindow(window_.get());
         if (!window_->Create(d)) return false;
         if (!headless_) window_->controls()->stepPauseMs = 12;
         UpdateWindow(window_->handle());
@@ -96,7 +96,7 @@ public:
     void stop() {
         AppContext& app = AppContext::Get();
         if (app.mainWindow()) app.mainWindow()->CanClose();
-        Release(window_);
+        window_ = nullptr;
         app.Shutdown();
         ShutdownWindowing();
     }
@@ -226,7 +226,7 @@ private:
     Backend& backend_;
     HeadlessBackend* headless_;
     uint64_t clockMs_ = 1000000;
-    DemoWindow* window_ = nullptr;
+    RefPtr<DemoWindow> window_;
 };
 
 int run(int argc, char** argv) {

@@ -25,12 +25,12 @@ double scoreOf(int32_t i) { return ((i * 37) % 41 - 20) * 0.731; }
 // --- the controls page ---
 
 ControlsPanel::ControlsPanel(Window* host, StatusBar* statusBar, Picture* background)
-    : statusBar_(statusBar), listFont_(new Font("Arial", 0, 9)) {
+    : statusBar_(statusBar), listFont_(MakeRef<Font>("Arial", 0, 9)) {
     Setup(host, "DEMOPAGE1", nullptr);
     SetBackgroundPicture(background);
 }
 
-ControlsPanel::~ControlsPanel() { Release(listFont_); }
+ControlsPanel::~ControlsPanel() = default;
 
 void ControlsPanel::log(const std::string& line) {
     log_ += line;
@@ -64,14 +64,8 @@ void ControlsPanel::load() {
 }
 
 void ControlsPanel::save() {
-    if (TextString* t = GetText(kSymbol)) {
-        symbol_ = t->data();
-        Release(t);
-    }
-    if (TextString* t = GetText(kQuantity)) {
-        quantity_ = t->data();
-        Release(t);
-    }
+    if (const RefPtr<TextString> t = AdoptRef(GetText(kSymbol))) symbol_ = t->data();
+    if (const RefPtr<TextString> t = AdoptRef(GetText(kQuantity))) quantity_ = t->data();
     limit_ = GetValue(kLimit);
     buy_ = GetValue(kBuy) == 1;
     stock_ = ListSelection(kStocks);
@@ -148,7 +142,7 @@ void ControlsPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
 
 void ControlsPanel::drawStock(Canvas& canvas, const DrawItemRecord& item) {
     const bool selected = (item.flags & DrawItemRecord::kSelected) != 0;
-    canvas.setFont(listFont_);
+    canvas.setFont(listFont_.get());
     canvas.setBackgroundPicture(nullptr);
     canvas.setBackColour(selected ? 0x3366CC : (item.itemId % 2 ? 0xFFFFFF : 0xEEF3FB));
     canvas.fillRect(item.x, item.y, item.width, item.height);
@@ -166,7 +160,7 @@ void ControlsPanel::drawStock(Canvas& canvas, const DrawItemRecord& item) {
 void ControlsPanel::drawChart(Canvas& canvas, const DrawItemRecord& item) {
     const double w = item.width, h = item.height;
     canvas.setBackgroundPicture(nullptr);
-    canvas.setFont(listFont_);
+    canvas.setFont(listFont_.get());
     canvas.setBackColour(0xD9D9D9);
     canvas.fillRect(0, 0, w, h);
     // A made-up series: forty candles around a slow wave.
@@ -246,14 +240,14 @@ void CanvasPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
     canvas.setTextColour(0x000000);
     canvas.drawOutline(4, 4, w - 8, h - 8);
 
-    Font* heading = new Font("Arial", Font::kBold, 10);
-    Font* small = new Font("Arial", 0, 8);
+    const NonnullRefPtr<Font> heading = MakeRef<Font>("Arial", Font::kBold, 10);
+    const NonnullRefPtr<Font> small = MakeRef<Font>("Arial", 0, 8);
 
     // Bevel frames of every style on the button face.
     static const char* const kStyles[] = {"Sunken", "Etched", "Raised", "Outline", "Thick", "Button", "Glow"};
-    canvas.setFont(heading);
+    canvas.setFont(heading.get());
     canvas.drawText("Bevel frames", 16, 26);
-    canvas.setFont(small);
+    canvas.setFont(small.get());
     for (int s = 1; s <= 7; ++s) {
         const double x = 16 + (s - 1) * 86, y = 36;
         canvas.setBackColour(0xF0F0F0);
@@ -264,10 +258,10 @@ void CanvasPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
     }
 
     // Word-wrapped text, left, centred and right, measured to fit.
-    canvas.setFont(heading);
+    canvas.setFont(heading.get());
     canvas.setTextColour(0x000000);
     canvas.drawText("Wrapped text", 16, 100);
-    canvas.setFont(small);
+    canvas.setFont(small.get());
     const char* sample = "Simulate trades from the time zone of: the exchange, with every word kept whole.";
     const int32_t aligns[] = {0, Canvas::kWrapCentre, Canvas::kWrapRight};
     for (int a = 0; a < 3; ++a) {
@@ -281,7 +275,7 @@ void CanvasPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
     }
 
     // Shapes in named palette colours.
-    canvas.setFont(heading);
+    canvas.setFont(heading.get());
     canvas.drawText("Shapes and colours", 470, 100);
     Colour c = 0;
     ParseColour("steelblue", c);
@@ -307,7 +301,7 @@ void CanvasPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
     }
 
     // The progress tube at several fills, and a tiled picture.
-    canvas.setFont(heading);
+    canvas.setFont(heading.get());
     canvas.setTextColour(0x000000);
     canvas.drawText("Progress tube", 16, 250);
     for (int p = 0; p < 4; ++p) {
@@ -323,14 +317,12 @@ void CanvasPanel::DrawItem(Canvas& canvas, const DrawItemRecord& item) {
     canvas.fillRect(340, 258, 150, 76);
     canvas.setBackgroundPicture(nullptr);
     canvas.drawFrame(340, 258, 150, 76, Canvas::kFrameRaised);
-    canvas.setFont(small);
+    canvas.setFont(small.get());
     TextString redraws("Redrawn ");
     redraws.AppendInt(redraws_);
     redraws.Append(" times");
     canvas.drawText(redraws.data(), 510, 330);
     canvas.setFont(nullptr);
-    Release(heading);
-    Release(small);
 }
 
 }  // namespace vt::demo

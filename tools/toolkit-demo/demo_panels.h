@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "core/ref_ptr.h"
 #include "ui/page_panel.h"
 
 namespace vt {
@@ -53,7 +54,7 @@ private:
     void drawChart(Canvas& canvas, const DrawItemRecord& item);
 
     StatusBar* statusBar_;
-    Font* listFont_ = nullptr;
+    NonnullRefPtr<Font> listFont_;
     bool loading_ = false;
     std::string log_;
     std::string symbol_ = "MSFT";

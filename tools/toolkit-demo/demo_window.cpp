@@ -36,12 +36,11 @@ void InfoBadge::Paint(Canvas& canvas) {
     canvas.drawFrame(0, 0, width(), height(), Canvas::kFrameButton);
     canvas.setTextColour(0x1E5AA8);
     canvas.drawEllipse(5, 5, width() - 10, height() - 10);
-    Font* bold = new Font("Arial", Font::kBold, 9);
-    canvas.setFont(bold);
+    const NonnullRefPtr<Font> bold = MakeRef<Font>("Arial", Font::kBold, 9);
+    canvas.setFont(bold.get());
     canvas.setTextColour(0xFFFFFF);
     canvas.drawText("i", (width() - canvas.textWidth("i")) / 2, 15);
     canvas.setFont(nullptr);
-    Release(bold);
 }
 
 void InfoBadge::OnMouseEnter(int32_t, int32_t) {
@@ -59,12 +58,13 @@ DemoWindow::DemoWindow() = default;
 DemoWindow::~DemoWindow() { releaseChildren(); }
 
 void DemoWindow::releaseChildren() {
-    Release(controls_);
-    Release(canvasPanel_);
-    Release(badge_);
-    Release(tabs_);
-    Release(statusBar_);
-    Release(background_);
+    // The pages first: they were lent the tab control, the status bar and the background.
+    controls_ = nullptr;
+    canvasPanel_ = nullptr;
+    badge_ = nullptr;
+    tabs_ = nullptr;
+    statusBar_ = nullptr;
+    background_ = nullptr;
 }
 
 void DemoWindow::PrepareCreate(WindowDescription& d) {
@@ -74,41 +74,37 @@ void DemoWindow::PrepareCreate(WindowDescription& d) {
 }
 
 void DemoWindow::OnCreateChildren(WindowDescription&) {
-    background_ = new Picture("PANEL");
+    background_ = MakeRef<Picture>("PANEL");
     SetMinTrackSize(600, 460);
-    DemoLayout* layout = new DemoLayout();
-    SetLayout(layout);
-    Release(layout);
+    SetLayout(MakeRef<DemoLayout>().get());
 
-    statusBar_ = new StatusBar();
-    Font* barFont = new Font("Arial", 0, 9);
-    statusBar_->SetFont(barFont);
-    Release(barFont);
+    statusBar_ = MakeRef<StatusBar>();
+    statusBar_->SetFont(MakeRef<Font>("Arial", 0, 9).get());
     statusBar_->setSizeGrip(true);
-    AddChild(statusBar_);
+    AddChild(statusBar_.get());
     statusBar_->AddPart(150, "Toolkit demo 1.4");
     statusBar_->ShowBar(true);
 
-    tabs_ = new TabControl();
-    tabs_->SetBackgroundPicture(background_);
-    controls_ = new ControlsPanel(tabs_, statusBar_, background_);
-    canvasPanel_ = new CanvasPanel(tabs_, background_);
-    tabs_->AddTab("Controls", nullptr, nullptr)->AddChild(controls_);
-    tabs_->AddTab("Canvas", nullptr, nullptr)->AddChild(canvasPanel_);
-    AddChild(tabs_);
+    tabs_ = MakeRef<TabControl>();
+    tabs_->SetBackgroundPicture(background_.get());
+    controls_ = MakeRef<ControlsPanel>(tabs_.get(), statusBar_.get(), background_.get());
+    canvasPanel_ = MakeRef<CanvasPanel>(tabs_.get(), background_.get());
+    tabs_->AddTab("Controls", nullptr, nullptr)->AddChild(controls_.get());
+    tabs_->AddTab("Canvas", nullptr, nullptr)->AddChild(canvasPanel_.get());
+    AddChild(tabs_.get());
 
-    badge_ = new InfoBadge();
-    AddChild(badge_);
+    badge_ = MakeRef<InfoBadge>();
+    AddChild(badge_.get());
     Relayout();
 }
 
 void DemoWindow::PaintBackground(Canvas& canvas) {
-    canvas.setBackgroundPicture(background_);
+    canvas.setBackgroundPicture(background_.get());
     canvas.fillRect(0, 0, width(), height());
 }
 
 bool DemoWindow::CanClose() {
-    if (tabs_) RemoveChild(tabs_, false);
+    if (tabs_) RemoveChild(tabs_.get(), false);
     releaseChildren();
     return true;
 }

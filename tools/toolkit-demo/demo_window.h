@@ -1,6 +1,7 @@
 #pragma once
 // The demo's frame: a tab control of two pages over a status bar, on a tiled background, with
 // a small badge in the header row that shows a tooltip.
+#include "core/ref_ptr.h"
 #include "ui/frame_window.h"
 
 namespace vt {
@@ -40,21 +41,21 @@ public:
     bool CanClose() override;
     intptr_t OnCommand(int32_t command, intptr_t argument, void* source) override;
 
-    StatusBar* statusBar() const { return statusBar_; }
-    TabControl* tabs() const { return tabs_; }
-    InfoBadge* badge() const { return badge_; }
-    ControlsPanel* controls() const { return controls_; }
-    CanvasPanel* canvasPanel() const { return canvasPanel_; }
+    StatusBar* statusBar() const { return statusBar_.get(); }
+    TabControl* tabs() const { return tabs_.get(); }
+    InfoBadge* badge() const { return badge_.get(); }
+    ControlsPanel* controls() const { return controls_.get(); }
+    CanvasPanel* canvasPanel() const { return canvasPanel_.get(); }
 
 private:
     void releaseChildren();
 
-    Picture* background_ = nullptr;
-    StatusBar* statusBar_ = nullptr;
-    TabControl* tabs_ = nullptr;
-    InfoBadge* badge_ = nullptr;
-    ControlsPanel* controls_ = nullptr;
-    CanvasPanel* canvasPanel_ = nullptr;
+    RefPtr<Picture> background_;
+    RefPtr<StatusBar> statusBar_;
+    RefPtr<TabControl> tabs_;
+    RefPtr<InfoBadge> badge_;
+    RefPtr<ControlsPanel> controls_;
+    RefPtr<CanvasPanel> canvasPanel_;
 };
 
 }  // namespace demo

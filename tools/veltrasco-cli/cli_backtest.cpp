@@ -13,6 +13,7 @@
 #include "backtest/trade_details.h"
 #include "core/object_list.h"
 #include "core/progress_sink.h"
+#include "core/ref_ptr.h"
 #include "database/stock_database.h"
 #include "scoring/scoring_model.h"
 #include "tools/veltrasco-cli/cli_args.h"
@@ -194,16 +195,10 @@ int runBacktest(int argc, char** argv) {
     int64_t threads = 0;
     if (!args.intValue("--threads", 0, 1024, threads)) return usageError("backtest", args.error());
 
-    ScoringModel* model = new ScoringModel(nullptr);
-    if (!applyCliWeights("backtest", args, model->indicators())) {
-        Release(model);
-        return kExitUsage;
-    }
-    StockDatabase* database = openDatabase("backtest", args.positional()[0]);
-    if (!database) {
-        Release(model);
-        return kExitUsage;
-    }
+    const NonnullRefPtr<ScoringModel> model = MakeRef<ScoringModel>(nullptr);
+    if (!applyCliWeights("backtest", args, model->indicators())) return kExitUsage;
+    const RefPtr<StockDatabase> database = openDatabase("backtest", args.positional()[0]);
+    if (!database) return kExitUsage;
     model->rebuildReferenceSeries(*database);
     if (!model->referenceSeries(ShortTerm)) {
         std::fputs("veltrasco-cli backtest: DB holds no _SPX; the market score is 0\n", stderr);
@@ -235,8 +230,8 @@ int runBacktest(int argc, char** argv) {
             simulation.run(settings, *database, *model);
         }
 
-        ObjectList* trades = equity ? new ObjectList()
-                                    : buildDetailsList(simulation.openPositions(), simulation.closedTrades());
+        const RefPtr<ObjectList> trades =
+            AdoptRef(equity ? new ObjectList() : buildDetailsList(simulation.openPositions(), simulation.closedTrades()));
         for (BaseObject* item : *trades) {
             const auto* t = static_cast<const BacktestTrade*>(item);
             printDate(stdout, t->buyDate);
@@ -254,7 +249,6 @@ int runBacktest(int argc, char** argv) {
             printNumber(stdout, t->gain());
             std::fputc('\n', stdout);
         }
-        Release(trades);
         const BacktestResults& r = simulation.results();
         std::fprintf(stdout, "tradesOpened=%d winners=%d losers=%d totalPortfolioGain=", r.tradesOpened, r.winners,
                      r.losers);
@@ -271,8 +265,6 @@ int runBacktest(int argc, char** argv) {
         std::fputs("veltrasco-cli backtest: cannot write the output\n", stderr);
         status = kExitFailed;
     }
-    Release(database);
-    Release(model);
     return status;
 }
 

@@ -6,12 +6,11 @@
 
 namespace vt::cli {
 
-StockDatabase* openDatabase(const char* command, const std::string& path, const StockScreen* screen) {
-    auto* database = new StockDatabase();
+RefPtr<StockDatabase> openDatabase(const char* command, const std::string& path, const StockScreen* screen) {
+    const NonnullRefPtr<StockDatabase> database = MakeRef<StockDatabase>();
     database->setScreen(screen);
     if (!database->loadFile(path)) {
         std::fprintf(stderr, "veltrasco-cli %s: %s\n", command, database->lastError());
-        Release(database);
         return nullptr;
     }
     return database;

@@ -3,6 +3,8 @@
 // printed to stderr (the command then exits with kExitUsage).
 #include <string>
 
+#include "core/ref_ptr.h"
+
 namespace vt {
 class StockDatabase;
 class StockScreen;
@@ -11,7 +13,6 @@ class StockScreen;
 namespace vt::cli {
 
 // The screen, when given, is installed before the list is built and stays the caller's.
-// The caller releases the database.
-StockDatabase* openDatabase(const char* command, const std::string& path, const StockScreen* screen = nullptr);
+RefPtr<StockDatabase> openDatabase(const char* command, const std::string& path, const StockScreen* screen = nullptr);
 
 } // namespace vt::cli

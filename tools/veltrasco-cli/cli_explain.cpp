@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "scoring/indicator_list.h"
@@ -51,27 +52,19 @@ int runExplain(int argc, char** argv) {
     const bool longTerm = args.has("--long");
     const TimeHorizon horizon = longTerm ? LongTerm : ShortTerm;
 
-    ObjectList* list = buildIndicatorList(nullptr);
-    if (!applyCliWeights("explain", args, *list)) {
-        Release(list);
-        return kExitUsage;
-    }
-    StockDatabase* database = openDatabase("explain", args.positional()[0]);
-    if (!database) {
-        Release(list);
-        return kExitUsage;
-    }
+    const RefPtr<ObjectList> list = AdoptRef(buildIndicatorList(nullptr));
+    if (!applyCliWeights("explain", args, *list)) return kExitUsage;
+    const RefPtr<StockDatabase> database = openDatabase("explain", args.positional()[0]);
+    if (!database) return kExitUsage;
     const char* symbol = args.positional()[1].c_str();
-    PriceSeries* series = database->seriesForSymbol(symbol, longTerm);
+    const RefPtr<PriceSeries> series = AdoptRef(database->seriesForSymbol(symbol, longTerm));
     if (!series) {
         std::fprintf(stderr, "veltrasco-cli explain: no symbol %s in the database\n", symbol);
-        Release(database);
-        Release(list);
         return kExitUsage;
     }
-    PriceSeries* reference = database->seriesForSymbol(kReferenceSymbol, longTerm);
+    const RefPtr<PriceSeries> reference = AdoptRef(database->seriesForSymbol(kReferenceSymbol, longTerm));
     const ScoreExplanation explanation =
-        explainScore(*list, reference, *series, static_cast<int32_t>(position), horizon);
+        explainScore(*list, reference.get(), *series, static_cast<int32_t>(position), horizon);
     for (const ScoreContribution& row : explanation.rows) {
         std::fprintf(stdout, "%s\t", row.name.c_str());
         printNumber(stdout, row.value);
@@ -84,10 +77,6 @@ int runExplain(int argc, char** argv) {
     std::fputs("total\t", stdout);
     printNumber(stdout, explanation.total);
     std::fputc('\n', stdout);
-    Release(reference);
-    Release(series);
-    Release(database);
-    Release(list);
     if (std::fflush(stdout) != 0) {
         std::fputs("veltrasco-cli explain: cannot write the output\n", stderr);
         return kExitFailed;

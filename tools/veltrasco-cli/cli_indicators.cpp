@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "scoring/indicator_list.h"
@@ -45,29 +46,24 @@ int runIndicators(int argc, char** argv) {
     if (!args.intValue("--at", 0, kMaxPosition, position)) return usageError("indicators", args.error());
     const bool mergeThree = args.has("--long");
 
-    StockDatabase* database = openDatabase("indicators", args.positional()[0]);
+    const RefPtr<StockDatabase> database = openDatabase("indicators", args.positional()[0]);
     if (!database) return kExitUsage;
     const char* symbol = args.positional()[1].c_str();
-    PriceSeries* series = database->seriesForSymbol(symbol, mergeThree);
+    const RefPtr<PriceSeries> series = AdoptRef(database->seriesForSymbol(symbol, mergeThree));
     if (!series) {
         std::fprintf(stderr, "veltrasco-cli indicators: no symbol %s in the database\n", symbol);
-        Release(database);
         return kExitUsage;
     }
-    PriceSeries* reference = database->seriesForSymbol(kReferenceSymbol, mergeThree);
-    ObjectList* list = buildIndicatorList(nullptr);
+    const RefPtr<PriceSeries> reference = AdoptRef(database->seriesForSymbol(kReferenceSymbol, mergeThree));
+    const RefPtr<ObjectList> list = AdoptRef(buildIndicatorList(nullptr));
     for (BaseObject* item : *list) {
         Indicator* indicator = static_cast<Indicator*>(item);
-        indicator->setReferenceSeries(reference);
+        indicator->setReferenceSeries(reference.get());
         indicator->compute(*series, static_cast<int32_t>(position), 10);
         std::fprintf(stdout, "%s\t", indicator->displayName().data());
         printNumber(stdout, indicator->value());
         std::fputc('\n', stdout);
     }
-    Release(list);
-    Release(reference);
-    Release(series);
-    Release(database);
     if (std::fflush(stdout) != 0) {
         std::fputs("veltrasco-cli indicators: cannot write the output\n", stderr);
         return kExitFailed;

@@ -124,14 +124,12 @@ int runList(int argc, char** argv) {
     if (!screenFrom(args, criteria, error)) return usageError("list", error);
 
     const CriteriaScreen screen(&criteria);
-    StockDatabase* database = openDatabase("list", args.positional()[0], &screen);
+    const RefPtr<StockDatabase> database = openDatabase("list", args.positional()[0], &screen);
     if (!database) return kExitUsage;
     if (column >= 0) sortListing(*database->entries(), static_cast<int32_t>(column), args.has("--desc"));
-    auto* text = new TextString();
+    const NonnullRefPtr<TextString> text = MakeRef<TextString>();
     appendListingCsv(*text, *database->entries());
     const bool written = writeBytes(text->data(), static_cast<size_t>(text->length()));
-    Release(text);
-    Release(database);
     if (!written) {
         std::fputs("veltrasco-cli list: cannot write the output\n", stderr);
         return kExitFailed;

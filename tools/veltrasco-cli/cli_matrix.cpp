@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
@@ -36,20 +37,16 @@ int runMatrix(int argc, char** argv) {
     }
     if (args.positional().size() != 2) return usageError("matrix", "needs DB and SYMBOL");
 
-    StockDatabase* database = openDatabase("matrix", args.positional()[0]);
+    const RefPtr<StockDatabase> database = openDatabase("matrix", args.positional()[0]);
     if (!database) return kExitUsage;
     const char* symbol = args.positional()[1].c_str();
-    PriceSeries* series = database->seriesForSymbol(symbol, args.has("--long"));
+    const RefPtr<PriceSeries> series = AdoptRef(database->seriesForSymbol(symbol, args.has("--long")));
     if (!series) {
         std::fprintf(stderr, "veltrasco-cli matrix: no symbol %s in the database\n", symbol);
-        Release(database);
         return kExitUsage;
     }
-    TextString* text = matrixText(*series, 0);
+    const RefPtr<TextString> text = AdoptRef(matrixText(*series, 0));
     const bool written = writeBytes(text->data(), static_cast<size_t>(text->length()));
-    Release(text);
-    Release(series);
-    Release(database);
     if (!written) {
         std::fputs("veltrasco-cli matrix: cannot write the output\n", stderr);
         return kExitFailed;

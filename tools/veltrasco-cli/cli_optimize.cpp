@@ -7,6 +7,7 @@
 
 #include "core/object_list.h"
 #include "core/progress_sink.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "genetic/genetic_optimizer.h"
@@ -139,19 +140,13 @@ int runOptimize(int argc, char** argv) {
         return usageError("optimize", args.error());
     }
 
-    ObjectList* list = buildIndicatorList(nullptr);
-    if (!applyCliWeights("optimize", args, *list)) {
-        Release(list);
-        return kExitUsage;
-    }
-    StockDatabase* database = openDatabase("optimize", args.positional()[0]);
-    if (!database) {
-        Release(list);
-        return kExitUsage;
-    }
-    PriceSeries* reference = database->seriesForSymbol(kReferenceSymbol, horizon == LongTerm);
+    const RefPtr<ObjectList> list = AdoptRef(buildIndicatorList(nullptr));
+    if (!applyCliWeights("optimize", args, *list)) return kExitUsage;
+    const RefPtr<StockDatabase> database = openDatabase("optimize", args.positional()[0]);
+    if (!database) return kExitUsage;
+    const RefPtr<PriceSeries> reference = AdoptRef(database->seriesForSymbol(kReferenceSymbol, horizon == LongTerm));
 
-    GeneticOptimizer* optimizer = new GeneticOptimizer();
+    const NonnullRefPtr<GeneticOptimizer> optimizer = MakeRef<GeneticOptimizer>();
     optimizer->setThreadCount(static_cast<int32_t>(threads));
     const bool shifted = args.has("--shift");
     UnseenDaysResult unseen;
@@ -160,11 +155,11 @@ int runOptimize(int argc, char** argv) {
         TerminalProgress progress;
         if (::isatty(STDERR_FILENO)) optimizer->setProgressSink(&progress);
         if (shifted) {
-            unseen = tryOnUnseenDays(*optimizer, *database, reference, weightsOf(*list, horizon), horizon,
+            unseen = tryOnUnseenDays(*optimizer, *database, reference.get(), weightsOf(*list, horizon), horizon,
                                      static_cast<int32_t>(generations), static_cast<int32_t>(shift));
             computed = unseen.computed;
         } else {
-            computed = optimizer->runSearch(*database, reference, *list, horizon, static_cast<int32_t>(generations));
+            computed = optimizer->runSearch(*database, reference.get(), *list, horizon, static_cast<int32_t>(generations));
         }
         optimizer->setProgressSink(nullptr);
     }
@@ -194,10 +189,6 @@ int runOptimize(int argc, char** argv) {
             status = kExitFailed;
         }
     }
-    Release(optimizer);
-    Release(reference);
-    Release(database);
-    Release(list);
     return status;
 }
 

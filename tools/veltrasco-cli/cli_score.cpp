@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
 #include "scoring/scoring_model.h"
@@ -43,17 +44,11 @@ int runScore(int argc, char** argv) {
     }
     if (args.positional().size() != 1) return usageError("score", "needs exactly one DB");
 
-    ScoringModel* model = new ScoringModel(nullptr);
-    if (!applyCliWeights("score", args, model->indicators())) {
-        Release(model);
-        return kExitUsage;
-    }
+    const NonnullRefPtr<ScoringModel> model = MakeRef<ScoringModel>(nullptr);
+    if (!applyCliWeights("score", args, model->indicators())) return kExitUsage;
     const std::string& path = args.positional()[0];
-    StockDatabase* database = openDatabase("score", path);
-    if (!database) {
-        Release(model);
-        return kExitUsage;
-    }
+    const RefPtr<StockDatabase> database = openDatabase("score", path);
+    if (!database) return kExitUsage;
     model->rebuildReferenceSeries(*database);
     computeAllScores(*database, *model, nullptr);
 
@@ -74,8 +69,6 @@ int runScore(int argc, char** argv) {
         std::fprintf(stderr, "veltrasco-cli score: %s\n", database->lastError());
         status = kExitFailed;
     }
-    Release(database);
-    Release(model);
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/progress_sink.h"
+#include "core/ref_ptr.h"
 #include "database/feed_update.h"
 #include "database/stock_database.h"
 #include "io/app_settings.h"
@@ -76,15 +77,15 @@ int runUpdate(int argc, char** argv) {
     }
     if (!args.positional().empty()) return usageError("update", "takes no DB");
 
-    SettingsStore* settings = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+    const NonnullRefPtr<SettingsStore> settings = MakeRef<SettingsStore>(kSettingsKeyPath, kSettingsVersion);
     fillFirstRunSettings(*settings);
     PrintedStatus status;
-    StockDatabase* database = new StockDatabase();
-    database->setSettingsStore(settings);
+    const NonnullRefPtr<StockDatabase> database = MakeRef<StockDatabase>();
+    database->setSettingsStore(settings.get());
     database->setProgressSink(&status);
-    ScoringModel* model = new ScoringModel(settings);
+    const NonnullRefPtr<ScoringModel> model = MakeRef<ScoringModel>(settings.get());
 
-    DataFeed* feed = new DataFeed(settings, database, &status);
+    const NonnullRefPtr<DataFeed> feed = MakeRef<DataFeed>(settings.get(), database.get(), &status);
     if (const char* url = args.value("--feed")) feed->setServerUrl(url);
     DataFeedHooks hooks;
     hooks.loadMarketSeries = [&] { model->rebuildReferenceSeries(*database); };
@@ -96,10 +97,6 @@ int runUpdate(int argc, char** argv) {
     // The local data stands in for the server's: said where a script looks for trouble.
     if (result == FeedUpdateResult::LoadedOffline) std::fprintf(stderr, "veltrasco-cli update: %s\n", feed->notice().c_str());
     if (!loaded) std::fprintf(stderr, "veltrasco-cli update: no database loaded: %s\n", feed->lastError());
-    Release(feed);
-    Release(model);
-    Release(database);
-    Release(settings);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fputs("veltrasco-cli update: cannot write the output\n", stderr);
         return kExitFailed;
