@@ -72,8 +72,9 @@ inline double chartPixels(double pixels, double scale) { return std::round(pixel
 ChartLayout layOutChart(double width, double height, int32_t barCount, const ChartLayoutOptions& options = {});
 
 // Maps prices to rows of the price area: the lowest price inset (kChartPriceInset at the
-// display's scale) above its bottom, the highest the same below its top. A flat series (highest = lowest) is drawn as if its
-// range were one currency unit centred on its price, so that the scale stays finite.
+// display's scale) above its bottom, the highest the same below its top. A flat series
+// (highest = lowest) is drawn as if its range were one currency unit centred on its price,
+// so that the scale stays finite.
 struct PriceScale {
     double lowest = 0;
     double range = 0;
