@@ -1,8 +1,6 @@
 #include "backtest/backtest_simulation.h"
 
-#include <cmath>
-#include <string>
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 #include "backtest/backtest_trade.h"
@@ -24,36 +22,34 @@ struct BacktestSimulation::Pass {
     std::vector<int32_t> symbolRank;  // the pre-sort's order of symbols, case aside
     std::vector<char> rankShared;     // by rank: more than one record has it
     std::vector<char> rankActs;       // by rank, during a day: a record of it is held or buyable
-    std::vector<char> acting;         // by record, during a day
+    std::vector<int32_t> sharedRecords; // candidates ever whose rank is shared, in list order
+    std::vector<Offer> ties;          // during a day: the shared ranks' offers added
     std::vector<RefPtr<BacktestTrade>> held; // the open trade of each class, or null
 
     Pass(BacktestSimulation& simulation, const BacktestSettings& settings) : sim(simulation), s(settings) {
         stopLevel = s.stopLossPercent > 0.0 ? -s.stopLossPercent : s.stopLossPercent;
     }
 
+    // One sort of the symbols gives both: classes (exact symbols) within ranks (case aside).
     void classifySymbols() {
-        std::unordered_map<std::string, int32_t> classes;
-        symbolClass.reserve(table.stocks.size());
-        for (const BacktestStock& stock : table.stocks) {
-            const auto found = classes.emplace(std::string(stock.symbol, static_cast<size_t>(stock.symbolLength)),
-                                               static_cast<int32_t>(classes.size()));
-            symbolClass.push_back(found.first->second);
-        }
-        held.assign(classes.size(), nullptr);
-        if (!s.preSort) return;
         std::vector<const char*> symbols;
         std::vector<int32_t> lengths;
+        symbols.reserve(table.stocks.size());
+        lengths.reserve(table.stocks.size());
         for (const BacktestStock& stock : table.stocks) {
             symbols.push_back(stock.symbol);
             lengths.push_back(stock.symbolLength);
         }
-        symbolRank = symbolRanks(symbols, lengths);
-        rankShared.assign(symbolRank.size(), 0);
-        rankActs.assign(symbolRank.size(), 0);
-        acting.assign(symbolRank.size(), 0);
-        std::vector<int32_t> members(symbolRank.size(), 0);
-        for (const int32_t rank : symbolRank) {
-            if (++members[static_cast<size_t>(rank)] > 1) rankShared[static_cast<size_t>(rank)] = 1;
+        SymbolGroups groups = symbolGroups(symbols, lengths);
+        symbolClass = std::move(groups.cls);
+        held.assign(static_cast<size_t>(groups.classCount), nullptr);
+        if (!s.preSort) return;
+        symbolRank = std::move(groups.rank);
+        rankShared = std::move(groups.rankShared);
+        rankActs.assign(rankShared.size(), 0);
+        for (int32_t r = 0; r < table.recordCount(); ++r) {
+            const auto rank = static_cast<size_t>(symbolRank[static_cast<size_t>(r)]);
+            if (table.last[static_cast<size_t>(r)] >= 0 && rankShared[rank]) sharedRecords.push_back(r);
         }
     }
 
@@ -97,9 +93,13 @@ struct BacktestSimulation::Pass {
 
     // The entry conditions, room in the portfolio aside.
     bool buyable(const StockDay& day, double market) const {
+        return market > s.marketScoreMin && buyableAtAnyMarket(day);
+    }
+
+    // The entry conditions but the market's.
+    bool buyableAtAnyMarket(const StockDay& day) const {
         return (!s.priceAboveOn || day.close >= s.priceAbove) && (!s.priceBelowOn || day.close < s.priceBelow) &&
-               (!s.volumeAboveOn || day.meanVolume >= s.volumeAbove) && market > s.marketScoreMin &&
-               day.score > s.stockScoreMin;
+               (!s.volumeAboveOn || day.meanVolume >= s.volumeAbove) && day.score > s.stockScoreMin;
     }
 
     void maybeBuy(const BacktestStock& stock, const StockDay& day, double market, int32_t cls) {
@@ -138,11 +138,7 @@ struct BacktestSimulation::Pass {
             return;
         }
         offers.clear();
-        bool anyNan = false;
-        for (int32_t r = 0; r < records; ++r) {
-            if (table.last[static_cast<size_t>(r)] >= k && std::isnan(row[r].score)) anyNan = true;
-        }
-        if (anyNan) {
+        if (table.nanScore[static_cast<size_t>(k)]) {
             // A score equal to every other one makes the order depend on every candidate.
             for (int32_t r = 0; r < records; ++r) {
                 if (table.last[static_cast<size_t>(r)] >= k) offers.push_back(offerOf(r, row[r]));
@@ -153,22 +149,15 @@ struct BacktestSimulation::Pass {
             // list, provided every candidate that could tie with one of them comes along:
             // ties need equal symbols (case aside), which share a rank, and a record of a held
             // or bought symbol shares that symbol's rank too.
+            const bool marketBuys = market > s.marketScoreMin;
             for (int32_t r = 0; r < records; ++r) {
-                const bool acts = table.last[static_cast<size_t>(r)] >= k &&
-                                  (held[static_cast<size_t>(symbolClass[static_cast<size_t>(r)])] ||
-                                   buyable(row[r], market));
-                acting[static_cast<size_t>(r)] = acts ? 1 : 0;
-                const int32_t rank = symbolRank[static_cast<size_t>(r)];
-                if (acts && rankShared[static_cast<size_t>(rank)]) rankActs[static_cast<size_t>(rank)] = 1;
-            }
-            for (int32_t r = 0; r < records; ++r) {
-                const int32_t rank = symbolRank[static_cast<size_t>(r)];
-                if (acting[static_cast<size_t>(r)] ||
-                    (table.last[static_cast<size_t>(r)] >= k && rankActs[static_cast<size_t>(rank)])) {
+                if (acts(r, row[r], k, marketBuys)) {
                     offers.push_back(offerOf(r, row[r]));
+                    const int32_t rank = symbolRank[static_cast<size_t>(r)];
+                    if (rankShared[static_cast<size_t>(rank)]) rankActs[static_cast<size_t>(rank)] = 1;
                 }
             }
-            for (const Offer& o : offers) rankActs[static_cast<size_t>(o.symbolRank)] = 0;
+            if (!sharedRecords.empty()) addTiesOfActing(row, k, marketBuys, offers);
         }
         draw.start(offers, [&](const Offer& o) {
             return held[static_cast<size_t>(symbolClass[static_cast<size_t>(o.candidate)])] != nullptr;
@@ -176,6 +165,31 @@ struct BacktestSimulation::Pass {
         for (Offer o; draw.next(sim.openPositions_->count() < s.maxPortfolio, o);) {
             offer(o.candidate, row[o.candidate], market);
         }
+    }
+
+    // Held or buyable, room aside; market > marketScoreMin is the day's marketBuys.
+    bool acts(int32_t r, const StockDay& day, int32_t k, bool marketBuys) const {
+        return table.last[static_cast<size_t>(r)] >= k &&
+               (held[static_cast<size_t>(symbolClass[static_cast<size_t>(r)])] ||
+                (marketBuys && buyableAtAnyMarket(day)));
+    }
+
+    // The candidates of a shared rank that does act, which the day's offers lack, merged into
+    // them in list order; then the ranks' marks cleared for the next day.
+    void addTiesOfActing(const StockDay* row, int32_t k, bool marketBuys, std::vector<Offer>& offers) {
+        ties.clear();
+        for (const int32_t r : sharedRecords) {
+            const auto rank = static_cast<size_t>(symbolRank[static_cast<size_t>(r)]);
+            if (rankActs[rank] && table.last[static_cast<size_t>(r)] >= k && !acts(r, row[r], k, marketBuys)) {
+                ties.push_back(offerOf(r, row[r]));
+            }
+        }
+        for (const int32_t r : sharedRecords) rankActs[static_cast<size_t>(symbolRank[static_cast<size_t>(r)])] = 0;
+        if (ties.empty()) return;
+        const size_t acting = offers.size();
+        offers.insert(offers.end(), ties.begin(), ties.end());
+        std::inplace_merge(offers.begin(), offers.begin() + static_cast<std::ptrdiff_t>(acting), offers.end(),
+                           [](const Offer& a, const Offer& b) { return a.candidate < b.candidate; });
     }
 
     Offer offerOf(int32_t r, const StockDay& day) const {

@@ -106,6 +106,55 @@ std::vector<int32_t> symbolRanks(const std::vector<const char*>& symbols, const 
     return ranks;
 }
 
+SymbolGroups symbolGroups(const std::vector<const char*>& symbols, const std::vector<int32_t>& lengths) {
+    SymbolGroups groups;
+    groups.rank = symbolRanks(symbols, lengths);
+    const size_t n = symbols.size();
+    int32_t rankCount = 0;
+    for (const int32_t rank : groups.rank) rankCount = std::max(rankCount, rank + 1);
+    groups.rankShared.assign(static_cast<size_t>(rankCount), 0);
+    // The first spelling of a rank takes the rank as its class; further spellings, rare,
+    // take classes after the ranks, found along the rank's chain of spellings.
+    struct Spelling {
+        int32_t symbol;
+        int32_t cls;
+        int32_t next;
+    };
+    std::vector<int32_t> firstSpelling(static_cast<size_t>(rankCount), -1);
+    std::vector<Spelling> spellings;
+    groups.cls.assign(n, 0);
+    int32_t nextClass = rankCount;
+    for (size_t i = 0; i < n; ++i) {
+        const auto rank = static_cast<size_t>(groups.rank[i]);
+        int32_t at = firstSpelling[rank];
+        if (at < 0) {
+            firstSpelling[rank] = static_cast<int32_t>(spellings.size());
+            spellings.push_back({static_cast<int32_t>(i), static_cast<int32_t>(rank), -1});
+            groups.cls[i] = static_cast<int32_t>(rank);
+            continue;
+        }
+        groups.rankShared[rank] = 1;
+        for (;;) {
+            Spelling& spelling = spellings[static_cast<size_t>(at)];
+            const auto other = static_cast<size_t>(spelling.symbol);
+            if (lengths[other] == lengths[i] &&
+                std::equal(symbols[i], symbols[i] + std::max(lengths[i], 0), symbols[other])) {
+                groups.cls[i] = spelling.cls;
+                break;
+            }
+            if (spelling.next < 0) {
+                spelling.next = static_cast<int32_t>(spellings.size());
+                spellings.push_back({static_cast<int32_t>(i), nextClass, -1});
+                groups.cls[i] = nextClass++;
+                break;
+            }
+            at = spelling.next;
+        }
+    }
+    groups.classCount = nextClass;
+    return groups;
+}
+
 void orderBestFirst(std::vector<Offer>& offers) {
     for (const Offer& offer : offers) {
         if (std::isnan(offer.score)) {

@@ -24,6 +24,17 @@ struct Offer {
 // share a rank.
 std::vector<int32_t> symbolRanks(const std::vector<const char*>& symbols, const std::vector<int32_t>& lengths);
 
+// Symbols grouped twice from one sort: by rank as symbolRanks gives it, and by class, shared
+// only by symbols of the same bytes (so a class never spans two ranks). Classes run from 0 to
+// classCount - 1.
+struct SymbolGroups {
+    std::vector<int32_t> rank;       // by symbol
+    std::vector<int32_t> cls;        // by symbol
+    std::vector<char> rankShared;    // by rank: more than one symbol has it
+    int32_t classCount = 0;
+};
+SymbolGroups symbolGroups(const std::vector<const char*>& symbols, const std::vector<int32_t>& lengths);
+
 // offers in list order, rearranged into the sorted order.
 void orderBestFirst(std::vector<Offer>& offers);
 

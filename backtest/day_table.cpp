@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -25,12 +27,14 @@ struct TableBuild {
     int32_t steps;
     DayTable& table;
     std::atomic<int32_t> next{0};
+    std::mutex nanLock; // guards table.nanScore while a thread adds its days to it
 
     TableBuild(const StockDatabase& database, const ScoringModel& scoring, const PositionScorer& positions,
                TimeHorizon h, int32_t positionCount, DayTable& out)
         : db(database), model(scoring), scorer(positions), horizon(h), steps(positionCount), table(out) {}
 
-    void fillStock(const PriceSeries& series, int32_t r, PositionScratch& scratch, std::vector<double>& scores) {
+    void fillStock(const PriceSeries& series, int32_t r, PositionScratch& scratch, std::vector<double>& scores,
+                   std::vector<char>& nanScore) {
         const int32_t last = std::min(steps - 1, series.count() - kCandidateSpareBars - 1);
         if (last < 0) return;
         table.last[static_cast<size_t>(r)] = last;
@@ -53,24 +57,28 @@ struct TableBuild {
             day.date = bar.date;
             day.meanVolume = series.averageVolume(kCandidateVolumeBars, p);
             day.score = scores[static_cast<size_t>(p)];
+            if (std::isnan(day.score)) nanScore[static_cast<size_t>(p)] = 1;
         }
     }
 
     void work() {
         PositionScratch scratch;
         std::vector<double> scores;
+        // This thread's NaN days, added to the table's at the end rather than shared while
+        // the threads write.
+        std::vector<char> nanScore(static_cast<size_t>(steps), 0);
         const int32_t records = table.recordCount();
         for (;;) {
             // Runs of neighbouring records, so that threads rarely write the same cache line
             // of a day's row.
             const int32_t first = next.fetch_add(kRecordsPerTake);
-            if (first >= records) return;
+            if (first >= records) break;
             const int32_t end = std::min(records, first + kRecordsPerTake);
             for (int32_t r = first; r < end; ++r) {
                 // Building a series only reads the image, so threads build theirs side by side.
                 int32_t cursor = r;
                 const RefPtr<PriceSeries> series = AdoptRef(db.seriesAt(cursor, horizon == LongTerm));
-                if (series && !series->symbol().StartsWith("_")) fillStock(*series, r, scratch, scores);
+                if (series && !series->symbol().StartsWith("_")) fillStock(*series, r, scratch, scores, nanScore);
                 // The positions at which the record is no candidate, cleared.
                 const size_t records = table.stocks.size();
                 for (int32_t p = table.last[static_cast<size_t>(r)] + 1; p < steps; ++p) {
@@ -78,6 +86,8 @@ struct TableBuild {
                 }
             }
         }
+        const std::lock_guard<std::mutex> hold(nanLock);
+        for (size_t p = 0; p < nanScore.size(); ++p) table.nanScore[p] |= nanScore[p];
     }
 };
 
@@ -97,6 +107,7 @@ void buildDayTable(const StockDatabase& db, const ScoringModel& model, TimeHoriz
     table.last.assign(table.stocks.size(), -1);
     table.days = std::make_unique_for_overwrite<StockDay[]>(table.stocks.size() * static_cast<size_t>(table.steps));
     table.market.clear();
+    table.nanScore.assign(static_cast<size_t>(table.steps), 0);
     if (steps <= 0) return;
     // The market score walks the indicators themselves, here on the caller's thread only.
     table.market.resize(static_cast<size_t>(steps));

@@ -49,6 +49,7 @@ struct DayTable {
     std::vector<int32_t> last;  // by record: the oldest position at which it is a candidate
     std::unique_ptr<StockDay[]> days; // steps rows of stocks.size() records
     std::vector<double> market; // the market score by position, 0 .. steps - 1
+    std::vector<char> nanScore; // by position: a candidate there has a NaN score
 
     int32_t recordCount() const { return static_cast<int32_t>(stocks.size()); }
     const StockDay* row(int32_t position) const { return days.get() + size_t(position) * stocks.size(); }
