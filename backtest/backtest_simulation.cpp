@@ -25,6 +25,11 @@ struct BacktestSimulation::Pass {
     std::vector<int32_t> sharedRecords; // candidates ever whose rank is shared, in list order
     std::vector<Offer> ties;          // during a day: the shared ranks' offers added
     std::vector<RefPtr<BacktestTrade>> held; // the open trade of each class, or null
+    std::vector<int32_t> classFirst;  // by class: where its records start in classRecords
+    std::vector<int32_t> classRecords; // the records of class 0, then of class 1, ...
+    std::vector<int32_t> heldClasses; // the classes held now, in no order
+    std::vector<int32_t> heldRecords; // during a day: the held classes' candidates, in list order
+    std::vector<int32_t> scoreHits;   // during a day: the candidates above the stock score
 
     Pass(BacktestSimulation& simulation, const BacktestSettings& settings) : sim(simulation), s(settings) {
         stopLevel = s.stopLossPercent > 0.0 ? -s.stopLossPercent : s.stopLossPercent;
@@ -44,6 +49,16 @@ struct BacktestSimulation::Pass {
         symbolClass = std::move(groups.cls);
         held.assign(static_cast<size_t>(groups.classCount), nullptr);
         if (!s.preSort) return;
+        // The records of each class, by counting: the held ones are looked up by class.
+        classFirst.assign(static_cast<size_t>(groups.classCount) + 1, 0);
+        for (const int32_t cls : symbolClass) ++classFirst[static_cast<size_t>(cls) + 1];
+        for (size_t c = 1; c < classFirst.size(); ++c) classFirst[c] += classFirst[c - 1];
+        classRecords.resize(symbolClass.size());
+        std::vector<int32_t> placed(classFirst.begin(), classFirst.end() - 1);
+        for (int32_t r = 0; r < table.recordCount(); ++r) {
+            classRecords[static_cast<size_t>(placed[static_cast<size_t>(symbolClass[static_cast<size_t>(r)])]++)] = r;
+        }
+        scoreHits.resize(symbolClass.size() + 1);
         symbolRank = std::move(groups.rank);
         rankShared = std::move(groups.rankShared);
         rankActs.assign(rankShared.size(), 0);
@@ -58,11 +73,16 @@ struct BacktestSimulation::Pass {
         sim.closedTrades_->Append(&trade);
         sim.openPositions_->Remove(trade.symbol->data());
         held[static_cast<size_t>(cls)] = nullptr;
+        if (s.preSort) {
+            const auto at = std::find(heldClasses.begin(), heldClasses.end(), cls);
+            *at = heldClasses.back();
+            heldClasses.pop_back();
+        }
     }
 
     // Exit tests of a held position with the day's bar, its stock score and the market score:
     // the stops first, then the sell rules, then the trailing stop follows the close.
-    void testExits(BacktestTrade& trade, const StockDay& day, double market, int32_t cls) {
+    void testExits(BacktestTrade& trade, const StockDay& day, double score, double market, int32_t cls) {
         trade.price = day.close;
         const double g = trade.gain();
         if (s.stopLossOn || s.trailingStopOn) {
@@ -78,7 +98,7 @@ struct BacktestSimulation::Pass {
                 return;
             }
         }
-        const bool sell = (s.sellStockScoreOn && day.score < s.sellStockScoreMin) ||
+        const bool sell = (s.sellStockScoreOn && score < s.sellStockScoreMin) ||
                           (s.sellMarketScoreOn && market < s.sellMarketScoreMin) ||
                           (s.sellAtGainOn && g >= s.sellAtGainPercent);
         if (sell) {
@@ -92,18 +112,19 @@ struct BacktestSimulation::Pass {
     }
 
     // The entry conditions, room in the portfolio aside.
-    bool buyable(const StockDay& day, double market) const {
-        return market > s.marketScoreMin && buyableAtAnyMarket(day);
+    bool buyable(const StockDay& day, double score, double market) const {
+        return market > s.marketScoreMin && buyableAtAnyMarket(day, score);
     }
 
-    // The entry conditions but the market's.
-    bool buyableAtAnyMarket(const StockDay& day) const {
-        return (!s.priceAboveOn || day.close >= s.priceAbove) && (!s.priceBelowOn || day.close < s.priceBelow) &&
-               (!s.volumeAboveOn || day.meanVolume >= s.volumeAbove) && day.score > s.stockScoreMin;
+    // The entry conditions but the market's; the score first, so that the bar is read only
+    // for the few that pass it.
+    bool buyableAtAnyMarket(const StockDay& day, double score) const {
+        return score > s.stockScoreMin && (!s.priceAboveOn || day.close >= s.priceAbove) &&
+               (!s.priceBelowOn || day.close < s.priceBelow) && (!s.volumeAboveOn || day.meanVolume >= s.volumeAbove);
     }
 
-    void maybeBuy(const BacktestStock& stock, const StockDay& day, double market, int32_t cls) {
-        if (!buyable(day, market)) return;
+    void maybeBuy(const BacktestStock& stock, const StockDay& day, double score, double market, int32_t cls) {
+        if (!buyable(day, score, market)) return;
         const auto trade = MakeRef<BacktestTrade>(stock.symbol, stock.symbolLength, stock.name.data(),
                                                   static_cast<int32_t>(stock.name.size()));
         trade->buyDate = day.date;
@@ -112,16 +133,17 @@ struct BacktestSimulation::Pass {
         if (s.trailingStopOn) trade->stopPrice = day.close - day.close * s.trailingStopPercent * 0.01;
         sim.openPositions_->Set(trade->symbol->data(), trade.get());
         held[static_cast<size_t>(cls)] = trade.get();
+        if (s.preSort) heldClasses.push_back(cls);
         ++sim.results_.tradesOpened;
         sim.changed();
     }
 
-    void offer(int32_t record, const StockDay& day, double market) {
+    void offer(int32_t record, const StockDay& day, double score, double market) {
         const int32_t cls = symbolClass[static_cast<size_t>(record)];
         if (BacktestTrade* trade = held[static_cast<size_t>(cls)].get()) {
-            testExits(*trade, day, market, cls);
+            testExits(*trade, day, score, market, cls);
         } else if (sim.openPositions_->count() < s.maxPortfolio) {
-            maybeBuy(table.stocks[static_cast<size_t>(record)], day, market, cls);
+            maybeBuy(table.stocks[static_cast<size_t>(record)], day, score, market, cls);
         }
     }
 
@@ -129,11 +151,12 @@ struct BacktestSimulation::Pass {
     // best score first.
     void simulateDay(int32_t k, std::vector<Offer>& offers) {
         const StockDay* row = table.row(k);
+        const double* scores = table.scoreRow(k);
         const double market = table.market[static_cast<size_t>(k)];
         const int32_t records = table.recordCount();
         if (!s.preSort) {
             for (int32_t r = 0; r < records; ++r) {
-                if (table.last[static_cast<size_t>(r)] >= k) offer(r, row[r], market);
+                if (table.last[static_cast<size_t>(r)] >= k) offer(r, row[r], scores[r], market);
             }
             return;
         }
@@ -141,7 +164,7 @@ struct BacktestSimulation::Pass {
         if (table.nanScore[static_cast<size_t>(k)]) {
             // A score equal to every other one makes the order depend on every candidate.
             for (int32_t r = 0; r < records; ++r) {
-                if (table.last[static_cast<size_t>(r)] >= k) offers.push_back(offerOf(r, row[r]));
+                if (table.last[static_cast<size_t>(r)] >= k) offers.push_back(offerOf(r, scores[r]));
             }
         } else {
             // A candidate that is neither held nor buyable does nothing wherever it comes, so
@@ -150,38 +173,76 @@ struct BacktestSimulation::Pass {
             // ties need equal symbols (case aside), which share a rank, and a record of a held
             // or bought symbol shares that symbol's rank too.
             const bool marketBuys = market > s.marketScoreMin;
-            for (int32_t r = 0; r < records; ++r) {
-                if (acts(r, row[r], k, marketBuys)) {
-                    offers.push_back(offerOf(r, row[r]));
-                    const int32_t rank = symbolRank[static_cast<size_t>(r)];
-                    if (rankShared[static_cast<size_t>(rank)]) rankActs[static_cast<size_t>(rank)] = 1;
-                }
-            }
-            if (!sharedRecords.empty()) addTiesOfActing(row, k, marketBuys, offers);
+            gatherActing(row, scores, k, marketBuys, offers);
+            if (!sharedRecords.empty()) addTiesOfActing(row, scores, k, marketBuys, offers);
         }
         draw.start(offers, [&](const Offer& o) {
             return held[static_cast<size_t>(symbolClass[static_cast<size_t>(o.candidate)])] != nullptr;
         });
         for (Offer o; draw.next(sim.openPositions_->count() < s.maxPortfolio, o);) {
-            offer(o.candidate, row[o.candidate], market);
+            offer(o.candidate, row[o.candidate], scores[o.candidate], market);
         }
     }
 
+    // The candidates held or buyable, in list order: the held ones from their classes, the
+    // buyable ones by a look at every score, the one entry condition that most fail.
+    void gatherActing(const StockDay* row, const double* scores, int32_t k, bool marketBuys,
+                      std::vector<Offer>& offers) {
+        const int32_t* last = table.last.data();
+        heldRecords.clear();
+        for (const int32_t cls : heldClasses) {
+            const auto first = static_cast<size_t>(classFirst[static_cast<size_t>(cls)]);
+            const auto end = static_cast<size_t>(classFirst[static_cast<size_t>(cls) + 1]);
+            for (size_t i = first; i < end; ++i) {
+                if (last[classRecords[i]] >= k) heldRecords.push_back(classRecords[i]);
+            }
+        }
+        std::sort(heldRecords.begin(), heldRecords.end());
+        auto add = [&](int32_t r) {
+            offers.push_back(offerOf(r, scores[r]));
+            const auto rank = static_cast<size_t>(symbolRank[static_cast<size_t>(r)]);
+            if (rankShared[rank]) rankActs[rank] = 1;
+        };
+        size_t h = 0;
+        if (marketBuys) {
+            // The candidates above the score, gathered without a branch: which pass is as good
+            // as random, and a mispredicted branch per record costs more than the test.
+            const double stockMin = s.stockScoreMin;
+            const int32_t records = table.recordCount();
+            int32_t* passing = scoreHits.data();
+            size_t hits = 0;
+            for (int32_t r = 0; r < records; ++r) {
+                passing[hits] = r;
+                hits += static_cast<size_t>((scores[r] > stockMin) & (last[r] >= k));
+            }
+            for (size_t i = 0; i < hits; ++i) {
+                const int32_t r = passing[i];
+                if (!buyableAtAnyMarket(row[r], scores[r])) continue;
+                while (h < heldRecords.size() && heldRecords[h] < r) add(heldRecords[h++]);
+                if (h < heldRecords.size() && heldRecords[h] == r) ++h;
+                add(r);
+            }
+        }
+        while (h < heldRecords.size()) add(heldRecords[h++]);
+    }
+
     // Held or buyable, room aside; market > marketScoreMin is the day's marketBuys.
-    bool acts(int32_t r, const StockDay& day, int32_t k, bool marketBuys) const {
+    bool acts(int32_t r, const StockDay& day, double score, int32_t k, bool marketBuys) const {
         return table.last[static_cast<size_t>(r)] >= k &&
                (held[static_cast<size_t>(symbolClass[static_cast<size_t>(r)])] ||
-                (marketBuys && buyableAtAnyMarket(day)));
+                (marketBuys && buyableAtAnyMarket(day, score)));
     }
 
     // The candidates of a shared rank that does act, which the day's offers lack, merged into
     // them in list order; then the ranks' marks cleared for the next day.
-    void addTiesOfActing(const StockDay* row, int32_t k, bool marketBuys, std::vector<Offer>& offers) {
+    void addTiesOfActing(const StockDay* row, const double* scores, int32_t k, bool marketBuys,
+                         std::vector<Offer>& offers) {
         ties.clear();
         for (const int32_t r : sharedRecords) {
             const auto rank = static_cast<size_t>(symbolRank[static_cast<size_t>(r)]);
-            if (rankActs[rank] && table.last[static_cast<size_t>(r)] >= k && !acts(r, row[r], k, marketBuys)) {
-                ties.push_back(offerOf(r, row[r]));
+            if (rankActs[rank] && table.last[static_cast<size_t>(r)] >= k &&
+                !acts(r, row[r], scores[r], k, marketBuys)) {
+                ties.push_back(offerOf(r, scores[r]));
             }
         }
         for (const int32_t r : sharedRecords) rankActs[static_cast<size_t>(symbolRank[static_cast<size_t>(r)])] = 0;
@@ -192,8 +253,8 @@ struct BacktestSimulation::Pass {
                            [](const Offer& a, const Offer& b) { return a.candidate < b.candidate; });
     }
 
-    Offer offerOf(int32_t r, const StockDay& day) const {
-        return {day.score, symbolRank[static_cast<size_t>(r)], r};
+    Offer offerOf(int32_t r, double score) const {
+        return {score, symbolRank[static_cast<size_t>(r)], r};
     }
 
     OfferDraw draw; // the day's offers best first

@@ -51,13 +51,14 @@ struct TableBuild {
         const size_t records = table.stocks.size();
         for (int32_t p = 0; p <= last; ++p) {
             const SeriesBar& bar = series.bar(p);
-            StockDay& day = table.days[size_t(p) * records + static_cast<size_t>(r)];
+            const size_t slot = size_t(p) * records + static_cast<size_t>(r);
+            StockDay& day = table.days[slot];
             day.close = bar.close;
             day.open = bar.open;
             day.date = bar.date;
             day.meanVolume = series.averageVolume(kCandidateVolumeBars, p);
-            day.score = scores[static_cast<size_t>(p)];
-            if (std::isnan(day.score)) nanScore[static_cast<size_t>(p)] = 1;
+            table.scores[slot] = scores[static_cast<size_t>(p)];
+            if (std::isnan(scores[static_cast<size_t>(p)])) nanScore[static_cast<size_t>(p)] = 1;
         }
     }
 
@@ -83,6 +84,7 @@ struct TableBuild {
                 const size_t records = table.stocks.size();
                 for (int32_t p = table.last[static_cast<size_t>(r)] + 1; p < steps; ++p) {
                     table.days[size_t(p) * records + static_cast<size_t>(r)] = StockDay{};
+                    table.scores[size_t(p) * records + static_cast<size_t>(r)] = 0.0;
                 }
             }
         }
@@ -106,6 +108,7 @@ void buildDayTable(const StockDatabase& db, const ScoringModel& model, TimeHoriz
     table.stocks.assign(steps > 0 ? records : 0, BacktestStock());
     table.last.assign(table.stocks.size(), -1);
     table.days = std::make_unique_for_overwrite<StockDay[]>(table.stocks.size() * static_cast<size_t>(table.steps));
+    table.scores = std::make_unique_for_overwrite<double[]>(table.stocks.size() * static_cast<size_t>(table.steps));
     table.market.clear();
     table.nanScore.assign(static_cast<size_t>(table.steps), 0);
     if (steps <= 0) return;

@@ -26,10 +26,11 @@ constexpr int32_t kCandidateVolumeBars = 26;
 
 // No member initializers: the table's days are allocated as they are and every slot is
 // written by the thread that fills its record, rather than all cleared first on one thread.
+// The score is kept apart (DayTable::scores): a day first looks at every candidate's score
+// and reads the bar only of the few that pass it.
 struct StockDay {
     double close;
     double open;
-    double score;
     int32_t date;
     int32_t meanVolume;
 };
@@ -48,11 +49,13 @@ struct DayTable {
     std::vector<BacktestStock> stocks;
     std::vector<int32_t> last;  // by record: the oldest position at which it is a candidate
     std::unique_ptr<StockDay[]> days; // steps rows of stocks.size() records
+    std::unique_ptr<double[]> scores; // the composite scores, laid out as days
     std::vector<double> market; // the market score by position, 0 .. steps - 1
     std::vector<char> nanScore; // by position: a candidate there has a NaN score
 
     int32_t recordCount() const { return static_cast<int32_t>(stocks.size()); }
     const StockDay* row(int32_t position) const { return days.get() + size_t(position) * stocks.size(); }
+    const double* scoreRow(int32_t position) const { return scores.get() + size_t(position) * stocks.size(); }
 };
 
 // 0 means one thread per hardware thread.

@@ -118,7 +118,7 @@ TEST(DayTableNanScore, MarksExactlyTheDaysWithANanCandidate) {
         for (int32_t k = 0; k < kSteps; ++k) {
             bool nan = false;
             for (int32_t r = 0; r < table.recordCount(); ++r) {
-                if (table.last[static_cast<size_t>(r)] >= k && std::isnan(table.row(k)[r].score)) nan = true;
+                if (table.last[static_cast<size_t>(r)] >= k && std::isnan(table.scoreRow(k)[r])) nan = true;
             }
             EXPECT_EQ(table.nanScore[static_cast<size_t>(k)] != 0, nan) << "position " << k;
             marked += nan ? 1 : 0;

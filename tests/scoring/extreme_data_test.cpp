@@ -658,9 +658,10 @@ TEST_P(ExtremeUniverse, BacktestAgreesWithTheScoresAndTheTwin) {
             ASSERT_NE(series, nullptr);
             for (int32_t p = 0; p <= table.last[static_cast<size_t>(r)]; ++p) {
                 const StockDay& day = table.row(p)[r];
+                const double tableScore = table.scoreRow(p)[r];
                 const double score = h_.model->compositeScore(*series, p, horizon, false);
-                ASSERT_TRUE(sameValue(day.score, score))
-                    << symbolOf(*series) << " at " << p << ": " << day.score << " against " << score;
+                ASSERT_TRUE(sameValue(tableScore, score))
+                    << symbolOf(*series) << " at " << p << ": " << tableScore << " against " << score;
                 EXPECT_EQ(day.meanVolume, series->averageVolume(kCandidateVolumeBars, p));
             }
         }
