@@ -126,11 +126,13 @@ double tradesHash(const BacktestSimulation& sim) {
 // The day-by-day part of that run alone, on all hardware threads: from the first day's stop
 // check to the last day's end, the table built before it left out. Settings 0 are the
 // panel's; 1 holds up to 300 stocks, sells at a 5% gain or a 3% loss and buys above a score
-// of 20 only while the market scores above 10, so that many days buy many.
+// of 20 only while the market scores above 10, so that many days buy many; 2 and 3 are 0
+// and 1 without the pre-sort, the stocks offered in database order.
 void BM_SimulatedDaysAtScale(benchmark::State& state) {
     BenchUniverse& u = benchUniverse(20000, 2500);
     BacktestSettings s = benchSettings();
-    if (state.range(0) == 1) {
+    if (state.range(0) >= 2) s.preSort = 0;
+    if (state.range(0) % 2 == 1) {
         s.maxPortfolio = 300;
         s.trailingStopOn = 0;
         s.sellAtGainOn = 1;
@@ -161,7 +163,7 @@ void BM_SimulatedDaysAtScale(benchmark::State& state) {
     state.counters["tradesHash"] = tradesHash(sim);
 }
 BENCHMARK(BM_SimulatedDaysAtScale)
-    ->Arg(0)->Arg(1)->ArgName("settings")
+    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->ArgName("settings")
     ->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 // Where the time of the run at scale goes: the table (series and scores, on 1 and on every
