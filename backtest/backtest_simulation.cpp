@@ -1,6 +1,7 @@
 #include "backtest/backtest_simulation.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "backtest/backtest_trade.h"
@@ -29,7 +30,6 @@ struct BacktestSimulation::Pass {
     std::vector<int32_t> classRecords; // the records of class 0, then of class 1, ...
     std::vector<int32_t> heldClasses; // the classes held now, in no order
     std::vector<int32_t> heldRecords; // during a day: the held classes' candidates, in list order
-    std::vector<int32_t> scoreHits;   // during a day: the candidates above the stock score
 
     Pass(BacktestSimulation& simulation, const BacktestSettings& settings) : sim(simulation), s(settings) {
         stopLevel = s.stopLossPercent > 0.0 ? -s.stopLossPercent : s.stopLossPercent;
@@ -58,7 +58,6 @@ struct BacktestSimulation::Pass {
         for (int32_t r = 0; r < table.recordCount(); ++r) {
             classRecords[static_cast<size_t>(placed[static_cast<size_t>(symbolClass[static_cast<size_t>(r)])]++)] = r;
         }
-        scoreHits.resize(symbolClass.size() + 1);
         symbolRank = std::move(groups.rank);
         rankShared = std::move(groups.rankShared);
         rankActs.assign(rankShared.size(), 0);
@@ -205,22 +204,16 @@ struct BacktestSimulation::Pass {
         };
         size_t h = 0;
         if (marketBuys) {
-            // The candidates above the score, gathered without a branch: which pass is as good
-            // as random, and a mispredicted branch per record costs more than the test.
-            const double stockMin = s.stockScoreMin;
-            const int32_t records = table.recordCount();
-            int32_t* passing = scoreHits.data();
-            size_t hits = 0;
-            for (int32_t r = 0; r < records; ++r) {
-                passing[hits] = r;
-                hits += static_cast<size_t>((scores[r] > stockMin) & (last[r] >= k));
-            }
-            for (size_t i = 0; i < hits; ++i) {
-                const int32_t r = passing[i];
-                if (!buyableAtAnyMarket(row[r], scores[r])) continue;
-                while (h < heldRecords.size() && heldRecords[h] < r) add(heldRecords[h++]);
-                if (h < heldRecords.size() && heldRecords[h] == r) ++h;
-                add(r);
+            // The candidates above the stock score, from the table's bits of the day.
+            const uint64_t* above = table.aboveRow(k);
+            for (size_t w = 0; w < table.aboveWords; ++w) {
+                for (uint64_t bits = above[w]; bits != 0; bits &= bits - 1) {
+                    const auto r = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
+                    if (!buyableAtAnyMarket(row[r], scores[r])) continue;
+                    while (h < heldRecords.size() && heldRecords[h] < r) add(heldRecords[h++]);
+                    if (h < heldRecords.size() && heldRecords[h] == r) ++h;
+                    add(r);
+                }
             }
         }
         while (h < heldRecords.size()) add(heldRecords[h++]);
@@ -308,7 +301,7 @@ void BacktestSimulation::run(const BacktestSettings& settings, const StockDataba
     if (repaint_) repaint_(results_);
 
     const int32_t steps = backtestSteps(settings);
-    buildDayTable(db, model, backtestHorizon(settings), steps, threads_, pass.table);
+    buildDayTable(db, model, backtestHorizon(settings), steps, threads_, pass.table, settings.stockScoreMin);
     pass.classifySymbols();
 
     std::vector<Offer> offers;

@@ -17,7 +17,8 @@ namespace vt {
 
 namespace {
 
-constexpr int32_t kRecordsPerTake = 16;
+// A whole word of every row's `above` bits, so that no two threads write the same word.
+constexpr int32_t kRecordsPerTake = 64;
 
 struct TableBuild {
     const StockDatabase& db;
@@ -49,6 +50,7 @@ struct TableBuild {
             for (int32_t p = 0; p <= last; ++p) scores[static_cast<size_t>(p)] = model.compositeScore(series, p, horizon, false);
         }
         const size_t records = table.stocks.size();
+        const uint64_t bit = uint64_t{1} << (r % 64);
         for (int32_t p = 0; p <= last; ++p) {
             const SeriesBar& bar = series.bar(p);
             const size_t slot = size_t(p) * records + static_cast<size_t>(r);
@@ -57,8 +59,10 @@ struct TableBuild {
             day.open = bar.open;
             day.date = bar.date;
             day.meanVolume = series.averageVolume(kCandidateVolumeBars, p);
-            table.scores[slot] = scores[static_cast<size_t>(p)];
-            if (std::isnan(scores[static_cast<size_t>(p)])) nanScore[static_cast<size_t>(p)] = 1;
+            const double score = scores[static_cast<size_t>(p)];
+            table.scores[slot] = score;
+            if (std::isnan(score)) nanScore[static_cast<size_t>(p)] = 1;
+            if (score > table.scoreFloor) table.above[size_t(p) * table.aboveWords + size_t(r) / 64] |= bit;
         }
     }
 
@@ -102,7 +106,7 @@ int32_t resolveThreadCount(int32_t requested) {
 }
 
 void buildDayTable(const StockDatabase& db, const ScoringModel& model, TimeHorizon horizon, int32_t steps,
-                   int32_t threads, DayTable& table) {
+                   int32_t threads, DayTable& table, double scoreFloor) {
     table.steps = std::max(steps, 0);
     const size_t records = static_cast<size_t>(db.symbolCount());
     table.stocks.assign(steps > 0 ? records : 0, BacktestStock());
@@ -111,6 +115,9 @@ void buildDayTable(const StockDatabase& db, const ScoringModel& model, TimeHoriz
     table.scores = std::make_unique_for_overwrite<double[]>(table.stocks.size() * static_cast<size_t>(table.steps));
     table.market.clear();
     table.nanScore.assign(static_cast<size_t>(table.steps), 0);
+    table.scoreFloor = scoreFloor;
+    table.aboveWords = (table.stocks.size() + 63) / 64;
+    table.above.assign(table.aboveWords * static_cast<size_t>(table.steps), 0);
     if (steps <= 0) return;
     // The market score walks the indicators themselves, here on the caller's thread only.
     table.market.resize(static_cast<size_t>(steps));

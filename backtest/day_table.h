@@ -7,7 +7,9 @@
 // None of these depends on the portfolio, and a stock's series is the same on every
 // simulated day, so each series is built once and scored at all positions in one go
 // (PositionScorer), on several threads. The table is the same whatever the number of threads.
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,18 +54,26 @@ struct DayTable {
     std::unique_ptr<double[]> scores; // the composite scores, laid out as days
     std::vector<double> market; // the market score by position, 0 .. steps - 1
     std::vector<char> nanScore; // by position: a candidate there has a NaN score
+    // By position, a bit per record (record r is bit r % 64 of word r / 64): a candidate
+    // there scores above scoreFloor. A day's buyers are found from these few words.
+    double scoreFloor = 0.0;
+    size_t aboveWords = 0;
+    std::vector<uint64_t> above;
 
     int32_t recordCount() const { return static_cast<int32_t>(stocks.size()); }
     const StockDay* row(int32_t position) const { return days.get() + size_t(position) * stocks.size(); }
     const double* scoreRow(int32_t position) const { return scores.get() + size_t(position) * stocks.size(); }
+    const uint64_t* aboveRow(int32_t position) const { return above.data() + size_t(position) * aboveWords; }
 };
 
 // 0 means one thread per hardware thread.
 int32_t resolveThreadCount(int32_t requested);
 
 // Positions 0 .. steps - 1 of every series of db (merged into three-bar form for the
-// long-term horizon), scored with model's list and reference series of horizon.
+// long-term horizon), scored with model's list and reference series of horizon; the bits of
+// `above` mark scores above scoreFloor (none for the default).
 void buildDayTable(const StockDatabase& db, const ScoringModel& model, TimeHorizon horizon, int32_t steps,
-                   int32_t threads, DayTable& table);
+                   int32_t threads, DayTable& table,
+                   double scoreFloor = std::numeric_limits<double>::infinity());
 
 } // namespace vt

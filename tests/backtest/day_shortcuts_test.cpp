@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <random>
@@ -142,6 +143,47 @@ TEST(DayTableNanScore, MarksExactlyTheDaysWithANanCandidate) {
     buildDayTable(*db, model, ShortTerm, kSteps, 1, table);
     buildDayTable(*db, model, ShortTerm, 0, 1, table);
     EXPECT_TRUE(table.nanScore.empty());
+    Release(db);
+}
+
+// The bits of a day mark exactly its candidates scoring above the floor, whatever the threads
+// (records in takes of whole words), and none without a floor.
+TEST(DayTableAbove, BitsMarkTheCandidatesAboveTheFloor) {
+    StockDatabase* db = testing::generatedDatabase(150, 90, 5);
+    ASSERT_NE(db, nullptr);
+    ScoringModel model(nullptr);
+    model.rebuildReferenceSeries(*db);
+    constexpr int32_t kSteps = 40;
+    for (const double floor : {-1e300, 0.0, 35.0, std::numeric_limits<double>::infinity()}) {
+        for (const int32_t threads : {1, 4}) {
+            SCOPED_TRACE("floor " + std::to_string(floor) + " threads " + std::to_string(threads));
+            DayTable table;
+            if (std::isinf(floor)) {
+                buildDayTable(*db, model, ShortTerm, kSteps, threads, table);
+            } else {
+                buildDayTable(*db, model, ShortTerm, kSteps, threads, table, floor);
+            }
+            ASSERT_EQ(table.aboveWords, (static_cast<size_t>(table.recordCount()) + 63) / 64);
+            int32_t marked = 0;
+            for (int32_t k = 0; k < kSteps; ++k) {
+                const uint64_t* bits = table.aboveRow(k);
+                for (int32_t r = 0; r < table.recordCount(); ++r) {
+                    const bool want = table.last[static_cast<size_t>(r)] >= k && table.scoreRow(k)[r] > floor;
+                    const bool got = (bits[r / 64] >> (r % 64) & 1) != 0;
+                    ASSERT_EQ(got, want) << "record " << r << " position " << k;
+                    marked += got ? 1 : 0;
+                }
+                // No bits past the last record.
+                const int32_t tail = table.recordCount() % 64;
+                if (tail != 0) {
+                    EXPECT_EQ(bits[table.aboveWords - 1] >> tail, 0u);
+                }
+            }
+            if (floor == 0.0) {
+                EXPECT_GT(marked, 0);
+            }
+        }
+    }
     Release(db);
 }
 
