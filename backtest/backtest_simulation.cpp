@@ -165,58 +165,81 @@ struct BacktestSimulation::Pass {
             for (int32_t r = 0; r < records; ++r) {
                 if (table.last[static_cast<size_t>(r)] >= k) offers.push_back(offerOf(r, scores[r]));
             }
+            draw.start(offers, [&](const Offer& o) {
+                return held[static_cast<size_t>(symbolClass[static_cast<size_t>(o.candidate)])] != nullptr;
+            });
         } else {
             // A candidate that is neither held nor buyable does nothing wherever it comes, so
             // only the others are sorted. Their order among themselves is that of the whole
             // list, provided every candidate that could tie with one of them comes along:
             // ties need equal symbols (case aside), which share a rank, and a record of a held
-            // or bought symbol shares that symbol's rank too.
+            // or bought symbol shares that symbol's rank too. The held ones and the ranks held
+            // by more than one record are made wherever they come; the other buyers only while
+            // there is room, so they are looked for only once there is.
             const bool marketBuys = market > s.marketScoreMin;
-            gatherActing(row, scores, k, marketBuys, offers);
-            if (!sharedRecords.empty()) addTiesOfActing(row, scores, k, marketBuys, offers);
+            gatherAlways(row, scores, k, marketBuys, offers);
+            draw.startSplit(offers, [this, row, scores, k, marketBuys](std::vector<Offer>& buyers) {
+                if (marketBuys) gatherBuyers(row, scores, k, buyers);
+            });
         }
-        draw.start(offers, [&](const Offer& o) {
-            return held[static_cast<size_t>(symbolClass[static_cast<size_t>(o.candidate)])] != nullptr;
-        });
         for (Offer o; draw.next(sim.openPositions_->count() < s.maxPortfolio, o);) {
             offer(o.candidate, row[o.candidate], scores[o.candidate], market);
         }
     }
 
-    // The candidates held or buyable, in list order: the held ones from their classes, the
-    // buyable ones by a look at every score, the one entry condition that most fail.
-    void gatherActing(const StockDay* row, const double* scores, int32_t k, bool marketBuys,
-                      std::vector<Offer>& offers) {
-        const int32_t* last = table.last.data();
+    // heldRecords: the candidates at position k of the classes held now, in list order.
+    void collectHeld(int32_t k) {
         heldRecords.clear();
         for (const int32_t cls : heldClasses) {
             const auto first = static_cast<size_t>(classFirst[static_cast<size_t>(cls)]);
             const auto end = static_cast<size_t>(classFirst[static_cast<size_t>(cls) + 1]);
             for (size_t i = first; i < end; ++i) {
-                if (last[classRecords[i]] >= k) heldRecords.push_back(classRecords[i]);
+                if (table.last[static_cast<size_t>(classRecords[i])] >= k) heldRecords.push_back(classRecords[i]);
             }
         }
         std::sort(heldRecords.begin(), heldRecords.end());
-        auto add = [&](int32_t r) {
-            offers.push_back(offerOf(r, scores[r]));
-            const auto rank = static_cast<size_t>(symbolRank[static_cast<size_t>(r)]);
-            if (rankShared[rank]) rankActs[rank] = 1;
-        };
-        size_t h = 0;
-        if (marketBuys) {
-            // The candidates above the stock score, from the table's bits of the day.
-            const uint64_t* above = table.aboveRow(k);
-            for (size_t w = 0; w < table.aboveWords; ++w) {
-                for (uint64_t bits = above[w]; bits != 0; bits &= bits - 1) {
-                    const auto r = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
-                    if (!buyableAtAnyMarket(row[r], scores[r])) continue;
-                    while (h < heldRecords.size() && heldRecords[h] < r) add(heldRecords[h++]);
-                    if (h < heldRecords.size() && heldRecords[h] == r) ++h;
-                    add(r);
-                }
+    }
+
+    // The day's held candidates, and every candidate of a rank more than one record has where
+    // a candidate of it is held or buyable, in list order.
+    void gatherAlways(const StockDay* row, const double* scores, int32_t k, bool marketBuys,
+                      std::vector<Offer>& always) {
+        collectHeld(k);
+        ties.clear();
+        for (const int32_t r : sharedRecords) {
+            if (acts(r, row[r], scores[r], k, marketBuys)) {
+                rankActs[static_cast<size_t>(symbolRank[static_cast<size_t>(r)])] = 1;
             }
         }
-        while (h < heldRecords.size()) add(heldRecords[h++]);
+        for (const int32_t r : sharedRecords) {
+            const auto rank = static_cast<size_t>(symbolRank[static_cast<size_t>(r)]);
+            if (rankActs[rank] && table.last[static_cast<size_t>(r)] >= k) ties.push_back(offerOf(r, scores[r]));
+        }
+        for (const int32_t r : sharedRecords) rankActs[static_cast<size_t>(symbolRank[static_cast<size_t>(r)])] = 0;
+        // Both in list order; a held record of a shared rank is in both.
+        size_t t = 0;
+        for (const int32_t r : heldRecords) {
+            while (t < ties.size() && ties[t].candidate < r) always.push_back(ties[t++]);
+            if (t < ties.size() && ties[t].candidate == r) ++t;
+            always.push_back(offerOf(r, scores[r]));
+        }
+        always.insert(always.end(), ties.begin() + static_cast<std::ptrdiff_t>(t), ties.end());
+    }
+
+    // The buyable candidates of ranks no other record has, not held as the day started (the
+    // held ones of heldRecords), in list order, from the table's bits of the stock score.
+    void gatherBuyers(const StockDay* row, const double* scores, int32_t k, std::vector<Offer>& buyers) const {
+        const uint64_t* above = table.aboveRow(k);
+        size_t h = 0;
+        for (size_t w = 0; w < table.aboveWords; ++w) {
+            for (uint64_t bits = above[w]; bits != 0; bits &= bits - 1) {
+                const auto r = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
+                while (h < heldRecords.size() && heldRecords[h] < r) ++h;
+                if (h < heldRecords.size() && heldRecords[h] == r) continue;
+                if (rankShared[static_cast<size_t>(symbolRank[static_cast<size_t>(r)])]) continue;
+                if (buyableAtAnyMarket(row[r], scores[r])) buyers.push_back(offerOf(r, scores[r]));
+            }
+        }
     }
 
     // Held or buyable, room aside; market > marketScoreMin is the day's marketBuys.
@@ -224,26 +247,6 @@ struct BacktestSimulation::Pass {
         return table.last[static_cast<size_t>(r)] >= k &&
                (held[static_cast<size_t>(symbolClass[static_cast<size_t>(r)])] ||
                 (marketBuys && buyableAtAnyMarket(day, score)));
-    }
-
-    // The candidates of a shared rank that does act, which the day's offers lack, merged into
-    // them in list order; then the ranks' marks cleared for the next day.
-    void addTiesOfActing(const StockDay* row, const double* scores, int32_t k, bool marketBuys,
-                         std::vector<Offer>& offers) {
-        ties.clear();
-        for (const int32_t r : sharedRecords) {
-            const auto rank = static_cast<size_t>(symbolRank[static_cast<size_t>(r)]);
-            if (rankActs[rank] && table.last[static_cast<size_t>(r)] >= k &&
-                !acts(r, row[r], scores[r], k, marketBuys)) {
-                ties.push_back(offerOf(r, scores[r]));
-            }
-        }
-        for (const int32_t r : sharedRecords) rankActs[static_cast<size_t>(symbolRank[static_cast<size_t>(r)])] = 0;
-        if (ties.empty()) return;
-        const size_t acting = offers.size();
-        offers.insert(offers.end(), ties.begin(), ties.end());
-        std::inplace_merge(offers.begin(), offers.begin() + static_cast<std::ptrdiff_t>(acting), offers.end(),
-                           [](const Offer& a, const Offer& b) { return a.candidate < b.candidate; });
     }
 
     Offer offerOf(int32_t r, double score) const {

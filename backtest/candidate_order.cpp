@@ -177,6 +177,7 @@ void orderBestFirst(std::vector<Offer>& offers) {
 }
 
 void OfferDraw::beginDay(const std::vector<Offer>& offers) {
+    fillBuyers_ = nullptr;
     always_.clear();
     buyers_.clear();
     alwaysAt_ = 0;
@@ -198,6 +199,20 @@ void OfferDraw::beginDay(const std::vector<Offer>& offers) {
         if (rank >= rankSeen_.size()) rankSeen_.resize(rank + 1, 0);
         ++rankSeen_[rank];
     }
+}
+
+void OfferDraw::startSplit(const std::vector<Offer>& always,
+                           std::function<void(std::vector<Offer>&)> fillBuyers) {
+    always_ = always;
+    buyers_.clear();
+    alwaysAt_ = 0;
+    buyerAt_ = 0;
+    clearedTo_ = 0;
+    madeAny_ = false;
+    whole_ = false;
+    sortedAt_.assign(1, 0);
+    orderBestFirst(always_);
+    fillBuyers_ = std::move(fillBuyers);
 }
 
 void OfferDraw::endSplit(const std::vector<Offer>& offers) {
@@ -279,6 +294,12 @@ const Offer* OfferDraw::nextBuyer() {
 
 bool OfferDraw::next(bool room, Offer& out) {
     const Offer* always = alwaysAt_ < always_.size() ? &always_[alwaysAt_] : nullptr;
+    if (room && fillBuyers_) {
+        // Buyers that rank before the last offer made had their turn without room: passed.
+        fillBuyers_(buyers_);
+        fillBuyers_ = nullptr;
+        sortedAt_.assign(1, buyers_.size());
+    }
     if (room && !whole_) {
         // A buyer never ties with another offer, so one of the two comes strictly first.
         const Offer* buyer = nextBuyer();

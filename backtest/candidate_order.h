@@ -10,6 +10,7 @@
 // the insertion itself.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace vt {
@@ -61,6 +62,13 @@ public:
         endSplit(offers);
     }
 
+    // As start, for a caller that splits the day itself: always in list order (its held
+    // offers, and every offer of a rank that another offer of the day may share), none of them
+    // with a NaN score; and the buyers, the day's other offers, which no other offer ties with,
+    // put into the vector by fillBuyers, in any order, only once an offer finds room, as many
+    // days never do.
+    void startSplit(const std::vector<Offer>& always, std::function<void(std::vector<Offer>&)> fillBuyers);
+
     // The next offer to make, given whether the portfolio has room now; false when no offer
     // left could act.
     bool next(bool room, Offer& out);
@@ -73,6 +81,7 @@ private:
     void split(size_t end);
 
     bool whole_ = false;          // a NaN score: every offer in always_, ordered by insertion
+    std::function<void(std::vector<Offer>&)> fillBuyers_; // until the buyers are there
     std::vector<Offer> always_;   // made wherever they come, in order
     size_t alwaysAt_ = 0;
     std::vector<Offer> buyers_;   // the other offers; those before buyerAt_ are made or passed

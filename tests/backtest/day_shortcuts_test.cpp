@@ -15,6 +15,8 @@
 #include <map>
 #include <ostream>
 #include <random>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,93 @@ TEST(DayTableAbove, BitsMarkTheCandidatesAboveTheFloor) {
         }
     }
     Release(db);
+}
+
+// The draw with the day split by the caller, the buyers asked for only once an offer finds
+// room, makes what the whole day's order makes: random days of records with twins equal but
+// for case, equal scores, held positions that close or stay, and portfolios of 1 to many.
+TEST(OfferDrawSplit, MakesWhatTheWholeOrderMakesAndAsksForBuyersOnlyWithRoom) {
+    std::mt19937 rng(17);
+    const char* const names[] = {"AB", "ab", "Ab", "A", "B", "b", "XY", "x", "Q"};
+    constexpr int32_t kNames = sizeof names / sizeof names[0];
+    std::vector<const char*> texts(names, names + kNames);
+    std::vector<int32_t> lengths;
+    for (const char* n : texts) lengths.push_back(static_cast<int32_t>(std::strlen(n)));
+    const std::vector<int32_t> ranks = symbolRanks(texts, lengths);
+    const double values[] = {0.0, -0.0, 35.0, 1e300, -1e300, 7.5, -2.25};
+    struct Record {
+        int32_t symbol;
+        bool buys;
+        bool closes;
+    };
+    OfferDraw draw;
+    int32_t daysWithoutAsking = 0;
+    for (const int32_t maxPortfolio : {1, 3, 20, 100000}) {
+        std::set<int32_t> wholeHeld;
+        std::set<int32_t> drawnHeld;
+        for (int32_t day = 0; day < 200; ++day) {
+            SCOPED_TRACE("portfolio " + std::to_string(maxPortfolio) + " day " + std::to_string(day));
+            const int32_t n = 1 + static_cast<int32_t>(rng() % 300);
+            std::vector<Record> records;
+            std::vector<Offer> offers;
+            for (int32_t i = 0; i < n; ++i) {
+                const bool twin = rng() % 4 == 0;
+                const int32_t symbol = twin ? static_cast<int32_t>(rng() % kNames) : kNames + i;
+                records.push_back({symbol, rng() % 4 != 0, rng() % 3 == 0});
+                offers.push_back({values[rng() % 7], twin ? ranks[static_cast<size_t>(symbol)] : kNames + i, i});
+            }
+            using Events = std::vector<std::pair<int32_t, char>>;
+            auto make = [&](std::set<int32_t>& held, const Offer& o, Events& events) {
+                const Record& r = records[static_cast<size_t>(o.candidate)];
+                if (held.count(r.symbol)) {
+                    if (r.closes) held.erase(r.symbol);
+                    events.push_back({o.candidate, r.closes ? 'c' : 'k'});
+                } else if (static_cast<int32_t>(held.size()) < maxPortfolio) {
+                    if (r.buys) held.insert(r.symbol);
+                    events.push_back({o.candidate, r.buys ? 'b' : 'n'});
+                }
+            };
+            Events expected;
+            std::vector<Offer> ordered = offers;
+            orderBestFirst(ordered);
+            for (const Offer& o : ordered) make(wholeHeld, o, expected);
+
+            // Held offers and ranks seen twice go first, now and then a lone one too.
+            std::map<int32_t, int32_t> seen;
+            for (const Offer& o : offers) ++seen[o.symbolRank];
+            std::vector<Offer> always;
+            std::vector<Offer> buyers;
+            for (const Offer& o : offers) {
+                const bool held = drawnHeld.count(records[static_cast<size_t>(o.candidate)].symbol) != 0;
+                (held || seen[o.symbolRank] > 1 || rng() % 16 == 0 ? always : buyers).push_back(o);
+            }
+            std::shuffle(buyers.begin(), buyers.end(), rng);
+            int32_t asked = 0;
+            draw.startSplit(always, [&](std::vector<Offer>& out) {
+                ++asked;
+                out.insert(out.end(), buyers.begin(), buyers.end());
+            });
+            Events got;
+            bool room = false;
+            for (Offer o;;) {
+                const bool roomNow = static_cast<int32_t>(drawnHeld.size()) < maxPortfolio;
+                room = room || roomNow;
+                if (!draw.next(roomNow, o)) break;
+                make(drawnHeld, o, got);
+            }
+            ASSERT_EQ(got, expected);
+            EXPECT_LE(asked, 1);
+            if (!room) {
+                EXPECT_EQ(asked, 0) << "buyers asked for without room";
+            }
+            daysWithoutAsking += asked == 0 ? 1 : 0;
+            if (day % 9 == 8) {
+                wholeHeld.clear();
+                drawnHeld.clear();
+            }
+        }
+    }
+    EXPECT_GT(daysWithoutAsking, 0);
 }
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
