@@ -42,10 +42,8 @@ protected:
     }
     bool checked(int32_t id) { return screening->GetValue(id) == 1; }
     std::string text(int32_t id) {
-        TextString* t = screening->GetText(id);
-        std::string s = t ? t->data() : "<none>";
-        Release(t);
-        return s;
+        RefPtr<TextString> t = AdoptRef(screening->GetText(id));
+        return t ? t->data() : "<none>";
     }
     void typeInto(int32_t id, const std::string& value) {
         screening->SetText(id, "");
@@ -53,10 +51,7 @@ protected:
         type(value);
     }
     std::string summary() {
-        TextString* t = screenSummary(services.screen);
-        std::string s = t->data();
-        Release(t);
-        return s;
+        return AdoptRef(screenSummary(services.screen))->data();
     }
 
     testing::RecordingSink counter;
