@@ -423,8 +423,8 @@ protected:
 };
 
 TEST_F(StatusBarWindowTest, ProgressIsRedrawnOnlyWhenWhatItShowsChanges) {
-    auto* counting = new CountingStatusBar();
-    bar = AdoptRef<StatusBar>(counting);
+    auto counting = MakeRef<CountingStatusBar>();
+    bar = counting;
     bar->SetFont(MakeRef<vt::Font>("Arial", 0, 9).get());
     bar->ShowBar(true);
     frame->AddChild(bar.get());
