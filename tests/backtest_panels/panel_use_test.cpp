@@ -327,7 +327,7 @@ TEST_F(PanelUseTest, InputDuringARunWaitsForItsEnd) {
     panel->duringRun = [this] {
         const Bounds header = tabs_->HeaderRect(kSupportTab);
         // The tabs fill the frame from its corner.
-        click(frame_, Point{header.x + header.width / 2, header.y + header.height / 2});
+        click(frame_.get(), Point{header.x + header.width / 2, header.y + header.height / 2});
         EXPECT_TRUE(IsWindow(panel->dialog())) << "the page stays while the run goes on";
     };
     start();
@@ -348,7 +348,7 @@ TEST_F(PanelUseTest, ARunAfterThePageWasLeftUsesTheSettingsReadAtLeaving) {
     open();
     tradeFreely();
     panel->SetText(kBacktestMaxPortfolioEdit, "2");
-    AppContext::Get().PostCommand(panel, BacktestPanel::kCommandRun);
+    AppContext::Get().PostCommand(panel.get(), BacktestPanel::kCommandRun);
     tabs_->SelectTab(kSupportTab, false);
     settle();
     ASSERT_EQ(panel->runs, 1);
