@@ -13,6 +13,8 @@
 #include "backtest/backtest_trade.h"
 #include "core/object_list.h"
 #include "core/object_map.h"
+#include "core/ref_ptr.h"
+#include "database/price_series.h"
 #include "database/stock_database.h"
 #include "ui/app_context.h"
 #include "platform/window/message_box.h"
@@ -267,7 +269,7 @@ TEST_F(PanelUseTest, WithoutTheMarketSeriesTheMarketScoreIsZero) {
     std::vector<feed::FeedRecord> records = market(30, 120);
     std::erase_if(records, [](const feed::FeedRecord& r) { return r.symbol == "_SPX"; });
     useRecords(records);
-    ASSERT_EQ(db_->seriesForSymbol("_SPX", false), nullptr);
+    ASSERT_EQ(AdoptRef(db_->seriesForSymbol("_SPX", false)), nullptr);
     const struct {
         const char* marketMin;
         bool trades;

@@ -41,10 +41,10 @@ TEST_F(Database, StartsEmptyAndLookupsFail) {
     EXPECT_FALSE(db->loaded());
     EXPECT_EQ(db->entries()->count(), 0);
     EXPECT_EQ(db->image(), nullptr);
-    EXPECT_EQ(db->seriesForSymbol("ABC", false), nullptr);
+    EXPECT_EQ(AdoptRef(db->seriesForSymbol("ABC", false)), nullptr);
     EXPECT_FALSE(db->findIndexEntry("ABC"));
     int32_t cursor = 0;
-    EXPECT_EQ(db->seriesAt(cursor, false), nullptr);
+    EXPECT_EQ(AdoptRef(db->seriesAt(cursor, false)), nullptr);
     EXPECT_EQ(cursor, 1);
     db->buildList(false);
     EXPECT_EQ(db->entries()->count(), 0);
@@ -129,10 +129,10 @@ TEST_F(Database, IndexRecordsAreFoundButNeverListed) {
     }
     EXPECT_EQ(walked, (std::vector<std::string>{"_DJI/Dow Jones", "AAA/A", "_SPX/S&P-500", "BBB/B", "_IXIC/NASDAQ"}));
     EXPECT_EQ(cursor, 6); // the failed call on the terminator advanced it too
-    EXPECT_EQ(db->seriesAt(cursor, false), nullptr);
+    EXPECT_EQ(AdoptRef(db->seriesAt(cursor, false)), nullptr);
     EXPECT_EQ(cursor, 7);
     int32_t negative = -1;
-    EXPECT_EQ(db->seriesAt(negative, false), nullptr);
+    EXPECT_EQ(AdoptRef(db->seriesAt(negative, false)), nullptr);
     EXPECT_EQ(negative, 0);
 }
 
@@ -150,7 +150,7 @@ TEST_F(Database, LookupsMatchExactlyAndTakeTheFirstDuplicate) {
     EXPECT_EQ(db->findIndexEntry("ibm").bytes(), db->indexRecordAt(3).bytes());
     for (const char* missing : {"I", "IBMX", "Ibm", ""}) {
         EXPECT_FALSE(db->findIndexEntry(missing)) << missing;
-        EXPECT_EQ(db->seriesForSymbol(missing, false), nullptr) << missing;
+        EXPECT_EQ(AdoptRef(db->seriesForSymbol(missing, false)), nullptr) << missing;
     }
     EXPECT_EQ(listed(), (std::vector<std::string>{"IBM", "IB", "IBM", "ibm"}));
 }
@@ -181,7 +181,7 @@ TEST_F(Database, ARecordGivesTheSeriesOfItsOwnRunAndOnlyOfThisImage) {
     // A record of another database's image names nothing here.
     RefPtr<StockDatabase> other = AdoptRef(new StockDatabase());
     ASSERT_TRUE(other->adoptImage(blockOf(packImage({stock("IBM", "", 3)}))));
-    EXPECT_EQ(db->seriesOfRecord(other->findIndexEntry("IBM"), false), nullptr);
+    EXPECT_EQ(AdoptRef(db->seriesOfRecord(other->findIndexEntry("IBM"), false)), nullptr);
 }
 
 TEST_F(Database, EightCharacterSymbolWithoutNulStaysInsideItsField) {
@@ -338,7 +338,7 @@ TEST_F(Database, ARefillThatShrinksTheBlockIsNotReadBeforeItIsAdopted) {
     MemHandle block = adopt({stock("AAA", "", 40), stock("BBB", "", 40)});
     mem::SetCount(block, 10);
     mem::Unlock(block);
-    EXPECT_EQ(db->seriesForSymbol("BBB", false), nullptr);
+    EXPECT_EQ(AdoptRef(db->seriesForSymbol("BBB", false)), nullptr);
     EXPECT_FALSE(db->findIndexEntry("AAA"));
     EXPECT_EQ(db->imageSize(), 0);
     // Handed over in that state it is rejected, and the database stops using it.

@@ -190,7 +190,7 @@ TEST(FileLocationTest, MissingFileGivesAReaderWithError770) {
 TEST(FileLocationTest, WriterIsRefusedWhereTheFileCannotBeCreated) {
     ScratchFolder dir;
     RefPtr<FileLocation> location = AdoptRef(new FileLocation((dir.path() + "/no/such/folder/out.csv").c_str()));
-    EXPECT_EQ(location->openWriter(true, false), nullptr);
+    EXPECT_EQ(AdoptRef(location->openWriter(true, false)), nullptr);
 }
 
 TEST(FileLocationTest, ResourceLocationIsReadFromMemory) {
