@@ -114,7 +114,7 @@ std::vector<testing::DayBar> walk(uint32_t seed, int32_t days, int32_t zeroFrom)
 // Zero closes make a stock's score NaN on some days; a short stock is a candidate on the
 // newest days only, so its NaN days reach only those.
 TEST(DayTableNanScore, MarksExactlyTheDaysWithANanCandidate) {
-    StockDatabase* db = testing::databaseOf({
+    const RefPtr<StockDatabase> db = testing::databaseOf({
         testing::handMadeStock("AAA", 20, walk(1, 60, -10)), testing::handMadeStock("ZRO", 20, walk(3, 60, 30)),
         testing::handMadeStock("BBB", 20, walk(2, 60, -10)), testing::handMadeStock("SHT", 0, walk(4, 30, 20)),
         testing::handMadeStock("_SPX", 20, walk(5, 60, -10)),
@@ -145,13 +145,12 @@ TEST(DayTableNanScore, MarksExactlyTheDaysWithANanCandidate) {
     buildDayTable(*db, model, ShortTerm, kSteps, 1, table);
     buildDayTable(*db, model, ShortTerm, 0, 1, table);
     EXPECT_TRUE(table.nanScore.empty());
-    Release(db);
 }
 
 // The bits of a day mark exactly its candidates scoring above the floor, whatever the threads
 // (records in takes of whole words), and none without a floor.
 TEST(DayTableAbove, BitsMarkTheCandidatesAboveTheFloor) {
-    StockDatabase* db = testing::generatedDatabase(150, 90, 5);
+    const RefPtr<StockDatabase> db = testing::generatedDatabase(150, 90, 5);
     ASSERT_NE(db, nullptr);
     ScoringModel model(nullptr);
     model.rebuildReferenceSeries(*db);
@@ -186,7 +185,6 @@ TEST(DayTableAbove, BitsMarkTheCandidatesAboveTheFloor) {
             }
         }
     }
-    Release(db);
 }
 
 // The draw with the day split by the caller, the buyers asked for only once an offer finds
@@ -278,7 +276,7 @@ TEST(OfferDrawSplit, MakesWhatTheWholeOrderMakesAndAsksForBuyersOnlyWithRoom) {
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-StockDatabase* crowdedMarket() {
+RefPtr<StockDatabase> crowdedMarket() {
     const char* const spellings[] = {"AAA", "aaa", "AAA", "Aaa", "BBB", "BBB", "BBB", "ccc", "DD", "dd", "DD"};
     std::vector<feed::FeedRecord> records;
     for (int32_t i = 0; i < 36; ++i) {
@@ -312,7 +310,7 @@ void PrintTo(const CrowdCase& c, std::ostream* os) { *os << c.name; }
 class CrowdedMarket : public ::testing::TestWithParam<CrowdCase> {};
 
 TEST_P(CrowdedMarket, TradesAsTheReferenceDoes) {
-    StockDatabase* db = crowdedMarket();
+    const RefPtr<StockDatabase> db = crowdedMarket();
     ASSERT_NE(db, nullptr);
     ScoringModel model(nullptr);
     model.rebuildReferenceSeries(*db);
@@ -338,7 +336,6 @@ TEST_P(CrowdedMarket, TradesAsTheReferenceDoes) {
         EXPECT_EQ(sim.results().tradesOpened, expected.results.tradesOpened);
         EXPECT_TRUE(sameBits(sim.results().totalPortfolioGain, expected.results.totalPortfolioGain));
     }
-    Release(db);
 }
 
 INSTANTIATE_TEST_SUITE_P(
