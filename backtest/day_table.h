@@ -28,8 +28,8 @@ constexpr int32_t kCandidateVolumeBars = 26;
 
 // No member initializers: the table's days are allocated as they are and every slot is
 // written by the thread that fills its record, rather than all cleared first on one thread.
-// The score is kept apart (DayTable::scores): a day first looks at every candidate's score
-// and reads the bar only of the few that pass it.
+// The score is kept apart (DayTable::scores, and above the entry's in DayTable::above): a
+// day reads the bar only of the candidates whose score passes.
 struct StockDay {
     double close;
     double open;
