@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <vector>
 
 #include "backtest/backtest_trade.h"
@@ -30,6 +31,12 @@ struct BacktestSimulation::Pass {
     std::vector<int32_t> classRecords; // the records of class 0, then of class 1, ...
     std::vector<int32_t> heldClasses; // the classes held now, in no order
     std::vector<int32_t> heldRecords; // during a day: the held classes' candidates, in list order
+    // During a day in database order: the buyable records of classes of one record, the
+    // candidates of other classes with a buyable one, both merged with heldRecords.
+    std::vector<int32_t> buyerRecords;
+    std::vector<int32_t> classMates;
+    std::vector<int32_t> mergedRecords;
+    std::vector<int32_t> dayRecords;
 
     Pass(BacktestSimulation& simulation, const BacktestSettings& settings) : sim(simulation), s(settings) {
         stopLevel = s.stopLossPercent > 0.0 ? -s.stopLossPercent : s.stopLossPercent;
@@ -48,8 +55,7 @@ struct BacktestSimulation::Pass {
         SymbolGroups groups = symbolGroups(symbols, lengths);
         symbolClass = std::move(groups.cls);
         held.assign(static_cast<size_t>(groups.classCount), nullptr);
-        if (!s.preSort) return;
-        // The records of each class, by counting: the held ones are looked up by class.
+        // The records of each class, by counting: a day finds the held ones from their classes.
         classFirst.assign(static_cast<size_t>(groups.classCount) + 1, 0);
         for (const int32_t cls : symbolClass) ++classFirst[static_cast<size_t>(cls) + 1];
         for (size_t c = 1; c < classFirst.size(); ++c) classFirst[c] += classFirst[c - 1];
@@ -58,6 +64,7 @@ struct BacktestSimulation::Pass {
         for (int32_t r = 0; r < table.recordCount(); ++r) {
             classRecords[static_cast<size_t>(placed[static_cast<size_t>(symbolClass[static_cast<size_t>(r)])]++)] = r;
         }
+        if (!s.preSort) return;
         symbolRank = std::move(groups.rank);
         rankShared = std::move(groups.rankShared);
         rankActs.assign(rankShared.size(), 0);
@@ -72,11 +79,9 @@ struct BacktestSimulation::Pass {
         sim.closedTrades_->Append(&trade);
         sim.openPositions_->Remove(trade.symbol->data());
         held[static_cast<size_t>(cls)] = nullptr;
-        if (s.preSort) {
-            const auto at = std::find(heldClasses.begin(), heldClasses.end(), cls);
-            *at = heldClasses.back();
-            heldClasses.pop_back();
-        }
+        const auto at = std::find(heldClasses.begin(), heldClasses.end(), cls);
+        *at = heldClasses.back();
+        heldClasses.pop_back();
     }
 
     // Exit tests of a held position with the day's bar, its stock score and the market score:
@@ -132,7 +137,7 @@ struct BacktestSimulation::Pass {
         if (s.trailingStopOn) trade->stopPrice = day.close - day.close * s.trailingStopPercent * 0.01;
         sim.openPositions_->Set(trade->symbol->data(), trade.get());
         held[static_cast<size_t>(cls)] = trade.get();
-        if (s.preSort) heldClasses.push_back(cls);
+        heldClasses.push_back(cls);
         ++sim.results_.tradesOpened;
         sim.changed();
     }
@@ -154,8 +159,8 @@ struct BacktestSimulation::Pass {
         const double market = table.market[static_cast<size_t>(k)];
         const int32_t records = table.recordCount();
         if (!s.preSort) {
-            for (int32_t r = 0; r < records; ++r) {
-                if (table.last[static_cast<size_t>(r)] >= k) offer(r, row[r], scores[r], market);
+            for (const int32_t r : recordsThatCanAct(row, scores, k, market > s.marketScoreMin)) {
+                offer(r, row[r], scores[r], market);
             }
             return;
         }
@@ -198,6 +203,41 @@ struct BacktestSimulation::Pass {
             }
         }
         std::sort(heldRecords.begin(), heldRecords.end());
+    }
+
+    // In database order only records of a class held as the day starts or with a buyable
+    // candidate can act: any other is not held when its turn comes (nothing of its class is
+    // bought before it) and not buyable. These, in list order.
+    const std::vector<int32_t>& recordsThatCanAct(const StockDay* row, const double* scores, int32_t k,
+                                                  bool marketBuys) {
+        collectHeld(k);
+        buyerRecords.clear();
+        classMates.clear();
+        const uint64_t* above = table.aboveRow(k);
+        for (size_t w = 0; marketBuys && w < table.aboveWords; ++w) {
+            for (uint64_t bits = above[w]; bits != 0; bits &= bits - 1) {
+                const auto r = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
+                if (!buyableAtAnyMarket(row[r], scores[r])) continue;
+                const auto cls = static_cast<size_t>(symbolClass[static_cast<size_t>(r)]);
+                if (classFirst[cls + 1] - classFirst[cls] == 1) {
+                    buyerRecords.push_back(r);
+                    continue;
+                }
+                for (int32_t at = classFirst[cls]; at < classFirst[cls + 1]; ++at) {
+                    const int32_t mate = classRecords[static_cast<size_t>(at)];
+                    if (table.last[static_cast<size_t>(mate)] >= k) classMates.push_back(mate);
+                }
+            }
+        }
+        std::sort(classMates.begin(), classMates.end());
+        classMates.erase(std::unique(classMates.begin(), classMates.end()), classMates.end());
+        mergedRecords.clear();
+        std::set_union(heldRecords.begin(), heldRecords.end(), buyerRecords.begin(), buyerRecords.end(),
+                       std::back_inserter(mergedRecords));
+        dayRecords.clear();
+        std::set_union(mergedRecords.begin(), mergedRecords.end(), classMates.begin(), classMates.end(),
+                       std::back_inserter(dayRecords));
+        return dayRecords;
     }
 
     // The day's held candidates, and every candidate of a rank more than one record has where
