@@ -74,6 +74,39 @@ void paintSampled(DeviceContext& dc, Point p, int n, Shape shape) {
 
 }  // namespace
 
+void drawScaledFocusRect(DeviceContext& dc, const Rect& r) {
+    const int t = bevelThickness();
+    if (t == 1) {
+        dc.drawFocusRect(r);
+        return;
+    }
+    if (r.isEmpty()) return;
+    // The ring as four bands, each pixel in exactly one, so that inverting is undone by a second call.
+    const int topEnd = std::min(r.bottom, r.top + t);
+    const int bottomStart = std::max(topEnd, r.bottom - t);
+    const int leftEnd = std::min(r.right, r.left + t);
+    const int rightStart = std::max(leftEnd, r.right - t);
+    const Rect bands[] = {
+        {r.left, r.top, r.right, topEnd},
+        {r.left, bottomStart, r.right, r.bottom},
+        {r.left, topEnd, leftEnd, bottomStart},
+        {rightStart, topEnd, r.right, bottomStart},
+    };
+    // Dots of t x t on a checkerboard aligned to the bitmap, as drawFocusRect's single pixels are.
+    const Point o = dc.origin();
+    const auto cell = [t](int device) { return device >= 0 ? device / t : -((-device + t - 1) / t); };
+    for (const Rect& b : bands) {
+        if (b.isEmpty()) continue;
+        for (int cy = cell(b.top + o.y); cy * t < b.bottom + o.y; ++cy) {
+            for (int cx = cell(b.left + o.x); cx * t < b.right + o.x; ++cx) {
+                if (((cx + cy) & 1) != 0) continue;
+                const Rect dot = Rect::fromSize(cx * t - o.x, cy * t - o.y, t, t).intersection(b);
+                if (!dot.isEmpty()) dc.invertRect(dot);
+            }
+        }
+    }
+}
+
 Rect drawScaledEdge(DeviceContext& dc, const Rect& r, Edge edge, unsigned sides) {
     const int t = bevelThickness();
     if (t == 1) return drawEdge(dc, r, edge, sides);

@@ -393,7 +393,7 @@ void ComboBoxControl::onPaint(DeviceContext& dc) {
         }
     }
 
-    const Rect selArea = field.inflatedBy(-1, -1);
+    const Rect selArea = field.inflatedBy(-bevelThickness(), -bevelThickness());
     if (selArea.isEmpty()) return;
     const bool focused = hasFocus() && !dropped_;
     if (ownerDraw()) {
@@ -424,11 +424,11 @@ void ComboBoxControl::onPaint(DeviceContext& dc) {
         dc.intersectClipRect(selArea);
         dc.setBackgroundMode(BackgroundMode::Transparent);
         dc.setTextColor(c);
-        dc.drawText(Rect{selArea.left + 2, selArea.top, selArea.right, selArea.bottom},
+        dc.drawText(Rect{selArea.left + scaledToDisplay(2), selArea.top, selArea.right, selArea.bottom},
                     items_[static_cast<std::size_t>(sel_)].text, kTextSingleLine | kTextVCenter | kTextNoPrefix);
         dc.restore();
     }
-    if (focused) dc.drawFocusRect(selArea);
+    if (focused) drawScaledFocusRect(dc, selArea);
 }
 
 }  // namespace vt::platform
