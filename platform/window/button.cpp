@@ -249,7 +249,7 @@ void ButtonControl::paintPush(DeviceContext& dc, const Rect& r) {
     Rect in = drawButtonFace(dc, r, down, isDefault, hot_ && isEnabled());
     const std::string caption = text();
     Rect area = in;
-    if (down) area = area.offsetBy(1, 1);
+    if (down) area = area.offsetBy(bevelThickness(), bevelThickness());
     const Rect t = captionRect(dc, area, caption, style(), kTextCenter);
     const unsigned flags = (style() & button_style::Multiline) ? (horizontalFlags(style(), kTextCenter) | kTextWordBreak)
                                                                 : kTextSingleLine;

@@ -92,17 +92,18 @@ void drawScaledFocusRect(DeviceContext& dc, const Rect& r) {
         {r.left, topEnd, leftEnd, bottomStart},
         {rightStart, topEnd, r.right, bottomStart},
     };
-    // Dots of t x t on a checkerboard aligned to the bitmap, as drawFocusRect's single pixels are.
-    const Point o = dc.origin();
-    const auto cell = [t](int device) { return device >= 0 ? device / t : -((-device + t - 1) / t); };
-    for (const Rect& b : bands) {
+    // Dots t long, counted from the rectangle's top-left corner, each across its band's whole
+    // thickness: aligned to the bitmap instead, a band could straddle two rows of dots and zigzag.
+    for (int k = 0; k < 4; ++k) {
+        const Rect& b = bands[k];
         if (b.isEmpty()) continue;
-        for (int cy = cell(b.top + o.y); cy * t < b.bottom + o.y; ++cy) {
-            for (int cx = cell(b.left + o.x); cx * t < b.right + o.x; ++cx) {
-                if (((cx + cy) & 1) != 0) continue;
-                const Rect dot = Rect::fromSize(cx * t - o.x, cy * t - o.y, t, t).intersection(b);
-                if (!dot.isEmpty()) dc.invertRect(dot);
-            }
+        const bool across = k < 2;
+        const int from = across ? r.left : r.top;
+        const int lo = across ? b.left : b.top, hi = across ? b.right : b.bottom;
+        for (int i = (lo - from) / t; from + i * t < hi; i += 1) {
+            if (i & 1) continue;
+            const int a = std::max(lo, from + i * t), e = std::min(hi, from + (i + 1) * t);
+            dc.invertRect(across ? Rect{a, b.top, e, b.bottom} : Rect{b.left, a, b.right, e});
         }
     }
 }
@@ -278,7 +279,8 @@ int drawControlText(DeviceContext& dc, const Rect& r, std::string_view text, uns
         return dc.drawText(r, text, flags);
     }
     dc.setTextColor(sysColor(SysColor::ButtonHighlight));
-    dc.drawText(r.offsetBy(1, 1), text, flags);
+    const int shift = bevelThickness();
+    dc.drawText(r.offsetBy(shift, shift), text, flags);
     dc.setTextColor(sysColor(SysColor::ButtonShadow));
     return dc.drawText(r, text, flags);
 }

@@ -388,7 +388,7 @@ void ComboBoxControl::onPaint(DeviceContext& dc) {
         if (enabled) {
             drawArrowGlyph(dc, glyphArea, ArrowDirection::Down, sysColor(SysColor::ButtonText), glyph);
         } else {
-            drawArrowGlyph(dc, glyphArea.offsetBy(1, 1), ArrowDirection::Down, sysColor(SysColor::ButtonHighlight), glyph);
+            drawArrowGlyph(dc, glyphArea.offsetBy(bevelThickness(), bevelThickness()), ArrowDirection::Down, sysColor(SysColor::ButtonHighlight), glyph);
             drawArrowGlyph(dc, glyphArea, ArrowDirection::Down, sysColor(SysColor::ButtonShadow), glyph);
         }
     }

@@ -195,7 +195,7 @@ void StatusBarControl::onPaint(DeviceContext& dc) {
         }
         dc.save();
         dc.intersectClipRect(inner);
-        drawControlText(dc, Rect{inner.left + 2, inner.top, inner.right - 2, inner.bottom}, p.text,
+        drawControlText(dc, Rect{inner.left + scaledToDisplay(2), inner.top, inner.right - scaledToDisplay(2), inner.bottom}, p.text,
                         kTextSingleLine | kTextVCenter | kTextNoPrefix, isEnabled(), sysColor(SysColor::ButtonText));
         dc.restore();
     }

@@ -79,7 +79,7 @@ TEST_F(ScaledMarksTest, AFocusRectangleIsDottedAsThickAsTheBevelAndUndoesItself)
         setLogicalPixelsPerInch(s.dpi);
         MemoryDc before(60, 40, rgb(0x30, 0x60, 0x90));
         MemoryDc m(60, 40, rgb(0x30, 0x60, 0x90));
-        m.dc().setOrigin({1, 0});  // the dots follow the bitmap, not the painter's origin
+        m.dc().setOrigin({1, 0});
         drawScaledFocusRect(m.dc(), r);
         const Bitmap& a = before.bitmap();
         const Bitmap& b = m.bitmap();
@@ -89,16 +89,45 @@ TEST_F(ScaledMarksTest, AFocusRectangleIsDottedAsThickAsTheBevelAndUndoesItself)
                                                                               d.left + s.ring, d.top + s.ring}))
             << "nothing inside the ring at " << s.dpi;
         EXPECT_EQ(topLineRows(a, b, d), s.ring) << s.dpi;
-        // Along the top line the dots and gaps are `ring` pixels long, on the bitmap's checkerboard.
-        const int y = d.top;
-        for (int x = d.left + s.ring; x < d.right - s.ring; ++x) {
-            const bool dot = ((x / s.ring + y / s.ring) & 1) == 0;
-            EXPECT_EQ(b.pixel(x, y) != a.pixel(x, y), dot) << x << " at " << s.dpi;
+        // Along every side the dots and gaps are `ring` pixels long, and each dot fills the line
+        // across: a thick line does not zigzag.
+        const auto changedAt = [&](int x, int y) { return b.pixel(x, y) != a.pixel(x, y); };
+        struct Side {
+            Point from;
+            int dx, dy, n;
+            Point across;  // from a pixel of the line's outer edge to the same pixel of its inner edge
+        };
+        const Side sides[] = {
+            {{d.left, d.top}, 1, 0, d.width(), {0, s.ring - 1}},
+            {{d.left, d.bottom - 1}, 1, 0, d.width(), {0, 1 - s.ring}},
+            {{d.left, d.top}, 0, 1, d.height(), {s.ring - 1, 0}},
+            {{d.right - 1, d.top}, 0, 1, d.height(), {1 - s.ring, 0}},
+        };
+        for (const Side& side : sides) {
+            std::vector<int> runs;
+            bool last = !changedAt(side.from.x, side.from.y);
+            for (int i = 0; i < side.n; ++i) {
+                const Point p{side.from.x + i * side.dx, side.from.y + i * side.dy};
+                const bool on = changedAt(p.x, p.y);
+                EXPECT_EQ(changedAt(p.x + side.across.x, p.y + side.across.y), on) << p.x << "," << p.y << " at " << s.dpi;
+                if (runs.empty() || on != last) runs.push_back(0);
+                ++runs.back();
+                last = on;
+            }
+            ASSERT_GE(runs.size(), 4u) << s.dpi;
+            for (std::size_t i = 1; i + 1 < runs.size(); ++i) EXPECT_EQ(runs[i], s.ring) << i << " at " << s.dpi;
         }
         // Each dot is inverted.
         EXPECT_EQ(b.countColor(rgb(0x30, 0x60, 0x90)) + b.countColor(rgb(0xCF, 0x9F, 0x6F)), 60 * 40) << s.dpi;
         drawScaledFocusRect(m.dc(), r);
         EXPECT_TRUE(changedBounds(a, b, a.bounds()).isEmpty()) << "drawn twice at " << s.dpi;
+        // Rectangles thinner than two lines: every pixel once, so a second call still undoes the first.
+        for (const Rect& thin : {Rect{4, 4, 40, 5}, Rect{4, 4, 5, 30}, Rect{4, 4, 40, 7}, Rect{4, 4, 7, 7}}) {
+            drawScaledFocusRect(m.dc(), thin);
+            EXPECT_FALSE(changedBounds(a, b, a.bounds()).isEmpty()) << s.dpi;
+            drawScaledFocusRect(m.dc(), thin);
+            EXPECT_TRUE(changedBounds(a, b, a.bounds()).isEmpty()) << s.dpi;
+        }
     }
     setLogicalPixelsPerInch(96);
     for (const Rect& odd : {Rect{3, 3, 40, 4}, Rect{3, 3, 4, 30}, Rect{2, 5, 41, 36}}) {
@@ -192,6 +221,54 @@ TEST_F(ScaledMarksTest, TheSizeGripsStrokesGrowWithTheScaleInWholePixels) {
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(rgbOnly(b.pixel(grip.right - px(i) - 1, y)), row[i]) << i << " at " << s.dpi;
         DestroyWindow(bar);
+        pump();
+    }
+}
+
+// The bounds of the pixels in r whose every channel lies in [lo, hi].
+Rect boundsWithin(const Bitmap& b, int lo, int hi, const Rect& r) {
+    Rect out{r.right, r.bottom, r.left, r.top};
+    const auto in = [&](int v) { return v >= lo && v <= hi; };
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const Color c = b.pixel(x, y);
+            if (in(redOf(c)) && in(greenOf(c)) && in(blueOf(c))) {
+                out.left = std::min(out.left, x);
+                out.top = std::min(out.top, y);
+                out.right = std::max(out.right, x + 1);
+                out.bottom = std::max(out.bottom, y + 1);
+            }
+        }
+    return out;
+}
+
+TEST_F(ScaledMarksTest, EmbossedAndPressedCaptionsMoveByTheBevel) {
+    // Black ink on a 0xF0 face; disabled, grey over a white copy of the caption.
+    const Color faceColour = sysColor(SysColor::ButtonFace);
+    for (const Scale& s : kScales) {
+        setLogicalPixelsPerInch(s.dpi);
+        const int t = s.ring;
+        const Rect area = Rect::fromSize(10, 10, 200, 80);
+        // Inside the face's rings, where only the caption draws.
+        const Rect face = area.inflatedBy(-3 * t, -3 * t);
+        const WindowHandle push = make("BUTTON", button_style::PushButton, area, "HILT");
+        const Bitmap& b = *GetWindowBitmap(host);
+        const Bitmap plain = b;
+        const Rect up = boundsWithin(b, 0, 0x60, face);
+        ASSERT_FALSE(up.isEmpty()) << s.dpi;
+        SendMessage(push, msg::ButtonSetState, 1);
+        pump();
+        EXPECT_EQ(boundsWithin(b, 0, 0x60, face), up.offsetBy(t, t)) << "pressed at " << s.dpi;
+        SendMessage(push, msg::ButtonSetState, 0);
+        EnableWindow(push, false);
+        pump();
+        const Rect ink = boundsWithin(plain, 0, 0xEF, face);
+        ASSERT_EQ(ink.intersection(up), up) << s.dpi;
+        EXPECT_EQ(changedBounds(Bitmap(b.width(), b.height(), faceColour), b, face),
+                  (Rect{ink.left, ink.top, ink.right + t, ink.bottom + t}))
+            << "disabled at " << s.dpi;
+        EXPECT_FALSE(boundsWithin(b, 0xF8, 0xFF, face).isEmpty()) << s.dpi;
+        DestroyWindow(push);
         pump();
     }
 }
