@@ -10,6 +10,7 @@
 
 #include "bench/generated_universe.h"
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "database/stock_database.h"
 #include "genetic/evaluation_pool.h"
 #include "genetic/genetic_optimizer.h"
@@ -45,7 +46,7 @@ void BM_BuildTables(benchmark::State& state) {
     BenchUniverse& u = benchUniverse();
     const TimeHorizon horizon = static_cast<TimeHorizon>(state.range(0));
     const int32_t threads = static_cast<int32_t>(state.range(1));
-    ObjectList* list = buildIndicatorList(nullptr);
+    const RefPtr<ObjectList> list = AdoptRef(buildIndicatorList(nullptr));
     int64_t rows = 0;
     for (auto _ : state) {
         const std::vector<SampleTable> tables =
@@ -55,7 +56,6 @@ void BM_BuildTables(benchmark::State& state) {
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = static_cast<double>(rows);
-    Release(list);
 }
 BENCHMARK(BM_BuildTables)
     ->ArgsProduct({{ShortTerm, LongTerm}, {1, EvaluationPool::hardwareThreads()}})
@@ -65,7 +65,7 @@ BENCHMARK(BM_BuildTables)
 
 void BM_LiteralSearch(benchmark::State& state) {
     BenchUniverse& u = benchUniverse();
-    ObjectList* list = buildIndicatorList(nullptr);
+    const RefPtr<ObjectList> list = AdoptRef(buildIndicatorList(nullptr));
     for (auto _ : state) {
         const reference::Outcome outcome =
             reference::runSearch(*u.db, u.model->referenceSeries(ShortTerm), *list, ShortTerm, kGenerations);
@@ -74,14 +74,13 @@ void BM_LiteralSearch(benchmark::State& state) {
         literal().fitness = outcome.fitness;
     }
     state.counters["fitness"] = literal().fitness;
-    Release(list);
 }
 BENCHMARK(BM_LiteralSearch)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_FastSearch(benchmark::State& state) {
     BenchUniverse& u = benchUniverse();
-    ObjectList* list = buildIndicatorList(nullptr);
-    GeneticOptimizer* optimizer = new GeneticOptimizer();
+    const RefPtr<ObjectList> list = AdoptRef(buildIndicatorList(nullptr));
+    const NonnullRefPtr<GeneticOptimizer> optimizer = MakeRef<GeneticOptimizer>();
     optimizer->setThreadCount(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
         optimizer->runSearch(*u.db, u.model->referenceSeries(ShortTerm), *list, ShortTerm, kGenerations);
@@ -96,8 +95,6 @@ void BM_FastSearch(benchmark::State& state) {
     state.counters["fitness"] = result.bestFitness;
     state.counters["identical"] = identical ? 1 : 0;
     state.counters["heapRankings"] = static_cast<double>(result.heapRankings);
-    Release(optimizer);
-    Release(list);
 }
 BENCHMARK(BM_FastSearch)
     ->Arg(1)
@@ -115,20 +112,16 @@ class SameMatrix : public MatrixIndicator {};
 // written: method 0, or in one walk: method 1), to see what the tables cost at scale.
 void BM_SearchAtScale(benchmark::State& state) {
     BenchUniverse& u = benchUniverse(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
-    ObjectList* list = buildIndicatorList(nullptr);
+    const RefPtr<ObjectList> list = AdoptRef(buildIndicatorList(nullptr));
     if (state.range(2) == 0) {
-        SameMatrix* matrix = new SameMatrix();
         list->RemoveAt(0);
-        list->InsertAt(matrix, 0);
-        Release(matrix);
+        list->InsertAt(MakeRef<SameMatrix>().get(), 0);
     }
-    GeneticOptimizer* optimizer = new GeneticOptimizer();
+    const NonnullRefPtr<GeneticOptimizer> optimizer = MakeRef<GeneticOptimizer>();
     optimizer->setThreadCount(1);
     for (auto _ : state) optimizer->runSearch(*u.db, u.model->referenceSeries(ShortTerm), *list, ShortTerm, 50);
     state.counters["fitness"] = optimizer->lastResult().bestFitness;
     state.counters["heapRankings"] = static_cast<double>(optimizer->lastResult().heapRankings);
-    Release(optimizer);
-    Release(list);
 }
 BENCHMARK(BM_SearchAtScale)
     ->Args({20000, 2500, 0})
@@ -176,8 +169,8 @@ double resultHash(const SearchResult& result) {
 void BM_GenerationsAtScale(benchmark::State& state) {
     BenchUniverse& u = benchUniverse(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     const int32_t generations = static_cast<int32_t>(state.range(2));
-    ObjectList* list = buildIndicatorList(nullptr);
-    GeneticOptimizer* optimizer = new GeneticOptimizer();
+    const RefPtr<ObjectList> list = AdoptRef(buildIndicatorList(nullptr));
+    const NonnullRefPtr<GeneticOptimizer> optimizer = MakeRef<GeneticOptimizer>();
     optimizer->setThreadCount(1);
     for (auto _ : state)
         optimizer->runSearch(*u.db, u.model->referenceSeries(ShortTerm), *list, ShortTerm, generations);
@@ -187,8 +180,6 @@ void BM_GenerationsAtScale(benchmark::State& state) {
     int64_t rows = 0;
     for (int32_t r : optimizer->lastResult().tableRows) rows += r;
     state.counters["rows"] = static_cast<double>(rows);
-    Release(optimizer);
-    Release(list);
 }
 BENCHMARK(BM_GenerationsAtScale)
     ->Args({20000, 2500, 0})

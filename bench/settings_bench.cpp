@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/ref_ptr.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
 #include "platform/files.h"
@@ -48,10 +49,8 @@ void BM_OpenSettingsStore(benchmark::State& state) {
     for (auto _ : state) {
         // A new path forgets the parsed file, so each store reads it from disk.
         vt::platform::setRegistryFilePath(file);
-        auto* store = new vt::SettingsStore(vt::kSettingsKeyPath, vt::kSettingsVersion);
-        loaded = store->valueCount();
+        loaded = vt::MakeRef<vt::SettingsStore>(vt::kSettingsKeyPath, vt::kSettingsVersion)->valueCount();
         benchmark::DoNotOptimize(loaded);
-        vt::Release(store);
     }
     vt::platform::setRegistryFilePath("");
     vt::platform::removeFile(file);

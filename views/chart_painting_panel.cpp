@@ -110,9 +110,10 @@ void StockChart::paintCandles(Canvas& canvas) const {
     const double body = chartBodyWidth(f);
     // The shortest bodies, so that a day without a move still shows.
     const double upMinimum = chartPx(f, 2), downMinimum = chartPx(f, 1);
+    const double shift = penShift();
     auto candle = [&](double x, double open, double high, double low, double close) {
         const bool up = close >= open;
-        const double wick = x + body / 2 - penShift();
+        const double wick = x + body / 2 - shift;
         canvas.setTextColour(up ? kChartUpColour : kChartDownColour);
         canvas.drawLine(wick, f.scale.rowOf(high), wick, f.scale.rowOf(low));
         const int32_t openRow = f.scale.rowOf(open), closeRow = f.scale.rowOf(close);
@@ -158,13 +159,15 @@ void StockChart::paintAverage(Canvas& canvas, const std::vector<double>& line, u
     bool have = false;
     double lastX = 0, lastY = 0;
     int32_t lastColumn = INT32_MIN;
+    // wickOf's terms, worked out once rather than at every bar.
+    const double halfBody = chartBodyWidth(f) / 2, shift = penShift();
     for (int32_t j = 0; j < f.count; ++j) {
         const size_t i = static_cast<size_t>(f.first + j);
         if (i >= line.size() || std::isnan(line[i])) {
             have = false;
             continue;
         }
-        const double x = wickOf(f.first + j);
+        const double x = std::trunc(chartBodyX(f, j) + halfBody - shift);
         // One point per pixel column is all a line can show.
         const int32_t column = static_cast<int32_t>(x);
         if (column == lastColumn && j + 1 < f.count) continue;

@@ -34,7 +34,8 @@ std::string switchOf(const std::string& function, int cases, bool onMessages) {
 }  // namespace
 
 // The folders whose counted objects are all held by references that release themselves.
-const std::vector<std::string> kCountedFolders = {"app", "backtest", "core", "database", "genetic", "io", "ui", "views"};
+const std::vector<std::string> kCountedFolders = {"app", "backtest", "bench", "core", "database", "genetic",
+                                                   "io", "scoring", "tools", "ui", "views"};
 
 TEST(SourceShape, TheTreeKeepsItsShape) {
     report(longMessageSwitches(VELTRASCO_SOURCE_DIR, kMaxSwitchLines));
