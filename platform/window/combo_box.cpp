@@ -23,7 +23,7 @@ bool ComboBoxControl::storesText() const { return !ownerDraw() || (style() & com
 int ComboBoxControl::fieldItemHeight() {
     if (fieldItemHeight_ > 0) return fieldItemHeight_;
     const FontRef f = font();
-    int h = (f ? f->height() : 13) + 2;
+    int h = (f ? f->height() : 13) + scaledToDisplay(2);
     if (ownerDraw() && !measuredField_) {
         measuredField_ = true;
         MeasureItemInfo mi;
@@ -58,7 +58,8 @@ int ComboBoxControl::listItemHeight() {
     return std::max(1, h);
 }
 
-int ComboBoxControl::fieldHeight() { return fieldItemHeight() + 6; }
+// The sunken edge and a margin, 6 pixels in all at 96 dpi.
+int ComboBoxControl::fieldHeight() { return fieldItemHeight() + scaledToDisplay(6); }
 
 void ComboBoxControl::fitHeight() {
     const Rect r = GetChildRect(handle());
@@ -111,7 +112,8 @@ void ComboBoxControl::open() {
     const int ih = listItemHeight();
     const int room = std::max(ih, listHeight_ - fieldHeight());
     const int visible = std::max(1, std::min(std::max(count, 1), room / ih));
-    const int height = visible * ih + 2;
+    // The pop-up's frame is a bevel thick.
+    const int height = visible * ih + 2 * bevelThickness();
     const Rect field = GetWindowRect(self);
     Rect r = Rect::fromSize(field.left, field.bottom, field.width(), height);
     const Rect work = GetWorkArea();

@@ -8,6 +8,7 @@
 
 #include "platform/gdi/font.h"
 #include "platform/window/classic_look.h"
+#include "platform/window/combo_box.h"
 #include "platform/window/save_file_dialog.h"
 #include "tests/window/window_fixture.h"
 
@@ -269,6 +270,32 @@ TEST_F(ScaledMarksTest, EmbossedAndPressedCaptionsMoveByTheBevel) {
             << "disabled at " << s.dpi;
         EXPECT_FALSE(boundsWithin(b, 0xF8, 0xFF, face).isEmpty()) << s.dpi;
         DestroyWindow(push);
+        pump();
+    }
+}
+
+TEST_F(ScaledMarksTest, AListOnlyComboBoxAndItsPopUpKeepTheirMarginsAtTheScale) {
+    for (const Scale& s : kScales) {
+        setLogicalPixelsPerInch(s.dpi);
+        const WindowHandle combo = make("COMBOBOX", combo_style::DropDownList, Rect::fromSize(20, 20, 150, 200));
+        for (const char* item : {"- none -", "Short-term", "Long-term"})
+            SendMessage(combo, msg::ComboAddString, 0, reinterpret_cast<LParam>(item));
+        SendMessage(combo, msg::ComboSetCurSel, 0);
+        pump();
+        const int font = GetWindowFont(combo)->height();
+        // The item is the font and 2 pixels; the field adds its sunken edge and margin, 6 at 96 dpi.
+        const int item = font + scaledToDisplay(2);
+        EXPECT_EQ(SendMessage(combo, msg::ComboGetItemHeight, static_cast<WParam>(-1)), item) << s.dpi;
+        EXPECT_EQ(GetChildRect(combo).height(), item + scaledToDisplay(6)) << s.dpi;
+        // Open, the list shows every item inside its frame, a bevel thick.
+        SendMessage(combo, msg::ComboShowDropDown, 1);
+        pump();
+        const WindowHandle popup = dynamic_cast<ComboBoxControl*>(ControlOf(combo))->popup();
+        ASSERT_TRUE(popup) << s.dpi;
+        const int listItem = static_cast<int>(SendMessage(popup, msg::ListGetItemHeight));
+        EXPECT_EQ(GetWindowRect(popup).height(), 3 * listItem + 2 * s.ring) << s.dpi;
+        SendMessage(combo, msg::ComboShowDropDown, 0);
+        DestroyWindow(combo);
         pump();
     }
 }
