@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/font.h"
@@ -296,6 +297,77 @@ TEST_F(ScaledMarksTest, AListOnlyComboBoxAndItsPopUpKeepTheirMarginsAtTheScale) 
         EXPECT_EQ(GetWindowRect(popup).height(), 3 * listItem + 2 * s.ring) << s.dpi;
         SendMessage(combo, msg::ComboShowDropDown, 0);
         DestroyWindow(combo);
+        pump();
+    }
+}
+
+TEST_F(ScaledMarksTest, TextKeepsItsScaledDistanceFromTheFrames) {
+    // Where the text starts, counted from the control's left: the frame, then 2 pixels at 96 dpi.
+    struct Control {
+        const char* what;
+        const char* cls;
+        Style type;
+        int frameRings;  // rings of bevel thickness before the text's margin
+    };
+    const Control controls[] = {
+        {"list box", "LISTBOX", style::Border, 2},
+        {"list-only combo box", "COMBOBOX", combo_style::DropDownList, 3},
+        {"sunken static", "STATIC", static_style::Left | static_style::Sunken, 1},
+        {"status bar part", "STATUSBAR", 0, 1},
+    };
+    for (const Scale& s : kScales) {
+        setLogicalPixelsPerInch(s.dpi);
+        for (const Control& c : controls) {
+            const WindowHandle w = make(c.cls, c.type, Rect::fromSize(20, 20, 200, 60), "Hint");
+            if (std::string(c.cls) == "LISTBOX") SendMessage(w, msg::ListAddString, 0, reinterpret_cast<LParam>("Hint"));
+            if (std::string(c.cls) == "COMBOBOX") {
+                SendMessage(w, msg::ComboAddString, 0, reinterpret_cast<LParam>("Hint"));
+                SendMessage(w, msg::ComboSetCurSel, 0);
+            }
+            pump();
+            const Rect r = GetChildRect(w);
+            const Bitmap& b = *GetWindowBitmap(host);
+            const Rect inside = r.inflatedBy(-(c.frameRings * s.ring + 1), -(c.frameRings * s.ring + 1));
+            const Rect ink = boundsWithin(b, 0, 0x60, inside);
+            ASSERT_FALSE(ink.isEmpty()) << c.what << " at " << s.dpi;
+            const int start = r.left + c.frameRings * s.ring + scaledToDisplay(2);
+            // The H's side bearing may add a pixel.
+            EXPECT_GE(ink.left, start) << c.what << " at " << s.dpi;
+            EXPECT_LE(ink.left, start + 1) << c.what << " at " << s.dpi;
+            DestroyWindow(w);
+            pump();
+        }
+    }
+}
+
+TEST_F(ScaledMarksTest, DisabledArrowsAreEmbossedByTheBevel) {
+    const Color shadow = sysColor(SysColor::ButtonShadow), light = sysColor(SysColor::ButtonHighlight);
+    for (const Scale& s : kScales) {
+        setLogicalPixelsPerInch(s.dpi);
+        const int w = GetSystemMetric(SystemMetric::ScrollBarWidth);
+        const WindowHandle combo = make("COMBOBOX", combo_style::DropDownList, Rect::fromSize(20, 20, 150, 20));
+        const WindowHandle bar = make("SCROLLBAR", scroll_style::Vertical, Rect::fromSize(200, 20, w, 150));
+        EnableWindow(combo, false);
+        EnableWindow(bar, false);
+        pump();
+        const Bitmap& b = *GetWindowBitmap(host);
+        const Rect field = GetChildRect(combo);
+        // The drop-down button and the upper arrow box, inside their raised edges.
+        const Rect boxes[] = {
+            Rect{field.right - 2 * s.ring - w, field.top + 2 * s.ring, field.right - 2 * s.ring, field.bottom - 2 * s.ring},
+            Rect::fromSize(200, 20, w, w),
+        };
+        for (const Rect& box : boxes) {
+            const Rect in = box.inflatedBy(-2 * s.ring, -2 * s.ring);
+            const Rect grey = boundsWithin(b, redOf(shadow), redOf(shadow), in);
+            const Rect white = boundsWithin(b, redOf(light), redOf(light), in);
+            ASSERT_FALSE(grey.isEmpty()) << s.dpi;
+            // The white copy peeks out below and to the right of the grey arrow.
+            EXPECT_EQ(white.right - grey.right, s.ring) << s.dpi;
+            EXPECT_EQ(white.bottom - grey.bottom, s.ring) << s.dpi;
+        }
+        DestroyWindow(combo);
+        DestroyWindow(bar);
         pump();
     }
 }
