@@ -92,8 +92,9 @@ inline constexpr const char* kSaveFailedPrefix = "Could not save the stock data:
 
 class DataFeed : public BaseObject, public CommandTarget {
 public:
-    // None is owned; each must outlive the feed. The data date is read from the setting
-    // "lastGoodDate" (fallback "20060201"). progress may be null.
+    // The feed holds a reference to the database; the settings store and the progress sink must
+    // outlive it. The data date is read from the setting "lastGoodDate" (fallback "20060201").
+    // progress may be null.
     DataFeed(SettingsStore* settings, StockDatabase* database, ProgressSink* progress);
     ~DataFeed() override;
 
@@ -169,7 +170,7 @@ private:
     void tell(std::string text);
 
     SettingsStore* settings_;
-    StockDatabase* database_;
+    RefPtr<StockDatabase> database_;
     ProgressSink* progress_;
     DataFeedHooks hooks_;
     std::string serverOverride_;

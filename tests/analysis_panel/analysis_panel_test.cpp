@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
@@ -60,20 +61,19 @@ class AnalysisPanelTest : public PageTest {
 protected:
     void SetUp() override {
         PageTest::SetUp();
-        panel = new WatchedAnalysisPanel(tabs_, services_, background_);
+        panel = AdoptRef(new WatchedAnalysisPanel(tabs_.get(), services_, background_.get()));
         panel->optimizer().setThreadCount(2);
-        place(panel, kAnalysisTab);
+        place(panel.get(), kAnalysisTab);
     }
     void TearDown() override {
-        Release(panel);
+        panel = nullptr;
         PageTest::TearDown();
     }
 
     void open() { showTab(kAnalysisTab); }
     std::string text(int32_t id) const {
-        TextString* t = panel->GetText(id);
+        RefPtr<TextString> t = AdoptRef(panel->GetText(id));
         std::string s = t ? t->data() : "<none>";
-        Release(t);
         return s;
     }
     bool enabled(int32_t id) const { return IsWindowEnabled(panel->ControlHandle(id)); }
@@ -87,22 +87,19 @@ protected:
     // The tree text of the stock at a row, as the engine prints it.
     std::string treeOf(int32_t row, TimeHorizon h) const {
         const StockEntry* entry = db_->entries()->AtAs<StockEntry>(row);
-        PriceSeries* series = db_->seriesForSymbol(entry->symbol, h == LongTerm);
-        TextString* t = matrixText(*series, 0);
+        RefPtr<PriceSeries> series = AdoptRef(db_->seriesForSymbol(entry->symbol, h == LongTerm));
+        RefPtr<TextString> t = AdoptRef(matrixText(*series, 0));
         std::string s = t->data();
-        Release(t);
-        Release(series);
         return s;
     }
     // Weights of a reference search on the same database with a list of its own.
     std::vector<double> referenceWeights(TimeHorizon h, int32_t generations) {
         GeneticOptimizer reference;
         reference.setThreadCount(2);
-        ObjectList* list = buildIndicatorList(settings_);
+        RefPtr<ObjectList> list = AdoptRef(buildIndicatorList(settings_.get()));
         EXPECT_TRUE(reference.runSearch(*db_, model_->referenceSeries(h), *list, h, generations));
         std::vector<double> w;
         for (int32_t i = 0; i < list->count(); ++i) w.push_back(indicatorAt(*list, i)->weight(h));
-        Release(list);
         return w;
     }
     std::vector<double> panelWeights(TimeHorizon h) {
@@ -117,7 +114,7 @@ protected:
         settle();
     }
 
-    WatchedAnalysisPanel* panel = nullptr;
+    RefPtr<WatchedAnalysisPanel> panel;
 };
 
 TEST_F(AnalysisPanelTest, OpensWithTheStocksTheWeightsAndTheFirstTree) {
@@ -140,8 +137,8 @@ TEST_F(AnalysisPanelTest, OpensWithTheStocksTheWeightsAndTheFirstTree) {
 
 TEST_F(AnalysisPanelTest, OpensEmptyWithoutStocks) {
     for (const bool withDatabase : {false, true}) {
-        StockDatabase* empty = withDatabase ? new StockDatabase() : nullptr;
-        services_.database = empty;
+        RefPtr<StockDatabase> empty = AdoptRef(withDatabase ? new StockDatabase() : nullptr);
+        services_.database = empty.get();
         open();
         EXPECT_EQ(items(AnalysisPanel::kStockList), 0) << withDatabase;
         EXPECT_EQ(panel->ListSelection(AnalysisPanel::kStockList), -1) << withDatabase;
@@ -149,7 +146,6 @@ TEST_F(AnalysisPanelTest, OpensEmptyWithoutStocks) {
         EXPECT_EQ(items(AnalysisPanel::kWeightList), 10) << withDatabase;
         showTab(kSupportTab);
         services_.database = nullptr;
-        Release(empty);
     }
 }
 
@@ -186,7 +182,7 @@ TEST_F(AnalysisPanelTest, SelectingAStockShowsItsTree) {
     const WindowHandle list = panel->ControlHandle(AnalysisPanel::kStockList);
     const Rect client = MapWindowRect(list, frame_->handle(), GetClientRect(list));
     const int32_t row = 3;
-    click(frame_, Point{client.left + 40, client.top + row * AnalysisPanel::kStockRowHeight + 8});
+    click(frame_.get(), Point{client.left + 40, client.top + row * AnalysisPanel::kStockRowHeight + 8});
     pump();
     EXPECT_EQ(panel->ListSelection(AnalysisPanel::kStockList), row);
     EXPECT_EQ(text(AnalysisPanel::kTreeText), treeOf(row, ShortTerm));
@@ -287,7 +283,7 @@ TEST_F(AnalysisPanelTest, AcceptingStoresTheWeightsAndRescores) {
         EXPECT_TRUE(std::filesystem::exists(dataFolder_ + "History.bin")) << h;
 
         // The scoring list took the weights; the settings hold them as weight x 10000.
-        SettingsStore* stored = freshSettings();
+        RefPtr<SettingsStore> stored = freshSettings();
         for (int32_t i = 0; i < 10; ++i) {
             const Indicator* indicator = model_->indicatorAt(i);
             EXPECT_EQ(indicator->weight(h), found[static_cast<size_t>(i)]) << h << " " << i;
@@ -297,13 +293,11 @@ TEST_F(AnalysisPanelTest, AcceptingStoresTheWeightsAndRescores) {
             const double want = std::trunc(found[static_cast<size_t>(i)] * 10000.0) * 0.0001;
             EXPECT_NEAR(h == ShortTerm ? shortTerm : longTerm, want, 1e-12) << h << " " << i;
         }
-        Release(stored);
 
         // Every listed stock carries the scores of the new weights.
         StockEntry* entry = db_->entries()->AtAs<StockEntry>(2);
-        PriceSeries* series = db_->seriesForSymbol(entry->symbol, false);
+        RefPtr<PriceSeries> series = AdoptRef(db_->seriesForSymbol(entry->symbol, false));
         const StockScores scores = scoreSeries(*model_, *series);
-        Release(series);
         EXPECT_EQ(entry->shortTermScore, scores.shortTerm) << h;
         EXPECT_EQ(entry->longTermScore, scores.longTerm) << h;
         showTab(kSupportTab);

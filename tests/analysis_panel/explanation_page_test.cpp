@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
@@ -35,12 +36,12 @@ class ExplanationPageTest : public testing::PageTest {
 protected:
     void SetUp() override {
         PageTest::SetUp();
-        panel = new AnalysisPanel(tabs_, services_, background_);
+        panel = AdoptRef(new AnalysisPanel(tabs_.get(), services_, background_.get()));
         panel->optimizer().setThreadCount(2);
-        place(panel, kAnalysisTab);
+        place(panel.get(), kAnalysisTab);
     }
     void TearDown() override {
-        Release(panel);
+        panel = nullptr;
         PageTest::TearDown();
     }
     void clickId(int32_t id) {
@@ -49,9 +50,8 @@ protected:
     }
     double scoreOf(int32_t row, TimeHorizon h) const {
         const StockEntry* entry = db_->entries()->AtAs<StockEntry>(row);
-        PriceSeries* series = db_->seriesForSymbol(entry->symbol, h == LongTerm);
+        RefPtr<PriceSeries> series = AdoptRef(db_->seriesForSymbol(entry->symbol, h == LongTerm));
         const double score = model_->compositeScore(*series, 0, h, false);
-        Release(series);
         return score;
     }
     void expectExplains(int32_t row, TimeHorizon h) {
@@ -80,7 +80,7 @@ protected:
         return best;
     }
 
-    AnalysisPanel* panel = nullptr;
+    RefPtr<AnalysisPanel> panel;
 };
 
 TEST_F(ExplanationPageTest, ExplainsTheSelectedStockForTheChosenHorizon) {
@@ -126,11 +126,11 @@ TEST_F(ExplanationPageTest, TryOnUnseenDaysMeasuresWithoutTouchingTheSearch) {
     const UnseenDaysResult& got = panel->unseenDays();
     ASSERT_TRUE(got.computed);
     EXPECT_EQ(got.shift, 50);
-    GeneticOptimizer* optimizer = new GeneticOptimizer();
+    RefPtr<GeneticOptimizer> optimizer = AdoptRef(new GeneticOptimizer());
     const UnseenDaysResult want =
         tryOnUnseenDays(*optimizer, *db_, model_->referenceSeries(ShortTerm), weightsOf(model_->indicators(), ShortTerm),
                         ShortTerm, 3, 50);
-    Release(optimizer);
+    optimizer = nullptr;
     EXPECT_TRUE(sameBits(got.inSample, want.inSample));
     EXPECT_TRUE(sameBits(got.outOfSample, want.outOfSample));
     EXPECT_TRUE(sameBits(got.currentFitness, want.currentFitness));

@@ -62,10 +62,9 @@ void ShellTest::startLayer(Size screen) {
     ASSERT_TRUE(AppContext::Get().Initialize());
 }
 
-MainWindow* ShellTest::openMain(const std::string& feed) {
-    // The caller releases the reference it is handed.
-    MainWindow* window = openMainWindow(feed).leak();
-    EXPECT_NE(window, nullptr);
+RefPtr<MainWindow> ShellTest::openMain(const std::string& feed) {
+    RefPtr<MainWindow> window = openMainWindow(feed);
+    EXPECT_NE(window.get(), nullptr);
     return window;
 }
 

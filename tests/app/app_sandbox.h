@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/window/window.h"
 #include "tests/platform/scratch_folder.h"
@@ -46,7 +47,7 @@ class ShellTest : public AppSandbox {
 protected:
     void startLayer(platform::Size screen = platform::HeadlessBackend::kDefaultScreen);
     // The main window built as the entry routine builds it (the context holds it too).
-    MainWindow* openMain(const std::string& feed = unreachableServer());
+    RefPtr<MainWindow> openMain(const std::string& feed = unreachableServer());
     // Passes of the main loop until nothing is left to do.
     void settle();
     void clickControl(platform::WindowHandle control);

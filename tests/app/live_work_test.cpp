@@ -34,7 +34,7 @@ TEST_F(LiveWorkTest, OneJobAtATimeAndOnlyTheDataUpdateHoldsBackTheData) {
 
 TEST_F(LiveWorkTest, InputReachesTheWindowAtOnceAndEscOrTheEndStopTheWork) {
     startLayer();
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     main->Start();
     settle();
@@ -68,7 +68,6 @@ TEST_F(LiveWorkTest, InputReachesTheWindowAtOnceAndEscOrTheEndStopTheWork) {
     AppContext::Get().ClearQuit();
     EXPECT_TRUE(live.keepGoingUnlessQuitting());
     live.end();
-    Release(main);
 }
 
 }  // namespace

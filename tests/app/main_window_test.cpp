@@ -52,7 +52,7 @@ protected:
 
 TEST_F(MainWindowTest, TheFirstRunStoresTheDefaultsAndMakesTheDataFolder) {
     startLayer();
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     EXPECT_TRUE(main->firstRun());
     SettingsStore* store = main->settings();
@@ -65,7 +65,7 @@ TEST_F(MainWindowTest, TheFirstRunStoresTheDefaultsAndMakesTheDataFolder) {
     EXPECT_FALSE(store->isDirty());  // stored and flushed
     store->setText(kLastGoodDateSetting, "20081024");
     store->flush();
-    Release(main);
+    main = nullptr;
 
     // The next start finds the key: nothing is stored over what the program wrote since.
     closeMain();
@@ -73,7 +73,6 @@ TEST_F(MainWindowTest, TheFirstRunStoresTheDefaultsAndMakesTheDataFolder) {
     ASSERT_TRUE(main);
     EXPECT_FALSE(main->firstRun());
     EXPECT_STREQ(main->settings()->getText(kLastGoodDateSetting, ""), "20081024");
-    Release(main);
 }
 
 TEST_F(MainWindowTest, DamagedSettingsAreToldOnTheStatusLineAndTheRestKept) {
@@ -82,7 +81,7 @@ TEST_F(MainWindowTest, DamagedSettingsAreToldOnTheStatusLineAndTheRestKept) {
     ASSERT_TRUE(writeFileAtomically(file, "# Veltrasco registry 1\n[HKEY_CURRENT_USER\\Software\\KVR\\Veltrasco]\n"
                                           "wRSI=1234\nDataServer=%ZZ\n# end\n"));
     startLayer();
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     EXPECT_STREQ(main->settings()->getText("wRSI", ""), "1234");
     main->Start();
@@ -90,13 +89,12 @@ TEST_F(MainWindowTest, DamagedSettingsAreToldOnTheStatusLineAndTheRestKept) {
     const std::string said = "Some settings could not be read and were reset: the old file is at " + file + ".damaged-";
     EXPECT_EQ(shown.substr(0, said.size()), said);
     EXPECT_TRUE(fileExists(shown.substr(shown.find(file))));
-    Release(main);
 }
 
 // A config folder that cannot be made (a regular file stands where its parent would be).
 TEST_F(MainWindowTest, SettingsThatCannotBeSavedAreToldOnTheStatusLine) {
     startLayer();
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     main->Start();
     settle();
@@ -107,17 +105,16 @@ TEST_F(MainWindowTest, SettingsThatCannotBeSavedAreToldOnTheStatusLine) {
     EXPECT_EQ(std::string(main->statusBar()->displayedText()), "Could not save the settings: Not a directory");
     EXPECT_FALSE(fileExists(dir_ / "blocker/veltrasco/registry"));
     setRegistryFilePath("");
-    Release(main);
 }
 
 // A settings change a flush could not write is written by the close, once the file can be.
 TEST_F(MainWindowTest, SettingsThatCouldNotBeSavedAreSavedAtTheClose) {
     startLayer();
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     main->Start();
     settle();
-    Release(main);
+    main = nullptr;
     closeMain();  // keeps this run's choices, so the next run's close has none of its own to write
     main = openMain();
     ASSERT_TRUE(main);
@@ -135,21 +132,19 @@ TEST_F(MainWindowTest, SettingsThatCouldNotBeSavedAreSavedAtTheClose) {
     ASSERT_EQ(RegistryKey::open(RegistryRoot::CurrentUser, kSettingsKeyPath, key), RegistryStatus::Ok);
     ASSERT_EQ(key.queryValue(kLastGoodDateSetting, date), RegistryStatus::Ok);
     EXPECT_EQ(date, "20081024");
-    Release(main);
 }
 
 // The start's Stop button goes with its transfers: a later progress display (a search, a
 // back-test) has none of its own.
 TEST_F(MainWindowTest, TheStartsStopButtonGoesWithItsTransfers) {
     startLayer();
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     main->Start();
     settle();
     main->statusBar()->SetProgressMode(true);
     EXPECT_FALSE(main->statusBar()->stopShown());
     main->statusBar()->SetProgressMode(false);
-    Release(main);
 }
 
 TEST_F(MainWindowTest, TheWindowSizeFollowsTheWorkArea) {
@@ -166,7 +161,7 @@ TEST_F(MainWindowTest, TheWindowSizeFollowsTheWorkArea) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height));
         startLayer(c.screen);
-        MainWindow* main = openMain();
+        RefPtr<MainWindow> main = openMain();
         ASSERT_TRUE(main);
         EXPECT_EQ(GetWindowRect(main->handle()), c.window);
         EXPECT_EQ(main->minTrackWidth(), c.minimum.width);
@@ -176,7 +171,7 @@ TEST_F(MainWindowTest, TheWindowSizeFollowsTheWorkArea) {
         SendMessage(main->handle(), msg::Sizing, 8, reinterpret_cast<LParam>(&dragged));
         EXPECT_EQ(dragged.width(), c.minimum.width);
         EXPECT_EQ(dragged.height(), c.minimum.height);
-        Release(main);
+        main = nullptr;
         TearDown();
     }
 }
@@ -185,7 +180,7 @@ TEST_F(MainWindowTest, TheStartSequenceWithoutADataServer) {
     startLayer();
     int notices = 0;
     UpdateNotice::SetShownHook([&](UpdateNotice&) { ++notices; });
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     StatusBar* bar = main->statusBar();
     EXPECT_TRUE(bar->sizeGrip());
@@ -207,12 +202,11 @@ TEST_F(MainWindowTest, TheStartSequenceWithoutADataServer) {
     EXPECT_EQ(notices, 0);
     EXPECT_EQ(main->startOutcome(), StartOutcome::Run);
     EXPECT_FALSE(AppContext::Get().quitRequested());
-    Release(main);
 }
 
 TEST_F(MainWindowTest, TheTabPagesTakeTheClientAreaAboveTheStatusBar) {
     startLayer();
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     main->Start();
     settle();
@@ -235,12 +229,11 @@ TEST_F(MainWindowTest, TheTabPagesTakeTheClientAreaAboveTheStatusBar) {
     const Rect control = MapWindowRect(bar->controlHandle(), main->handle(), GetClientRect(bar->controlHandle()));
     EXPECT_EQ(control.bottom, 700);
     EXPECT_EQ(control.width(), 900);
-    Release(main);
 }
 
 TEST_F(MainWindowTest, TheSupportPageDrawsItsPicturesAndOpensTheGuideAndTheWebPages) {
     startLayer();
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     main->Start();
     main->application()->SelectTab(Application::kSupportPage, false);
@@ -307,12 +300,11 @@ TEST_F(MainWindowTest, TheSupportPageDrawsItsPicturesAndOpensTheGuideAndTheWebPa
                                                                            : "Could not open the web page") +
                             ": no browser here");
     }
-    Release(main);
 }
 
 TEST_F(MainWindowTest, TheUpdateNoticeSaysWhetherItIsMandatoryAndAnswersByItsButtons) {
     startLayer();
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     enum Answer { kDownload, kNotNow, kCloseBox };
     const struct {
@@ -326,9 +318,8 @@ TEST_F(MainWindowTest, TheUpdateNoticeSaysWhetherItIsMandatoryAndAnswersByItsBut
         SCOPED_TRACE(std::string(c.mandatory ? "mandatory" : "optional") + " answer " + std::to_string(c.answer));
         std::string line = "<not shown>", title;
         UpdateNotice::SetShownHook([&](UpdateNotice& notice) {
-            TextString* text = notice.GetText(UpdateNotice::kMandatoryLine);
+            RefPtr<TextString> text = AdoptRef(notice.GetText(UpdateNotice::kMandatoryLine));
             line = text ? text->data() : "<no control>";
-            Release(text);
             title = GetWindowText(notice.dialog());
             const WindowHandle dialog = notice.dialog();
             if (c.answer == kCloseBox) {
@@ -338,18 +329,17 @@ TEST_F(MainWindowTest, TheUpdateNoticeSaysWhetherItIsMandatoryAndAnswersByItsBut
             const int id = c.answer == kDownload ? dialog_id::Ok : dialog_id::Cancel;
             PostMessage(dialog, msg::Command, commandParam(id, notify::ButtonClicked), toParam(GetDlgItem(dialog, id)));
         });
-        UpdateNotice* notice = new UpdateNotice(main, c.mandatory);
+        RefPtr<UpdateNotice> notice = AdoptRef(new UpdateNotice(main.get(), c.mandatory));
         EXPECT_EQ(notice->RunModal(), c.result);
-        Release(notice);
+        notice = nullptr;
         EXPECT_EQ(line, c.mandatory ? "THIS UPDATE IS MANDATORY TO CONTINUE." : "");
         EXPECT_EQ(title, "Update Available");
     }
-    Release(main);
 }
 
 TEST_F(MainWindowTest, TheUpdateNoticeNamesTheVersionItOffers) {
     startLayer();
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     const struct {
         std::string offered;
@@ -371,18 +361,17 @@ TEST_F(MainWindowTest, TheUpdateNoticeNamesTheVersionItOffers) {
             PostMessage(notice.dialog(), msg::Command, commandParam(dialog_id::Cancel, notify::ButtonClicked),
                         toParam(GetDlgItem(notice.dialog(), dialog_id::Cancel)));
         });
-        UpdateNotice* notice = new UpdateNotice(main, false, c.offered);
+        RefPtr<UpdateNotice> notice = AdoptRef(new UpdateNotice(main.get(), false, c.offered));
         EXPECT_EQ(notice->RunModal(), 0);
-        Release(notice);
+        notice = nullptr;
         EXPECT_EQ(shown.substr(0, c.starts.size()), c.starts) << shown;
         EXPECT_NE(shown.find("download"), std::string::npos) << shown;
     }
-    Release(main);
 }
 
 TEST_F(MainWindowTest, TheKeyboardSwitchesPagesExportsOpensTheGuideAndWorksTheMnemonics) {
     startLayer();
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     main->Start();
     settle();
@@ -468,12 +457,11 @@ TEST_F(MainWindowTest, TheKeyboardSwitchesPagesExportsOpensTheGuideAndWorksTheMn
         settle();
         EXPECT_EQ(exports, 1);
     }
-    Release(main);
 }
 
 TEST_F(MainWindowTest, EveryPagesMnemonicsAreUnique) {
     startLayer();
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     main->Start();
     settle();
@@ -502,7 +490,6 @@ TEST_F(MainWindowTest, EveryPagesMnemonicsAreUnique) {
         }
         EXPECT_GE(static_cast<int>(seen.size()), minimum[page]) << seen;
     }
-    Release(main);
 }
 
 // A control's rectangle in the main window's client area.
@@ -524,7 +511,7 @@ TEST_F(MainWindowTest, TheStocksPageGrowsWithTheWindowAndNoPageCoversTheStatusLi
         SCOPED_TRACE(::testing::Message() << c.window.width << "x" << c.window.height << " on " << c.screen.width
                                           << "x" << c.screen.height);
         startLayer(c.screen);
-        MainWindow* main = openMain();
+        RefPtr<MainWindow> main = openMain();
         ASSERT_TRUE(main);
         main->Start();
         settle();
@@ -532,7 +519,7 @@ TEST_F(MainWindowTest, TheStocksPageGrowsWithTheWindowAndNoPageCoversTheStatusLi
         settle();
         ASSERT_EQ(GetClientRect(main->handle()), Rect::fromSize(0, 0, c.window.width, c.window.height));
         Application* app = main->application();
-        const Rect bar = placeOf(main, main->statusBar()->controlHandle());
+        const Rect bar = placeOf(main.get(), main->statusBar()->controlHandle());
         EXPECT_EQ(bar.left, 0);
         EXPECT_EQ(bar.right, c.window.width);
         EXPECT_EQ(bar.bottom, c.window.height);
@@ -543,7 +530,7 @@ TEST_F(MainWindowTest, TheStocksPageGrowsWithTheWindowAndNoPageCoversTheStatusLi
             settle();
             PagePanel* panel = dynamic_cast<PagePanel*>(app->panelAt(page));
             ASSERT_TRUE(panel);
-            const Rect dialog = placeOf(main, panel->dialog());
+            const Rect dialog = placeOf(main.get(), panel->dialog());
             // Every page stands at the page's top left and stops above the status line.
             EXPECT_EQ(dialog.left, 8 + 0);
             EXPECT_EQ(dialog.top, 32);
@@ -557,7 +544,7 @@ TEST_F(MainWindowTest, TheStocksPageGrowsWithTheWindowAndNoPageCoversTheStatusLi
             }
             StocksPanel* stocks = static_cast<StocksPanel*>(panel);
             const int32_t dx = c.window.width - MainWindow::kWidth, dy = c.window.height - MainWindow::kHeight;
-            auto rect = [&](int32_t id) { return placeOf(main, stocks->ControlHandle(id)); };
+            auto rect = [&](int32_t id) { return placeOf(main.get(), stocks->ControlHandle(id)); };
             const Rect chart = rect(StocksPanel::kChartArea), dow = rect(StocksPanel::kDowBox),
                        list = rect(StocksPanel::kStockList);
             if (c.window.width == 830 && c.window.height == 658) {
@@ -605,14 +592,14 @@ TEST_F(MainWindowTest, TheStocksPageGrowsWithTheWindowAndNoPageCoversTheStatusLi
                       list.height() / StocksPanel::kRowHeight);
         }
         app->SelectTab(0, false);
-        Release(main);
+        main = nullptr;
         TearDown();
     }
 }
 
 TEST_F(MainWindowTest, ARestartBringsBackEveryRememberedChoice) {
     startLayer({1920, 1200});
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     main->Start();
     settle();
@@ -647,7 +634,7 @@ TEST_F(MainWindowTest, ARestartBringsBackEveryRememberedChoice) {
     const Rect moved = Rect::fromSize(40, 30, 1100, 800);
     MoveWindow(main->handle(), moved);
     settle();
-    Release(main);
+    main = nullptr;
     closeMain();
 
     main = openMain();
@@ -682,7 +669,7 @@ TEST_F(MainWindowTest, ARestartBringsBackEveryRememberedChoice) {
     EXPECT_EQ(main->application()->selectedIndex(), Application::kBacktestPage);
     // A smaller screen since: the window comes back onto it, as large as it can be.
     MoveWindow(main->handle(), Rect::fromSize(900, 700, 1000, 700));
-    Release(main);
+    main = nullptr;
     closeMain();
     TearDown();
     startLayer({1024, 768});
@@ -696,7 +683,6 @@ TEST_F(MainWindowTest, ARestartBringsBackEveryRememberedChoice) {
     EXPECT_LE(onScreen.right, 1024);
     EXPECT_LE(onScreen.bottom, 768);
     EXPECT_NE(opened, onScreen);
-    Release(main);
 }
 
 // The store reads the sandbox's settings file, never the user's.
@@ -848,7 +834,7 @@ TEST_F(MainWindowTest, AtScaleTwoTheWindowFontsAndListingAreTwiceAsLarge) {
         SCOPED_TRACE(c.dpi);
         startLayer({2400, 1600});
         setLogicalPixelsPerInch(c.dpi);
-        MainWindow* main = openMain();
+        RefPtr<MainWindow> main = openMain();
         ASSERT_TRUE(main);
         main->Start();
         settle();
@@ -857,31 +843,29 @@ TEST_F(MainWindowTest, AtScaleTwoTheWindowFontsAndListingAreTwiceAsLarge) {
         EXPECT_EQ(StocksPanel::rowHeight(), c.row);
         StocksPanel* stocks = dynamic_cast<StocksPanel*>(main->application()->panelAt(Application::kStocksPage));
         ASSERT_TRUE(stocks);
-        const Rect name = placeOf(main, stocks->ControlHandle(StocksPanel::kFirstColumnTitle + 1));
+        const Rect name = placeOf(main.get(), stocks->ControlHandle(StocksPanel::kFirstColumnTitle + 1));
         EXPECT_EQ(name.width(), c.nameColumn);
         EXPECT_EQ(main->application()->pageRect().y, c.pageTop);
         // The 64-pixel background tile is scaled once, so its pattern keeps its size on the screen.
         ASSERT_TRUE(main->background());
         EXPECT_EQ(main->background()->width(), 64 * c.dpi / 96);
         // Glyphs are made at the scaled size, not stretched: the font itself is taller.
-        vt::Font* font = new vt::Font("Arial", 0, 9);
-        const int32_t height = font->height();
-        Release(font);
+        const int32_t height = MakeRef<vt::Font>("Arial", 0, 9)->height();
         if (c.dpi == 96) fontAt96 = height;
         EXPECT_NEAR(height, fontAt96 * c.dpi / 96.0, 1.5);
         // The page still fills its window and stops above the status line.
-        const Rect dialog = placeOf(main, stocks->dialog());
-        const Rect bar = placeOf(main, main->statusBar()->controlHandle());
+        const Rect dialog = placeOf(main.get(), stocks->dialog());
+        const Rect bar = placeOf(main.get(), main->statusBar()->controlHandle());
         EXPECT_LE(dialog.bottom, bar.top);
         EXPECT_GE(dialog.bottom, bar.top - 12 * c.dpi / 96);
-        Release(main);
+        main = nullptr;
         TearDown();
     }
 }
 
 TEST_F(MainWindowTest, TheScreeningPagesLabelMnemonicsWorkTheirControls) {
     startLayer();
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     main->Start();
     main->application()->SelectTab(Application::kScreeningPage, true);
@@ -907,12 +891,11 @@ TEST_F(MainWindowTest, TheScreeningPagesLabelMnemonicsWorkTheirControls) {
         settle();
         EXPECT_EQ(checked(c.control), c.on);
     }
-    Release(main);
 }
 
 TEST_F(MainWindowTest, TheBacktestingPagesLabelMnemonicsWorkTheirControls) {
     startLayer();
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     main->Start();
     main->application()->SelectTab(Application::kBacktestPage, true);
@@ -937,12 +920,11 @@ TEST_F(MainWindowTest, TheBacktestingPagesLabelMnemonicsWorkTheirControls) {
         settle();
         EXPECT_EQ(checked(c.control), c.on);
     }
-    Release(main);
 }
 
 TEST_F(MainWindowTest, TheAnalysisPagesHorizonLabelsAnswerTheirMnemonics) {
     startLayer();
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     main->Start();
     main->application()->SelectTab(Application::kAnalysisPage, true);
@@ -955,12 +937,11 @@ TEST_F(MainWindowTest, TheAnalysisPagesHorizonLabelsAnswerTheirMnemonics) {
         settle();
         EXPECT_EQ(searchChoicesOf(main->application()->panelAt(Application::kAnalysisPage)).longTerm, longTerm);
     }
-    Release(main);
 }
 
 TEST_F(MainWindowTest, DroppedFilesChangeNothing) {
     startLayer();
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     main->Start();
     settle();
@@ -972,7 +953,6 @@ TEST_F(MainWindowTest, DroppedFilesChangeNothing) {
     EXPECT_EQ(main->application()->selectedIndex(), 0);
     EXPECT_EQ(main->statusBar()->displayedText(), shown);
     EXPECT_FALSE(AppContext::Get().quitRequested());
-    Release(main);
 }
 
 }  // namespace

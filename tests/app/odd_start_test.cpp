@@ -108,7 +108,7 @@ TEST_F(OddStartTest, AnyDataServerSettingStartsTheProgramAndChangesNoSetting) {
         storeSettings(values);
         const std::string before = registryText();
         startLayer();
-        MainWindow* main = openMain("");
+        RefPtr<MainWindow> main = openMain("");
         ASSERT_TRUE(main);
         EXPECT_FALSE(main->firstRun());
         main->Start();
@@ -120,7 +120,7 @@ TEST_F(OddStartTest, AnyDataServerSettingStartsTheProgramAndChangesNoSetting) {
             << main->statusBar()->displayedText();
         EXPECT_EQ(main->startOutcome(), StartOutcome::Run);
         EXPECT_FALSE(AppContext::Get().quitRequested());
-        Release(main);
+        main = nullptr;
         TearDown();
         EXPECT_EQ(registryText(), before);
         ASSERT_EQ(RegistryKey::remove(RegistryRoot::CurrentUser, kSettingsKeyPath), RegistryStatus::Ok);
@@ -307,10 +307,9 @@ TEST_F(OddInstanceTest, ALaterCopyWithAVeryLongCommandLineDoesNotRunBesideTheFir
 
 class OddGuideTest : public apptest::AppSandbox {
 protected:
-    OddGuideTest() : store(new SettingsStore(kSettingsKeyPath, kSettingsVersion)) {
+    OddGuideTest() : store(MakeRef<SettingsStore>(kSettingsKeyPath, kSettingsVersion)) {
         store->setText(kDatabaseFolderSetting, folder.c_str());
     }
-    ~OddGuideTest() override { Release(store); }
 
     std::vector<std::string> entries() const {
         std::vector<FolderEntry> list;
@@ -321,7 +320,7 @@ protected:
     }
 
     std::string folder = dir_ / "guide folder";
-    SettingsStore* store;
+    NonnullRefPtr<SettingsStore> store;
 };
 
 TEST_F(OddGuideTest, WhatStandsInTheGuidesPlaceIsReplacedOnlyWhenItIsNoFile) {

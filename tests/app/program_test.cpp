@@ -184,7 +184,7 @@ class HandOverTest : public apptest::ShellTest {};
 
 TEST_F(HandOverTest, ALaterCopysTabIsShownAndTheRunningWindowComesToTheFront) {
     startLayer();
-    MainWindow* main = openMain();
+    RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     main->Start();
     settle();
@@ -226,7 +226,6 @@ TEST_F(HandOverTest, ALaterCopysTabIsShownAndTheRunningWindowComesToTheFront) {
         EXPECT_EQ(GetActiveWindow(), main->handle());
         DestroyWindow(other);
     }
-    Release(main);
 }
 
 TEST_F(SingleInstanceTest, TheChannelIsFreeAgainOnceTheRunningCopyEnds) {
@@ -283,7 +282,7 @@ TEST_F(SaveDialogFolders, TheDialogStartsInTheLastExportFolderElseDocumentsElseH
         nameFolders(documents, desktop);
         SettingsStore settings(kSettingsKeyPath, kSettingsVersion);
         if (c.exportRemembered) writeExportFolder(settings, exports);
-        SaveFileChooser* chooser = new SaveFileChooser();
+        RefPtr<SaveFileChooser> chooser = AdoptRef(new SaveFileChooser());
         chooser->setSettings(&settings);
         EXPECT_EQ(chooser->firstFolder(), c.first);
         const platform::SaveFileOptions o = chooser->options("Stockdata.csv", ".CSV file", ".csv");
@@ -292,7 +291,6 @@ TEST_F(SaveDialogFolders, TheDialogStartsInTheLastExportFolderElseDocumentsElseH
         EXPECT_EQ(o.places[0].path, home);
         EXPECT_EQ(o.places[1].path, documents);
         EXPECT_EQ(o.places[2].path, desktop);
-        Release(chooser);
     }
     std::filesystem::current_path(working);
 }
@@ -323,7 +321,7 @@ TEST_F(SaveDialogFolders, APlaceIsOneClickAwayAndTheChosenFolderIsRememberedForT
     const platform::WindowHandle owner = platform::CreateWindow(
         "SaveDialogOwner", "owner", platform::style::Popup | platform::style::Caption, platform::Rect::fromSize(0, 0, 600, 400));
     SettingsStore settings(kSettingsKeyPath, kSettingsVersion);
-    SaveFileChooser* chooser = new SaveFileChooser(owner);
+    RefPtr<SaveFileChooser> chooser = AdoptRef(new SaveFileChooser(owner));
     chooser->setSettings(&settings);
     auto press = [&](int id) {
         steps.push_back([id](platform::WindowHandle dlg) {
@@ -351,7 +349,7 @@ TEST_F(SaveDialogFolders, APlaceIsOneClickAwayAndTheChosenFolderIsRememberedForT
     press(platform::save_dialog_id::FirstPlace);  // Home, then Cancel
     EXPECT_EQ(chooser->choose("Stockdata.csv", ".CSV file", ".csv"), "");
     EXPECT_EQ(chooser->firstFolder(), desktop);
-    Release(chooser);
+    chooser = nullptr;
     platform::DestroyWindow(owner);
 }
 
@@ -362,7 +360,7 @@ namespace vt {
 namespace {
 
 TEST(SaveFileChooserTest, TheExportAsksForACsvFileWithoutAppendingAnExtension) {
-    SaveFileChooser* chooser = new SaveFileChooser();
+    RefPtr<SaveFileChooser> chooser = AdoptRef(new SaveFileChooser());
     const platform::SaveFileOptions o = chooser->options("Stockdata.csv", ".CSV file", ".csv");
     ASSERT_EQ(o.filters.size(), 1u);
     EXPECT_EQ(o.filters[0].description, ".CSV file");
@@ -374,7 +372,6 @@ TEST(SaveFileChooserTest, TheExportAsksForACsvFileWithoutAppendingAnExtension) {
     const platform::SaveFileOptions none = chooser->options(nullptr, nullptr, nullptr);
     EXPECT_TRUE(none.filters.empty());
     EXPECT_EQ(none.defaultName, "");
-    Release(chooser);
 }
 
 }  // namespace

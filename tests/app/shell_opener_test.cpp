@@ -50,7 +50,7 @@ protected:
 
 TEST_F(ShellOpenerAssociationTest, AnAssociationStartsItsProgramWithTheTargetAsOneArgument) {
     associate(".pdf", "AcroExch.Document", "\"C:\\PROGRAM FILES\\ADOBE\\ACROBAT.EXE\" /s /o \"%1\"");
-    ShellOpener* opener = new ShellOpener(".pdf");
+    RefPtr<ShellOpener> opener = AdoptRef(new ShellOpener(".pdf"));
     EXPECT_STREQ(opener->programPath().data(), "c:\\program files\\adobe\\acrobat.exe");
     // A target with blanks, quotes and shell characters stays one argument.
     const char* target = "/data/My \"Guide\"; rm -rf ~.pdf";
@@ -64,17 +64,16 @@ TEST_F(ShellOpenerAssociationTest, AnAssociationStartsItsProgramWithTheTargetAsO
     const Status failed = opener->Open(target);
     EXPECT_FALSE(failed.ok());
     EXPECT_NE(failed.reason().find("c:\\program files\\adobe\\acrobat.exe"), std::string::npos) << failed.reason();
-    Release(opener);
+    opener = nullptr;
 
     associate(".htm", "htmlfile", "/bin/true %1");
-    opener = new ShellOpener(".htm");
+    opener = AdoptRef(new ShellOpener(".htm"));
     EXPECT_STREQ(opener->programPath().data(), "/bin/true");
     EXPECT_TRUE(opener->Open("http://www.kvr-software.example/").ok());
-    Release(opener);
 }
 
 TEST_F(ShellOpenerAssociationTest, WithoutAnAssociationTheDesktopOpens) {
-    ShellOpener* opener = new ShellOpener(".pdf");
+    RefPtr<ShellOpener> opener = AdoptRef(new ShellOpener(".pdf"));
     EXPECT_EQ(opener->programPath().length(), 0);
     EXPECT_TRUE(opener->argumentVector("/tmp/x.pdf", nullptr).empty());
     EXPECT_TRUE(opener->Open("/tmp/x.pdf").ok());  // VELTRASCO_OPENER is /bin/true
@@ -82,25 +81,23 @@ TEST_F(ShellOpenerAssociationTest, WithoutAnAssociationTheDesktopOpens) {
     const Status failed = opener->Open("/tmp/x.pdf");
     EXPECT_FALSE(failed.ok());
     EXPECT_NE(failed.reason().find("/tmp/x.pdf"), std::string::npos) << failed.reason();
-    Release(opener);
+    opener = nullptr;
 
     // A class without an open command, and a missing class, leave the path empty.
     RegistryKey key;
     ASSERT_EQ(RegistryKey::create(RegistryRoot::ClassesRoot, ".txt", key), RegistryStatus::Ok);
     key.setValue("", "txtfile");
-    opener = new ShellOpener(".txt");
+    opener = AdoptRef(new ShellOpener(".txt"));
     EXPECT_EQ(opener->programPath().length(), 0);
-    Release(opener);
-    opener = new ShellOpener(nullptr);
+    opener = nullptr;
+    opener = AdoptRef(new ShellOpener(nullptr));
     EXPECT_EQ(opener->programPath().length(), 0);
-    Release(opener);
 }
 
 TEST_F(ShellOpenerAssociationTest, OverlongRegistryTextsAreNotTaken) {
     associate(".pdf", "Long.Document", (std::string("/bin/") + std::string(300, 'x')).c_str());
-    ShellOpener* opener = new ShellOpener(".pdf");
+    RefPtr<ShellOpener> opener = AdoptRef(new ShellOpener(".pdf"));
     EXPECT_EQ(opener->programPath().length(), 0);
-    Release(opener);
 }
 
 }  // namespace

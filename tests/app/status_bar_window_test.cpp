@@ -26,11 +26,11 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         frame = makeFrame(400, 300);
-        app().SetMainWindow(frame);
+        app().SetMainWindow(frame.get());
     }
     void TearDown() override {
-        Release(bar);
-        Release(frame);
+        bar = nullptr;
+        frame = nullptr;
         UiTest::TearDown();
     }
     // From now on, how many messages of a kind the frame has been dispatched.
@@ -45,12 +45,10 @@ protected:
     int dispatched = 0;
     // A status bar in Arial 9 on the frame.
     void attachBar(bool visible) {
-        bar = new StatusBar();
-        vt::Font* font = new vt::Font("Arial", 0, 9);
-        bar->SetFont(font);
-        Release(font);
+        bar = AdoptRef(new StatusBar());
+        bar->SetFont(MakeRef<vt::Font>("Arial", 0, 9).get());
         if (visible) bar->ShowBar(true);
-        frame->AddChild(bar);
+        frame->AddChild(bar.get());
     }
     int countIn(const Rect& r, Color c) {
         const Bitmap* b = GetWindowBitmap(frame->handle());
@@ -62,8 +60,8 @@ protected:
         return MapWindowRect(bar->controlHandle(), frame->handle(), r);
     }
 
-    FrameWindow* frame = nullptr;
-    StatusBar* bar = nullptr;
+    RefPtr<FrameWindow> frame;
+    RefPtr<StatusBar> bar;
 };
 
 TEST_F(StatusBarWindowTest, TheControlSitsAlongTheBottom) {
@@ -101,7 +99,7 @@ TEST_F(StatusBarWindowTest, BeginShowsAHiddenBarAndEndHidesItAgain) {
     attachBar(false);
     ASSERT_TRUE(bar->hasControl());
     EXPECT_FALSE(IsWindowVisible(bar->controlHandle()));
-    CommandTarget* target = bar;
+    CommandTarget* target = bar.get();
     EXPECT_EQ(target->OnCommand(150, 0, nullptr), 1);
     EXPECT_TRUE(IsWindowVisible(bar->controlHandle()));
     EXPECT_GT(bar->Height(), 0);
@@ -272,7 +270,7 @@ TEST_F(StatusBarWindowTest, TheStopButtonGrowsWithTheDisplayScale) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dpi);
         setLogicalPixelsPerInch(c.dpi);
-        Release(bar);
+        bar = nullptr;
         attachBar(true);
         bar->SetMessage("Downloading the stock data...");
         bar->SetProgressRange(3);
@@ -291,7 +289,7 @@ TEST_F(StatusBarWindowTest, TheStopButtonGrowsWithTheDisplayScale) {
         int32_t tubeEnd = stop.left - 1;
         while (tubeEnd > 0 && bitmap->pixel(tubeEnd, stop.top + 1) != Color{0x7070FF}) --tubeEnd;
         EXPECT_EQ(stop.left - 1 - tubeEnd, c.gap);
-        frame->RemoveChild(bar, false);
+        frame->RemoveChild(bar.get(), false);
     }
     setLogicalPixelsPerInch(96);
 }
@@ -324,9 +322,9 @@ TEST_F(StatusBarWindowTest, ACutMessageIsShownWholeAsTheMessagePartsTooltip) {
         bar->SetMessage(c.text);
         pump();
         EXPECT_EQ(bar->messageCut(), c.cut);
-        moveTo(frame, onVersion);
+        moveTo(frame.get(), onVersion);
         pump();
-        moveTo(frame, onMessage);
+        moveTo(frame.get(), onMessage);
         pump();
         advanceMs(1000);
         pump();
@@ -334,10 +332,10 @@ TEST_F(StatusBarWindowTest, ACutMessageIsShownWholeAsTheMessagePartsTooltip) {
         if (!c.cut) continue;
         EXPECT_STREQ(static_cast<TooltipWindow*>(bar->tooltipWindow())->text(), c.text);
         // Off the part it goes; a new message takes the old one's tooltip away at once.
-        moveTo(frame, onVersion);
+        moveTo(frame.get(), onVersion);
         pump();
         EXPECT_EQ(bar->tooltipWindow(), nullptr);
-        moveTo(frame, onMessage);
+        moveTo(frame.get(), onMessage);
         pump();
         advanceMs(1000);
         pump();
@@ -401,13 +399,13 @@ TEST_F(StatusBarWindowTest, AControlThatCannotBeMadeIsReportedNotThrown) {
 TEST_F(StatusBarWindowTest, DetachingDestroysTheControl) {
     attachBar(true);
     const WindowHandle control = bar->controlHandle();
-    StatusBar* held = AddRef(bar);
-    frame->RemoveChild(bar, false);
+    RefPtr<StatusBar> held = bar;
+    frame->RemoveChild(bar.get(), false);
     EXPECT_FALSE(IsWindow(control));
     EXPECT_FALSE(bar->hasControl());
     bar->SetMessage("kept");
-    frame->AddChild(bar);
-    Release(held);
+    frame->AddChild(bar.get());
+    held = nullptr;
     ASSERT_TRUE(bar->hasControl());
     EXPECT_STREQ(bar->displayedText(), "kept");
 }
@@ -425,13 +423,11 @@ protected:
 };
 
 TEST_F(StatusBarWindowTest, ProgressIsRedrawnOnlyWhenWhatItShowsChanges) {
-    auto* counting = new CountingStatusBar();
+    auto counting = MakeRef<CountingStatusBar>();
     bar = counting;
-    vt::Font* font = new vt::Font("Arial", 0, 9);
-    bar->SetFont(font);
-    Release(font);
+    bar->SetFont(MakeRef<vt::Font>("Arial", 0, 9).get());
     bar->ShowBar(true);
-    frame->AddChild(bar);
+    frame->AddChild(bar.get());
     app().PumpPaint();
     const Rect part = partRect(0);
     const struct {

@@ -17,8 +17,7 @@ namespace {
 
 class UserGuideTest : public apptest::AppSandbox {
 protected:
-    UserGuideTest() : store(new SettingsStore(kSettingsKeyPath, kSettingsVersion)) {}
-    ~UserGuideTest() override { Release(store); }
+    UserGuideTest() : store(MakeRef<SettingsStore>(kSettingsKeyPath, kSettingsVersion)) {}
 
     static std::string resourceBytes() {
         const platform::ResourceEntry* entry = platform::findResource(kUserGuideResource, platform::kResourceData);
@@ -29,7 +28,7 @@ protected:
         return platform::readWholeFile(path, bytes) ? bytes : std::string("<missing>");
     }
 
-    SettingsStore* store;
+    NonnullRefPtr<SettingsStore> store;
 };
 
 TEST_F(UserGuideTest, TheResourceIsARealDocument) {

@@ -46,25 +46,22 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         frame = makeFrame(500, 300);
-        app().SetMainWindow(frame);
-        FillLayout* fill = new FillLayout();
-        frame->SetLayout(fill);
-        Release(fill);
-        tabs = new TabControl();
+        app().SetMainWindow(frame.get());
+        frame->SetLayout(MakeRef<FillLayout>().get());
+        tabs = AdoptRef(new TabControl());
         for (const char* label : {"Stocks", "Screening", "Back-testing"}) {
             Window* page = tabs->AddTab(label, nullptr, nullptr);
-            Window* tipped = new Window();
+            auto tipped = MakeRef<Window>();
             tipped->SetTooltipText((std::string("Hint on ") + label).c_str());
-            page->AddChild(tipped);
-            Release(tipped);
+            page->AddChild(tipped.get());
         }
-        frame->AddChild(tabs);
+        frame->AddChild(tabs.get());
         frame->Relayout();
         pump();
     }
     void TearDown() override {
-        Release(tabs);
-        Release(frame);
+        tabs = nullptr;
+        frame = nullptr;
         UiTest::TearDown();
     }
     SurfaceId surface() { return GetWindowSurface(frame->handle()); }
@@ -78,15 +75,15 @@ protected:
     }
     // Hovers over the tipped child of the shown page until its tooltip shows.
     Window* showTip() {
-        moveTo(frame, {100, 100});
+        moveTo(frame.get(), {100, 100});
         settle();
         advanceMs(2000);
         app().RunPass();
         return app().tooltipControl();
     }
 
-    FrameWindow* frame = nullptr;
-    TabControl* tabs = nullptr;
+    RefPtr<FrameWindow> frame;
+    RefPtr<TabControl> tabs;
 };
 
 TEST_F(TabsInFrameTest, ExtremeSizesThenBackLeaveAWorkingLayout) {
@@ -97,7 +94,7 @@ TEST_F(TabsInFrameTest, ExtremeSizesThenBackLeaveAWorkingLayout) {
         EXPECT_EQ(tabs->bounds(), (Bounds{0, 0, client.width(), client.height()})) << where;
         expectPagesInside(*tabs, where);
         // Clicks on every header, painted at every size.
-        for (int32_t i = 0; i < tabs->tabCount(); ++i) click(frame, headerMiddle(i));
+        for (int32_t i = 0; i < tabs->tabCount(); ++i) click(frame.get(), headerMiddle(i));
         pump();
         UpdateWindow(frame->handle());
         EXPECT_TRUE(IsWindow(frame->handle())) << where;
@@ -107,7 +104,7 @@ TEST_F(TabsInFrameTest, ExtremeSizesThenBackLeaveAWorkingLayout) {
     for (int32_t i = 0; i < tabs->tabCount(); ++i) EXPECT_EQ(tabs->PageAt(i)->bounds(), (Bounds{8, 32, 484, 258}));
     EXPECT_EQ(tabs->PageAt(-1)->childAt(0)->bounds(), (Bounds{0, 0, 484, 258}));
     for (int32_t i : {1, 0, 2}) {
-        click(frame, headerMiddle(i));
+        click(frame.get(), headerMiddle(i));
         pump();
         EXPECT_EQ(tabs->selectedIndex(), i);
         EXPECT_EQ(tabs->childCount(), 1);
@@ -128,7 +125,7 @@ TEST_F(TabsInFrameTest, ManyResizesWithSwitchesInBetween) {
     for (int i = 0; i < 200; ++i) {
         resize({(i * 37) % 900, (i * 53) % 700});
         if (i % 7 == 0) tabs->SelectTab(i % 3, true);
-        if (i % 11 == 0) click(frame, headerMiddle((i / 11) % 3));
+        if (i % 11 == 0) click(frame.get(), headerMiddle((i / 11) % 3));
     }
     pump();
     resize({640, 480});
@@ -146,7 +143,7 @@ TEST_F(TabsInFrameTest, ClicksAwayFromTheHeadersChangeNothing) {
         {20000 + headerMiddle(1).x, headerMiddle(1).y},  {-20000, -20000},
     };
     for (const Point& p : points) {
-        click(frame, p);
+        click(frame.get(), p);
         backend_.injectDoubleClick(surface(), p);
         backend_.injectMouseUp(surface(), p);
         pump();
@@ -201,7 +198,7 @@ TEST_F(TabsInFrameTest, ATooltipGoesWhenTheWindowShrinksOrThePageChanges) {
     EXPECT_FALSE(IsWindow(tip));
     EXPECT_EQ(tipped->tooltipWindow(), nullptr);
     // The new page's own tooltip waits for the mouse to move, then for the next tick.
-    moveTo(frame, {101, 100});
+    moveTo(frame.get(), {101, 100});
     settle();
     advanceMs(2000);
     app().RunPass();
@@ -210,7 +207,7 @@ TEST_F(TabsInFrameTest, ATooltipGoesWhenTheWindowShrinksOrThePageChanges) {
     EXPECT_EQ(app().tooltipControl()->parent(), tabs->PageAt(1));
     // A click on a header while it shows.
     tip = app().tooltipControl()->tooltipWindow()->handle();
-    click(frame, headerMiddle(2));
+    click(frame.get(), headerMiddle(2));
     settle();
     EXPECT_FALSE(IsWindow(tip));
     EXPECT_EQ(tabs->selectedIndex(), 2);
@@ -247,8 +244,8 @@ control BUTTON  2    60  40  40  14 "Cancel"  push tabstop
         }
         std::function<void()> onCreated;
     };
-    Modal* m = new Modal();
-    m->Setup(frame, "MODAL", "Modal");
+    RefPtr<Modal> m = AdoptRef(new Modal());
+    m->Setup(frame.get(), "MODAL", "Modal");
     WindowHandle dialog;
     m->onCreated = [&] {
         dialog = m->dialog();
@@ -257,7 +254,7 @@ control BUTTON  2    60  40  40  14 "Cancel"  push tabstop
         PostMessage(dialog, msg::Command, commandParam(2, notify::ButtonClicked), toParam(GetDlgItem(dialog, 2)));
     };
     m->RunModal();
-    Release(m);
+    m = nullptr;
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_TRUE(IsWindowEnabled(frame->handle()));
     settle();
@@ -281,8 +278,8 @@ protected:
                 {"HTTP_PROXY", std::nullopt}}) {}
     void SetUp() override {
         UiTest::SetUp();
-        main = openMainWindow(apptest::unreachableServer()).leak();
-        ASSERT_NE(main, nullptr);
+        main = openMainWindow(apptest::unreachableServer());
+        ASSERT_NE(main.get(), nullptr);
         main->Start();
         settle();
         application = main->application();
@@ -290,7 +287,7 @@ protected:
     }
     void TearDown() override {
         if (FrameWindow* m = app().mainWindow()) m->CanClose();
-        Release(main);  // the reference openMainWindow hands out
+        main = nullptr;
         UiTest::TearDown();
     }
     SurfaceId surface() { return GetWindowSurface(main->handle()); }
@@ -316,7 +313,7 @@ protected:
 
     ScratchFolder dir_;
     ScopedEnvironment env_;
-    MainWindow* main = nullptr;
+    RefPtr<MainWindow> main;
     Application* application = nullptr;
 };
 
@@ -338,14 +335,14 @@ TEST_F(MainWindowAbuseTest, SizesAWindowManagerForcesAndBack) {
         const std::string where = "no limit " + std::to_string(s.width) + "x" + std::to_string(s.height);
         resize(s);
         expectShownPageInside(where);
-        for (int32_t i = 0; i < application->tabCount(); ++i) click(main, headerMiddle(i));
+        for (int32_t i = 0; i < application->tabCount(); ++i) click(main.get(), headerMiddle(i));
         settle();
         EXPECT_TRUE(IsWindow(main->handle())) << where;
     }
     resize({start.width(), start.height()});
     expectShownPageInside("back");
     for (int32_t i = Application::kPageCount; i-- > 0;) {
-        click(main, headerMiddle(i));
+        click(main.get(), headerMiddle(i));
         settle();
         EXPECT_EQ(application->selectedIndex(), i);
         expectShownPageInside("page " + std::to_string(i));
@@ -359,7 +356,7 @@ TEST_F(MainWindowAbuseTest, EveryPageTakesResizesWheelAndKeys) {
     main->SetMinTrackSize(0, 0);
     for (int32_t page = 0; page < Application::kPageCount; ++page) {
         resize({830, 658});
-        click(main, headerMiddle(page));
+        click(main.get(), headerMiddle(page));
         settle();
         ASSERT_EQ(application->selectedIndex(), page);
         resize({200, 90});
@@ -404,24 +401,27 @@ void driveBar(MainWindow* main, const std::vector<int32_t>& widths, const std::f
 }
 
 TEST_F(MainWindowAbuseTest, AStatusBarWithPartsWiderThanTheWindow) {
-    driveBar(main, {100000, 300000, 5000}, [this](Size s) {
+    driveBar(main.get(), {100000, 300000, 5000}, [this](Size s) {
         resize(s);
         expectShownPageInside(std::to_string(s.width) + "x" + std::to_string(s.height));
     });
 }
 
 TEST_F(MainWindowAbuseTest, AStatusBarPartAsWideAsAnIntCanHold) {
-    driveBar(main, {INT_MAX, 100000}, [this](Size s) { resize(s); });
+    driveBar(main.get(), {INT_MAX, 100000}, [this](Size s) { resize(s); });
 }
 
 TEST_F(MainWindowAbuseTest, ClosingWhileATooltipShows) {
-    Window* tipped = new Window();
-    // On the header strip, where no page dialog covers it.
-    tipped->SetBounds(700, 0, 100, 20);
-    tipped->SetTooltipText("A hint");
-    main->AddChild(tipped);
-    ReleaseObject(tipped);  // the main window keeps it
-    moveTo(main, {750, 10});
+    Window* tipped = nullptr;
+    {
+        auto held = MakeRef<Window>();
+        // On the header strip, where no page dialog covers it.
+        held->SetBounds(700, 0, 100, 20);
+        held->SetTooltipText("A hint");
+        main->AddChild(held.get());
+        tipped = held.get();  // the main window keeps it
+    }
+    moveTo(main.get(), {750, 10});
     settle();
     advanceMs(2000);
     app().RunPass();

@@ -1,3 +1,4 @@
+#include "core/ref_ptr.h"
 #include "tests/backtest/backtest_fixture.h"
 
 #include <cmath>
@@ -14,9 +15,9 @@ namespace {
 
 int32_t cents(double price) { return static_cast<int32_t>(std::lround(price * 100.0)); }
 
-StockDatabase* adopt(const std::vector<uint8_t>& bytes) {
-    auto* db = new StockDatabase();
-    if (!adoptImageBytes(*db, bytes)) Release(db);
+RefPtr<StockDatabase> adopt(const std::vector<uint8_t>& bytes) {
+    RefPtr<StockDatabase> db = AdoptRef(new StockDatabase());
+    if (!adoptImageBytes(*db, bytes)) db = nullptr;
     return db;
 }
 
@@ -47,14 +48,14 @@ feed::FeedRecord handMadeStock(const std::string& symbol, int32_t padding, const
     return record;
 }
 
-StockDatabase* databaseOf(const std::vector<feed::FeedRecord>& records) {
+RefPtr<StockDatabase> databaseOf(const std::vector<feed::FeedRecord>& records) {
     std::vector<uint8_t> bytes;
     std::string error;
     if (!feed::buildHistoryImage(records, bytes, error)) return nullptr;
     return adopt(bytes);
 }
 
-StockDatabase* generatedDatabase(int32_t stocks, int32_t bars, uint64_t seed) {
+RefPtr<StockDatabase> generatedDatabase(int32_t stocks, int32_t bars, uint64_t seed) {
     feed::MarketOptions options;
     options.stocks = stocks;
     options.bars = bars;

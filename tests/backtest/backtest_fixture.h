@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "tests/core/recording_sink.h"
 #include "tools/veltrasco-feed/feed_record.h"
 
@@ -28,9 +29,9 @@ int32_t barDate(int32_t position);
 // newest, position 0).
 feed::FeedRecord handMadeStock(const std::string& symbol, int32_t padding, const std::vector<DayBar>& days);
 
-// A database (the caller releases it) of these records in this order; null when rejected.
-StockDatabase* databaseOf(const std::vector<feed::FeedRecord>& records);
+// A database of these records in this order; null when rejected.
+RefPtr<StockDatabase> databaseOf(const std::vector<feed::FeedRecord>& records);
 // A generated market of stocks x bars (with _SPX, _DJI and _IXIC).
-StockDatabase* generatedDatabase(int32_t stocks, int32_t bars, uint64_t seed);
+RefPtr<StockDatabase> generatedDatabase(int32_t stocks, int32_t bars, uint64_t seed);
 
 } // namespace vt::testing

@@ -17,6 +17,7 @@
 #include "backtest/backtest_trade.h"
 #include "backtest/trade_details.h"
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "database/stock_database.h"
 #include "scoring/indicator.h"
 #include "scoring/scoring_model.h"
@@ -47,9 +48,9 @@ const std::map<std::string, int> kStoredWeights = {{"wMAT", 7000}, {"wMACDXL", -
 
 // The lines the tool should print: the library's run, in the details dialog's order.
 std::string libraryLines(const std::string& path, const BacktestSettings& settings) {
-    auto* db = new StockDatabase();
+    RefPtr<StockDatabase> db = AdoptRef(new StockDatabase());
     EXPECT_TRUE(db->loadFile(path)) << db->lastError();
-    auto* model = new ScoringModel(nullptr);
+    RefPtr<ScoringModel> model = AdoptRef(new ScoringModel(nullptr));
     auto weightOf = [](const std::string& name) {
         const auto found = kStoredWeights.find(name);
         return (found != kStoredWeights.end() ? found->second : 10000) * 0.0001;
@@ -64,20 +65,17 @@ std::string libraryLines(const std::string& path, const BacktestSettings& settin
     simulation.setThreadCount(1);
     simulation.run(settings, *db, *model);
     std::string lines;
-    ObjectList* trades = buildDetailsList(simulation.openPositions(), simulation.closedTrades());
+    RefPtr<ObjectList> trades = AdoptRef(buildDetailsList(simulation.openPositions(), simulation.closedTrades()));
     for (BaseObject* item : *trades) {
         const auto* t = static_cast<const BacktestTrade*>(item);
         lines += date(t->buyDate) + "," + (t->sellDate == 0 ? std::string("open") : date(t->sellDate)) + "," +
                  t->symbol->c_str() + "," + number(t->buyPrice) + "," + number(t->price) + "," + number(t->gain()) +
                  "\n";
     }
-    Release(trades);
     const BacktestResults& r = simulation.results();
     lines += "tradesOpened=" + std::to_string(r.tradesOpened) + " winners=" + std::to_string(r.winners) +
              " losers=" + std::to_string(r.losers) + " totalPortfolioGain=" + number(r.totalPortfolioGain) +
              " averageGain=" + number(r.averageGain) + "\n";
-    Release(model);
-    Release(db);
     return lines;
 }
 

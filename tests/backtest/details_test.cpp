@@ -9,14 +9,16 @@
 #include "backtest/trade_details.h"
 #include "core/object_list.h"
 #include "core/object_map.h"
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 #include "database/history_format.h"
 
 namespace vt {
 namespace {
 
-BacktestTrade* trade(const char* symbol, int32_t buyDate, double buyPrice, double price, int32_t sellDate = 0) {
-    auto* t = new BacktestTrade(symbol, static_cast<int32_t>(std::char_traits<char>::length(symbol)), "Name", 4);
+RefPtr<BacktestTrade> trade(const char* symbol, int32_t buyDate, double buyPrice, double price, int32_t sellDate = 0) {
+    RefPtr<BacktestTrade> t =
+        AdoptRef(new BacktestTrade(symbol, static_cast<int32_t>(std::char_traits<char>::length(symbol)), "Name", 4));
     t->buyDate = buyDate;
     t->buyPrice = buyPrice;
     t->price = price;
@@ -25,20 +27,10 @@ BacktestTrade* trade(const char* symbol, int32_t buyDate, double buyPrice, doubl
 }
 
 struct Book {
-    ObjectMap* open = new ObjectMap();
-    ObjectList* closed = new ObjectList();
-    ~Book() {
-        Release(open);
-        Release(closed);
-    }
-    void addOpen(BacktestTrade* t) {
-        open->Set(t->symbol->c_str(), t);
-        Release(t);
-    }
-    void addClosed(BacktestTrade* t) {
-        closed->Append(t);
-        Release(t);
-    }
+    RefPtr<ObjectMap> open = AdoptRef(new ObjectMap());
+    RefPtr<ObjectList> closed = AdoptRef(new ObjectList());
+    void addOpen(const RefPtr<BacktestTrade>& t) { open->Set(t->symbol->c_str(), t.get()); }
+    void addClosed(const RefPtr<BacktestTrade>& t) { closed->Append(t.get()); }
 };
 
 std::vector<std::string> symbolsOf(const ObjectList& list) {
@@ -78,10 +70,9 @@ TEST(DetailsOrder, AscendingPurchaseWithTheLaterInsertedFirstOnTheSameDay) {
     book.addClosed(trade("C2", 1, 1, 1, 2));
     book.addClosed(trade("C3", 5, 1, 1, 6));
     book.addClosed(trade("C4", 9, 1, 1, 10));
-    ObjectList* list = buildDetailsList(*book.open, *book.closed);
+    RefPtr<ObjectList> list = AdoptRef(buildDetailsList(*book.open, *book.closed));
     EXPECT_EQ(symbolsOf(*list), (std::vector<std::string>{"C2", "C1", "O2", "C3", "O3", "O1", "C4"}));
     EXPECT_EQ(symbolsOf(*list), insertionOrder(book));
-    Release(list);
 }
 
 TEST(DetailsOrder, MatchesTheInsertionOnManyTrades) {
@@ -100,9 +91,8 @@ TEST(DetailsOrder, MatchesTheInsertionOnManyTrades) {
             book.addClosed(trade(symbol.c_str(), date, 1, 1, date + 1));
         }
     }
-    ObjectList* list = buildDetailsList(*book.open, *book.closed);
+    RefPtr<ObjectList> list = AdoptRef(buildDetailsList(*book.open, *book.closed));
     EXPECT_EQ(symbolsOf(*list), insertionOrder(book));
-    Release(list);
 }
 
 TEST(DetailsTotals, RunningSumOfEachSharesGain) {
@@ -110,19 +100,17 @@ TEST(DetailsTotals, RunningSumOfEachSharesGain) {
     book.addClosed(trade("A", 1, 10, 11, 2));   // +10
     book.addClosed(trade("B", 2, 10, 9.5, 3));  // -5
     book.addClosed(trade("C", 3, 10, 10.4, 4)); // +4
-    ObjectList* list = buildDetailsList(*book.open, *book.closed);
+    RefPtr<ObjectList> list = AdoptRef(buildDetailsList(*book.open, *book.closed));
     const std::vector<double> totals = detailsTotals(*list, 10);
     ASSERT_EQ(totals.size(), 3u);
     const char* expected[] = {"1.00", "0.50", "0.90"};
-    auto* text = new TextString();
+    RefPtr<TextString> text = AdoptRef(new TextString());
     for (int32_t i = 0; i < 3; ++i) {
         const BacktestTrade& t = *list->AtAs<BacktestTrade>(i);
         formatDetailsCell(*text, t, kDetailsTotal, totals[static_cast<size_t>(i)]);
         EXPECT_STREQ(text->c_str(), expected[i]);
         EXPECT_EQ(detailsCellColour(t, kDetailsTotal, *text), kDetailsProfit);
     }
-    Release(text);
-    Release(list);
 }
 
 struct CellCase {
@@ -140,13 +128,11 @@ class DetailsCells : public ::testing::TestWithParam<CellCase> {};
 TEST_P(DetailsCells, TextAndColour) {
     const CellCase& c = GetParam();
     // Bought 10-17-2008 at 10.00, still open at 9.87.
-    BacktestTrade* t = trade("XYZ", history::packDate(2008, 10, 17), 10.0, 9.87);
-    auto* text = new TextString();
+    RefPtr<BacktestTrade> t = trade("XYZ", history::packDate(2008, 10, 17), 10.0, 9.87);
+    RefPtr<TextString> text = AdoptRef(new TextString());
     formatDetailsCell(*text, *t, c.column, c.total);
     EXPECT_STREQ(text->c_str(), c.text);
     EXPECT_EQ(detailsCellColour(*t, c.column, *text), c.colour);
-    Release(text);
-    Release(t);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,20 +155,17 @@ TEST(DetailsDates, LeadingZerosForMonthAndDay) {
                  {history::packDate(2009, 1, 5), "01-05-2009"},
                  {history::packDate(1999, 12, 31), "12-31-1999"}};
     for (const Case& c : cases) {
-        auto* text = new TextString();
+        RefPtr<TextString> text = AdoptRef(new TextString());
         appendDetailsDate(*text, c.date);
         EXPECT_STREQ(text->c_str(), c.text);
-        Release(text);
     }
-    BacktestTrade* closed = trade("Q", history::packDate(2008, 3, 2), 4, 5, history::packDate(2008, 3, 9));
-    auto* text = new TextString();
+    RefPtr<BacktestTrade> closed = trade("Q", history::packDate(2008, 3, 2), 4, 5, history::packDate(2008, 3, 9));
+    RefPtr<TextString> text = AdoptRef(new TextString());
     formatDetailsCell(*text, *closed, kDetailsClose, 0);
     EXPECT_STREQ(text->c_str(), "03-09-2008");
     formatDetailsCell(*text, *closed, kDetailsGain, 0);
     EXPECT_STREQ(text->c_str(), "25.00");
     EXPECT_EQ(detailsCellColour(*closed, kDetailsGain, *text), kDetailsProfit);
-    Release(text);
-    Release(closed);
 }
 
 TEST(DetailsColumns, TitlesAndWidths) {

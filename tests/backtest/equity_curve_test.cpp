@@ -12,6 +12,7 @@
 #include "core/object_list.h"
 #include "core/object_map.h"
 #include "core/progress_sink.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "scoring/score_math.h"
@@ -36,15 +37,11 @@ BacktestSettings buyAnything() {
 }
 
 struct Market {
-    StockDatabase* db = nullptr;
-    ScoringModel* model = new ScoringModel(nullptr);
+    RefPtr<StockDatabase> db;
+    RefPtr<ScoringModel> model = AdoptRef(new ScoringModel(nullptr));
 
-    explicit Market(StockDatabase* database) : db(database) {
+    explicit Market(RefPtr<StockDatabase> database) : db(std::move(database)) {
         if (db) model->rebuildReferenceSeries(*db);
-    }
-    ~Market() {
-        Release(model);
-        Release(db);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "backtest/candidate_order.h"
 #include "core/object_list.h"
 #include "core/object_map.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
@@ -34,7 +35,7 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Random series with the awkward cases mixed in: flat stretches, zero and huge closes,
 // volumes of 0 and near the 32-bit limit.
-PriceSeries* randomSeries(std::mt19937& rng, int32_t count) {
+RefPtr<PriceSeries> randomSeries(std::mt19937& rng, int32_t count) {
     std::vector<SeriesBar> bars(static_cast<size_t>(count));
     std::uniform_real_distribution<double> move(-0.05, 0.05);
     std::uniform_int_distribution<int32_t> pick(0, 99);
@@ -52,7 +53,7 @@ PriceSeries* randomSeries(std::mt19937& rng, int32_t count) {
         bar.volume = kind == 3 ? 0 : kind == 4 ? 2000000000 : 1000 + pick(rng) * 1000;
         bar.date = 1;
     }
-    return new PriceSeries("RND", bars.data(), count);
+    return AdoptRef(new PriceSeries("RND", bars.data(), count));
 }
 
 TEST(TableFractal, CurvePositionMatchesTheWalk) {
@@ -75,12 +76,11 @@ TEST(TableFractal, CurvePositionMatchesTheWalk) {
 TEST(TableFractal, DimensionMatchesAtEveryPosition) {
     std::mt19937 rng(11);
     for (int32_t count : {0, 1, 2, 3, 4, 10, 11, 60, 300}) {
-        PriceSeries* series = randomSeries(rng, count);
+        RefPtr<PriceSeries> series = randomSeries(rng, count);
         for (int32_t p = -1; p <= count + 1; ++p) {
             ASSERT_TRUE(sameBits(tableFractalDimension(*series, p), fractalDimension(*series, p)))
                 << "count " << count << " position " << p;
         }
-        Release(series);
     }
 }
 
@@ -101,7 +101,7 @@ void expectScoresMatch(const ScoringModel& model, const PriceSeries& series, Tim
 }
 
 TEST(PositionScores, MatchCompositeScoreOnGeneratedStocks) {
-    StockDatabase* db = testing::generatedDatabase(12, 150, 3);
+    RefPtr<StockDatabase> db = testing::generatedDatabase(12, 150, 3);
     ASSERT_NE(db, nullptr);
     ScoringModel model(nullptr);
     model.rebuildReferenceSeries(*db);
@@ -113,44 +113,39 @@ TEST(PositionScores, MatchCompositeScoreOnGeneratedStocks) {
     for (int32_t cursor = 0; cursor < db->symbolCount();) {
         for (const bool merged : {false, true}) {
             int32_t at = cursor;
-            PriceSeries* series = db->seriesAt(at, merged);
+            RefPtr<PriceSeries> series = AdoptRef(db->seriesAt(at, merged));
             ASSERT_NE(series, nullptr);
             expectScoresMatch(model, *series, merged ? LongTerm : ShortTerm, false);
             expectScoresMatch(model, *series, merged ? LongTerm : ShortTerm, true);
-            Release(series);
         }
         ++cursor;
     }
-    Release(db);
 }
 
 TEST(PositionScores, MatchCompositeScoreOnAwkwardSeries) {
     std::mt19937 rng(5);
     ScoringModel model(nullptr);
-    PriceSeries* reference = randomSeries(rng, 80);
-    model.setReferenceSeries(reference, reference);
-    Release(reference);
+    RefPtr<PriceSeries> reference = randomSeries(rng, 80);
+    model.setReferenceSeries(reference.get(), reference.get());
+    reference = nullptr;
     for (int32_t count : {1, 2, 3, 9, 10, 11, 19, 20, 29, 80, 250}) {
-        PriceSeries* series = randomSeries(rng, count);
+        RefPtr<PriceSeries> series = randomSeries(rng, count);
         expectScoresMatch(model, *series, ShortTerm, false);
-        Release(series);
     }
 }
 
 // The order ObjectList::Sort gives StockEntry candidates reversed by key 6.
 std::vector<int32_t> sortedByList(const std::vector<std::string>& symbols, const std::vector<double>& scores) {
-    auto* list = new ObjectList();
+    RefPtr<ObjectList> list = AdoptRef(new ObjectList());
     for (size_t i = 0; i < symbols.size(); ++i) {
-        auto* entry = new StockEntry(symbols[i].c_str());
+        RefPtr<StockEntry> entry = AdoptRef(new StockEntry(symbols[i].c_str()));
         entry->shortTermScore = scores[i];
         entry->meanVolume = static_cast<int32_t>(i); // tags the entry
-        list->Append(entry);
-        Release(entry);
+        list->Append(entry.get());
     }
     list->Sort(kColumnShortTerm, true, list->count());
     std::vector<int32_t> order;
     for (BaseObject* item : *list) order.push_back(static_cast<const StockEntry*>(item)->meanVolume);
-    Release(list);
     return order;
 }
 
@@ -235,18 +230,18 @@ protected:
     static void SetUpTestSuite() {
         db_ = testing::generatedDatabase(200, 120, 21);
         ASSERT_NE(db_, nullptr);
-        model_ = new ScoringModel(nullptr);
+        model_ = AdoptRef(new ScoringModel(nullptr));
         model_->rebuildReferenceSeries(*db_);
     }
     static void TearDownTestSuite() {
-        Release(model_);
-        Release(db_);
+        model_ = nullptr;
+        db_ = nullptr;
     }
-    static StockDatabase* db_;
-    static ScoringModel* model_;
+    static RefPtr<StockDatabase> db_;
+    static RefPtr<ScoringModel> model_;
 };
-StockDatabase* AgainstReference::db_ = nullptr;
-ScoringModel* AgainstReference::model_ = nullptr;
+RefPtr<StockDatabase> AgainstReference::db_;
+RefPtr<ScoringModel> AgainstReference::model_;
 
 TEST_P(AgainstReference, SameTradesAndFiguresWhateverTheThreads) {
     const BacktestSettings& s = GetParam().settings;
@@ -356,7 +351,7 @@ std::vector<testing::DayBar> walk(uint32_t seed, int32_t days, bool zeros) {
 
 TEST(AgainstReferenceWithTies, DuplicateSymbolsEqualScoresAndNaN) {
     const std::vector<testing::DayBar> same = walk(1, 60, false);
-    StockDatabase* db = testing::databaseOf({
+    RefPtr<StockDatabase> db = testing::databaseOf({
         testing::handMadeStock("AAA", 20, same), testing::handMadeStock("BBB", 20, walk(2, 60, false)),
         testing::handMadeStock("aaa", 20, same), testing::handMadeStock("ZRO", 20, walk(3, 60, true)),
         testing::handMadeStock("AAA", 20, same), testing::handMadeStock("Aaa", 20, same),
@@ -366,11 +361,10 @@ TEST(AgainstReferenceWithTies, DuplicateSymbolsEqualScoresAndNaN) {
     ScoringModel model(nullptr);
     model.rebuildReferenceSeries(*db);
     // The zero closes do reach the scores.
-    PriceSeries* zro = db->seriesForSymbol("ZRO", false);
+    RefPtr<PriceSeries> zro = AdoptRef(db->seriesForSymbol("ZRO", false));
     ASSERT_NE(zro, nullptr);
     bool nan = false;
     for (int32_t k = 0; k < 27; ++k) nan = nan || std::isnan(model.compositeScore(*zro, k, ShortTerm, false));
-    Release(zro);
     EXPECT_TRUE(nan);
 
     for (const double stockMin : {-1e300, 0.0, 2.0}) {
@@ -390,13 +384,12 @@ TEST(AgainstReferenceWithTies, DuplicateSymbolsEqualScoresAndNaN) {
             ASSERT_NO_FATAL_FAILURE(expectSameOutcome(sim, expected));
         }
     }
-    Release(db);
 }
 
 TEST(AgainstReferenceWithTies, OnlySomeOfATieAreBuyable) {
     // All weights 0: every score is 0, so the four spellings of AAA tie; the one at 10.00
     // can never be bought, yet it decides where the others come.
-    StockDatabase* db = testing::databaseOf({
+    RefPtr<StockDatabase> db = testing::databaseOf({
         testing::handMadeStock("AAA", 20, walk(6, 30, false)), testing::handMadeStock("aaa", 20, walk(7, 30, false)),
         testing::handMadeStock("AAA", 20, walk(8, 30, false)), testing::handMadeStock("Aaa", 20, walk(9, 30, false)),
     });
@@ -417,7 +410,6 @@ TEST(AgainstReferenceWithTies, OnlySomeOfATieAreBuyable) {
             ASSERT_NO_FATAL_FAILURE(expectSameOutcome(sim, expected));
         }
     }
-    Release(db);
 }
 
 // An indicator the scorer does not know: the scores must then come from the list itself.
@@ -429,14 +421,14 @@ public:
 };
 
 TEST(AgainstReferenceWithAForeignIndicator, FallsBackToTheListItself) {
-    StockDatabase* db = testing::generatedDatabase(40, 80, 4);
+    RefPtr<StockDatabase> db = testing::generatedDatabase(40, 80, 4);
     ASSERT_NE(db, nullptr);
     ScoringModel model(nullptr);
     model.rebuildReferenceSeries(*db);
-    auto* extra = new PositionIndicator();
+    RefPtr<PositionIndicator> extra = AdoptRef(new PositionIndicator());
     extra->setWeight(ShortTerm, 3.0);
-    model.indicators().Append(extra);
-    Release(extra);
+    model.indicators().Append(extra.get());
+    extra = nullptr;
     BacktestSettings s;
     s.stockScoreMin = 0;
     s.marketScoreMin = -100;
@@ -450,7 +442,6 @@ TEST(AgainstReferenceWithAForeignIndicator, FallsBackToTheListItself) {
         expectSameTrade(*sim.closedTrades().AtAs<BacktestTrade>(static_cast<int32_t>(i)), expected.closed[i]);
     }
     expectSameResults(sim.results(), expected.results);
-    Release(db);
 }
 
 } // namespace

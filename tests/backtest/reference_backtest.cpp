@@ -1,3 +1,4 @@
+#include "core/ref_ptr.h"
 #include "tests/backtest/reference_backtest.h"
 
 #include "core/object_list.h"
@@ -127,29 +128,23 @@ ReferenceOutcome referenceBacktest(const BacktestSettings& settings, const Stock
         sim.out.messages.push_back("Testing day " + std::to_string(settings.days - e) + " of " +
                                    std::to_string(settings.days));
         const double M = market ? compositeScore(model.indicators(), market, *market, k, horizon, true) : 0.0;
-        auto* candidates = new ObjectList();
+        RefPtr<ObjectList> candidates = AdoptRef(new ObjectList());
         for (int32_t cursor = 0; cursor < db.symbolCount();) {
-            PriceSeries* series = db.seriesAt(cursor, longTerm);
+            RefPtr<PriceSeries> series = AdoptRef(db.seriesAt(cursor, longTerm));
             if (!series) continue;
-            if (series->symbol().StartsWith("_") || !(series->count() - 16 > k)) {
-                Release(series);
-                continue;
-            }
-            auto* c = new StockEntry(series->symbol().data(), series->symbol().length(), series->name().data(),
-                                     series->name().length());
+            if (series->symbol().StartsWith("_") || !(series->count() - 16 > k)) continue;
+            auto c = MakeRef<StockEntry>(series->symbol().data(), series->symbol().length(), series->name().data(),
+                                         series->name().length());
             c->lastClose = series->bar(k).close;
             c->changePercent = series->bar(k).open;
             c->meanVolume = series->averageVolume(26, k);
             c->shortTermScore = model.compositeScore(*series, k, horizon, false);
             c->longTermScore = M;
             c->barDate = series->bar(k).date;
-            candidates->Append(c);
-            Release(c);
-            Release(series);
+            candidates->Append(c.get());
         }
         if (settings.preSort) candidates->Sort(kColumnShortTerm, true, candidates->count());
         for (BaseObject* item : *candidates) sim.process(*static_cast<const StockEntry*>(item), fixedStop);
-        Release(candidates);
     }
     sim.out.messages.push_back("Backtest complete.");
     sim.statistics();

@@ -12,6 +12,7 @@
 #include "backtest/backtest_trade.h"
 #include "core/object_list.h"
 #include "core/object_map.h"
+#include "core/ref_ptr.h"
 #include "database/stock_database.h"
 #include "scoring/indicator_list.h"
 #include "scoring/scoring_model.h"
@@ -32,16 +33,12 @@ BacktestSettings buyAnything() {
 }
 
 struct Market {
-    StockDatabase* db = nullptr;
-    ScoringModel* model = new ScoringModel(nullptr);
+    RefPtr<StockDatabase> db;
+    RefPtr<ScoringModel> model = AdoptRef(new ScoringModel(nullptr));
     BacktestSimulation sim;
 
     explicit Market(const std::vector<feed::FeedRecord>& records) : db(testing::databaseOf(records)) {
         if (db) model->rebuildReferenceSeries(*db);
-    }
-    ~Market() {
-        Release(model);
-        Release(db);
     }
     void go(const BacktestSettings& s) {
         ASSERT_NE(db, nullptr);

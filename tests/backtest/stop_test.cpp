@@ -9,6 +9,7 @@
 #include "backtest/backtest_simulation.h"
 #include "core/object_list.h"
 #include "core/object_map.h"
+#include "core/ref_ptr.h"
 #include "database/stock_database.h"
 #include "scoring/scoring_model.h"
 #include "tests/backtest/backtest_fixture.h"
@@ -21,9 +22,9 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 int32_t tradesHeld(const BacktestSimulation& sim) { return sim.openPositions().count() + sim.closedTrades().count(); }
 
 TEST(BacktestStop, AStoppedRunKeepsItsTradesSoFarAndSaysWhere) {
-    StockDatabase* db = testing::generatedDatabase(40, 160, 5);
+    RefPtr<StockDatabase> db = testing::generatedDatabase(40, 160, 5);
     ASSERT_NE(db, nullptr);
-    ScoringModel* model = new ScoringModel(nullptr);
+    RefPtr<ScoringModel> model = AdoptRef(new ScoringModel(nullptr));
     model->rebuildReferenceSeries(*db);
     BacktestSettings settings;
     settings.stockScoreMin = -1e300;  // buys on most days, so a stop shows in the trades
@@ -61,8 +62,6 @@ TEST(BacktestStop, AStoppedRunKeepsItsTradesSoFarAndSaysWhere) {
         EXPECT_EQ(tradesHeld(sim), days == 0 ? 0 : heldAfterDay[static_cast<size_t>(days - 1)]);
         EXPECT_EQ(sim.results().tradesOpened, tradesHeld(sim));
     }
-    Release(model);
-    Release(db);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "backtest/backtest_panel.h"
+#include "core/ref_ptr.h"
 #include "platform/window/window.h"
 #include "tests/backtest_panels/page_fixture.h"
 
@@ -17,7 +18,7 @@ protected:
         panel = makePanel();
     }
     void TearDown() override {
-        Release(panel);
+        panel = nullptr;
         PageTest::TearDown();
     }
 
@@ -26,8 +27,8 @@ protected:
     // A new panel with the default settings in place of the old one, whose tab is left.
     void renew() {
         leave();
-        tabs_->PageAt(kBacktestingTab)->RemoveChild(panel, false);
-        Release(panel);
+        tabs_->PageAt(kBacktestingTab)->RemoveChild(panel.get(), false);
+        panel = nullptr;
         panel = makePanel();
     }
     bool checked(int32_t id) const { return panel->GetValue(id) == 1; }
@@ -43,13 +44,13 @@ protected:
         panel->SetText(kBacktestMaxPortfolioEdit, "4");
     }
 
-    PanelType* panel = nullptr;
+    RefPtr<PanelType> panel;
 
 private:
-    PanelType* makePanel() {
-        auto* made = new PanelType(tabs_, services_, background_);
+    RefPtr<PanelType> makePanel() {
+        RefPtr<PanelType> made = AdoptRef(new PanelType(tabs_.get(), services_, background_.get()));
         made->setThreadCount(2);
-        place(made, kBacktestingTab);
+        place(made.get(), kBacktestingTab);
         return made;
     }
 };

@@ -7,6 +7,7 @@
 #include "backtest/backtest_trade.h"
 #include "core/object_list.h"
 #include "core/object_map.h"
+#include "core/ref_ptr.h"
 #include "tests/backtest_panels/backtest_page_fixture.h"
 
 namespace vt {
@@ -40,9 +41,8 @@ public:
 class BacktestPanelTest : public testing::BacktestPageTest<WatchedBacktestPanel> {
 protected:
     std::string text(int32_t id) const {
-        TextString* t = panel->GetText(id);
+        RefPtr<TextString> t = AdoptRef(panel->GetText(id));
         std::string s = t ? t->data() : "<none>";
-        Release(t);
         return s;
     }
 };

@@ -9,6 +9,7 @@
 #include "backtest/details_dialog.h"
 #include "backtest/trade_details.h"
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "database/history_format.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/color.h"
@@ -43,8 +44,9 @@ void postCommand(WindowHandle dialog, int32_t id) {
     PostMessage(dialog, msg::Command, commandParam(id, notify::ButtonClicked), toParam(GetDlgItem(dialog, id)));
 }
 
-BacktestTrade* trade(const char* symbol, double buy, double price, int32_t buyDay, int32_t sellDay) {
-    auto* t = new BacktestTrade(symbol, static_cast<int32_t>(std::char_traits<char>::length(symbol)), nullptr, 0);
+RefPtr<BacktestTrade> trade(const char* symbol, double buy, double price, int32_t buyDay, int32_t sellDay) {
+    RefPtr<BacktestTrade> t =
+        AdoptRef(new BacktestTrade(symbol, static_cast<int32_t>(std::char_traits<char>::length(symbol)), nullptr, 0));
     t->buyPrice = buy;
     t->price = price;
     t->buyDate = history::packDate(2008, 10, buyDay);
@@ -80,14 +82,13 @@ protected:
 
 // Gains 10, -5, 4 (open) and -70 on a portfolio of 10: totals 1.00, 0.50, 0.90 and -6.10.
 TEST_F(DetailsDialogTest, PaintsEveryTradeInItsColumnsWithTheRunningTotal) {
-    ObjectList* trades = new ObjectList();
-    for (BacktestTrade* t : {trade("AAA", 10, 11, 1, 5), trade("BBB", 10, 9.5, 2, 6), trade("CCC", 10, 10.4, 3, 0),
-                             trade("DDD", 10, 3, 4, 9)}) {
-        trades->Append(t);
-        Release(t);
+    RefPtr<ObjectList> trades = AdoptRef(new ObjectList());
+    for (const RefPtr<BacktestTrade>& t : {trade("AAA", 10, 11, 1, 5), trade("BBB", 10, 9.5, 2, 6),
+                                           trade("CCC", 10, 10.4, 3, 0), trade("DDD", 10, 3, 4, 9)}) {
+        trades->Append(t.get());
     }
-    BacktestDetailsDialog* dialog = new BacktestDetailsDialog(nullptr, trades, 10);
-    Release(trades);
+    RefPtr<BacktestDetailsDialog> dialog = AdoptRef(new BacktestDetailsDialog(nullptr, trades.get(), 10));
+    trades = nullptr;
     std::vector<Bounds> titles;
     int32_t items = -1;
     Rect list;
@@ -152,7 +153,6 @@ TEST_F(DetailsDialogTest, PaintsEveryTradeInItsColumnsWithTheRunningTotal) {
     // Below the last trade the rows are only striped.
     const Rect empty = Rect::fromSize(list.left, list.top + 4 * row, list.width(), row);
     EXPECT_EQ(countNear(pixels, kDetailsText, empty), 0);
-    Release(dialog);
 }
 
 // Only Close and Escape end the dialog: clicks on titles and rows leave it open.
@@ -168,12 +168,10 @@ TEST_F(DetailsDialogTest, OnlyCloseAndEscapeEndTheDialog) {
         {"a list notification, then Escape", {110, 403}, 2, 0},
     };
     for (const auto& c : cases) {
-        ObjectList* trades = new ObjectList();
-        BacktestTrade* t = trade("AAA", 10, 11, 1, 5);
-        trades->Append(t);
-        Release(t);
-        WatchedDetails* dialog = new WatchedDetails(trades, frame_->handle());
-        Release(trades);
+        RefPtr<ObjectList> trades = AdoptRef(new ObjectList());
+        trades->Append(trade("AAA", 10, 11, 1, 5).get());
+        RefPtr<WatchedDetails> dialog = AdoptRef(new WatchedDetails(trades.get(), frame_->handle()));
+        trades = nullptr;
         WindowHandle shown;
         BacktestDetailsDialog::SetOpenHook([&](BacktestDetailsDialog& d) {
             showNow(d);
@@ -187,16 +185,15 @@ TEST_F(DetailsDialogTest, OnlyCloseAndEscapeEndTheDialog) {
         EXPECT_FALSE(dialog->ownerEnabled) << c.name << ": the main window waits while the dialog is open";
         EXPECT_FALSE(IsWindow(shown)) << c.name;
         EXPECT_TRUE(IsWindowEnabled(frame_->handle())) << c.name;
-        Release(dialog);
     }
 }
 
 // "Details" lists the run's open trades and closed trades in ascending order of purchase.
 TEST_F(DetailsDialogTest, DetailsButtonListsTheRunsTradesByPurchaseDate) {
     loadMarket(40, 200);
-    BacktestPanel* panel = new BacktestPanel(tabs_, services_, background_);
+    RefPtr<BacktestPanel> panel = AdoptRef(new BacktestPanel(tabs_.get(), services_, background_.get()));
     panel->setThreadCount(2);
-    place(panel, kBacktestingTab);
+    place(panel.get(), kBacktestingTab);
     showTab(kBacktestingTab);
     panel->SetText(kBacktestStockScoreEdit, "-1000");
     panel->SetText(kBacktestMarketScoreEdit, "-1000");
@@ -229,7 +226,6 @@ TEST_F(DetailsDialogTest, DetailsButtonListsTheRunsTradesByPurchaseDate) {
     EXPECT_TRUE(std::is_sorted(buyDates.begin(), buyDates.end()));
     EXPECT_NEAR(lastTotal, sim.results().totalPortfolioGain, 1e-9) << "the Total column ends at the portfolio gain";
     EXPECT_TRUE(IsWindowEnabled(frame_->handle()));
-    Release(panel);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "backtest/backtest_trade.h"
 #include "backtest/details_dialog.h"
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "database/history_format.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
@@ -22,8 +23,9 @@ namespace {
 
 using namespace platform;
 
-BacktestTrade* trade(const char* symbol, double buy, double price, int32_t buyDay, int32_t sellDay) {
-    auto* t = new BacktestTrade(symbol, static_cast<int32_t>(std::char_traits<char>::length(symbol)), nullptr, 0);
+RefPtr<BacktestTrade> trade(const char* symbol, double buy, double price, int32_t buyDay, int32_t sellDay) {
+    RefPtr<BacktestTrade> t =
+        AdoptRef(new BacktestTrade(symbol, static_cast<int32_t>(std::char_traits<char>::length(symbol)), nullptr, 0));
     t->buyPrice = buy;
     t->price = price;
     t->buyDate = history::packDate(2008, 10, buyDay);
@@ -49,13 +51,13 @@ protected:
     // Runs the dialog on trades, pressing Export... then Close; answers what the save
     // dialog was asked.
     std::vector<std::string> exportThrough(const std::string& chosen) {
-        ObjectList* trades = new ObjectList();
-        for (BacktestTrade* t : {trade("AAA", 10, 11, 1, 5), trade("B\"B", 10, 9.5, 2, 6), trade("CCC", 10, 10.4, 3, 0)}) {
-            trades->Append(t);
-            Release(t);
+        RefPtr<ObjectList> trades = AdoptRef(new ObjectList());
+        for (const RefPtr<BacktestTrade>& t :
+             {trade("AAA", 10, 11, 1, 5), trade("B\"B", 10, 9.5, 2, 6), trade("CCC", 10, 10.4, 3, 0)}) {
+            trades->Append(t.get());
         }
-        auto* dialog = new BacktestDetailsDialog(nullptr, trades, 10);
-        Release(trades);
+        RefPtr<BacktestDetailsDialog> dialog = AdoptRef(new BacktestDetailsDialog(nullptr, trades.get(), 10));
+        trades = nullptr;
         std::vector<std::string> asked;
         dialog->setExport(
             [&](const char* name, const char* description, const char* extension) {
@@ -68,7 +70,6 @@ protected:
             post(d.dialog(), BacktestDetailsDialog::kClose);
         });
         EXPECT_EQ(dialog->RunModal(), 1);
-        Release(dialog);
         return asked;
     }
 };

@@ -1,3 +1,4 @@
+#include "core/ref_ptr.h"
 #include "tests/backtest_panels/page_fixture.h"
 
 #include <cstdlib>
@@ -27,17 +28,20 @@ public:
     explicit PageFrame(Picture* picture) : picture_(picture) {}
     void PrepareCreate(WindowDescription&) override { AddStyleFlags(kFramePaintsBackground); }
     void PaintBackground(Canvas& canvas) override {
-        canvas.setBackgroundPicture(picture_);
+        canvas.setBackgroundPicture(picture_.get());
         canvas.fillRect(0, 0, width(), height());
     }
 
 private:
-    Picture* picture_;
+    RefPtr<Picture> picture_;
 };
 
 constexpr const char* kTabLabels[] = {"Stocks", "Screening", "Back-testing", "Analysis", "Support"};
 
 } // namespace
+
+PageTest::PageTest() = default;
+PageTest::~PageTest() = default;
 
 void PageTest::SetUp() {
     UiTest::SetUp();
@@ -53,18 +57,18 @@ void PageTest::SetUp() {
     ::setenv("XDG_CONFIG_HOME", (scratch_ + "/config").c_str(), 1);
     setRegistryFilePath(scratch_ + "/config/veltrasco/registry");
 
-    settings_ = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+    settings_ = AdoptRef(new SettingsStore(kSettingsKeyPath, kSettingsVersion));
     storeDefaults(*settings_);
     settings_->setText(kDatabaseFolderSetting, dataFolder_.c_str());
     settings_->flush();
 
     services_ = PanelHost{};
-    services_.settings = settings_;
+    services_.settings = settings_.get();
     services_.status = &status_;
     services_.repaintStockList = [this] { ++stockListRepaints_; };
 
-    background_ = new Picture("PANEL");
-    PageFrame* frame = new PageFrame(background_);
+    background_ = AdoptRef(new Picture("PANEL"));
+    RefPtr<PageFrame> frame = AdoptRef(new PageFrame(background_.get()));
     WindowDescription d;
     d.title = "Veltrasco";
     d.x = 40;
@@ -74,23 +78,23 @@ void PageTest::SetUp() {
     d.flags = WindowDescription::kShown;
     ASSERT_TRUE(frame->Create(d));
     frame_ = frame;
-    app().SetMainWindow(frame_);
-    tabs_ = new TabControl();
-    tabs_->SetBackgroundPicture(background_);
+    app().SetMainWindow(frame_.get());
+    tabs_ = AdoptRef(new TabControl());
+    tabs_->SetBackgroundPicture(background_.get());
     for (const char* label : kTabLabels) tabs_->AddTab(label, nullptr, nullptr);
-    frame_->AddChild(tabs_);
+    frame_->AddChild(tabs_.get());
     tabs_->SetBounds(0, 0, frame_->width(), frame_->height());
     settle();
 }
 
 void PageTest::TearDown() {
     if (frame_) frame_->DestroyHandle();
-    Release(tabs_);
-    Release(frame_);
-    Release(background_);
-    Release(model_);
-    Release(db_);
-    Release(settings_);
+    tabs_ = nullptr;
+    frame_ = nullptr;
+    background_ = nullptr;
+    model_ = nullptr;
+    db_ = nullptr;
+    settings_ = nullptr;
     UiTest::TearDown();
     setRegistryFilePath("");
     if (hadConfig_) ::setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1);
@@ -111,16 +115,16 @@ void PageTest::loadMarket(int32_t stocks, int32_t bars, uint64_t seed) {
 }
 
 void PageTest::useImage(const std::vector<uint8_t>& bytes) {
-    Release(db_);
-    db_ = new StockDatabase();
-    db_->setSettingsStore(settings_);
+    db_ = nullptr;
+    db_ = AdoptRef(new StockDatabase());
+    db_->setSettingsStore(settings_.get());
     if (!adoptImageBytes(*db_, bytes)) FAIL() << db_->lastError();
-    Release(model_);
-    model_ = new ScoringModel(settings_);
+    model_ = nullptr;
+    model_ = AdoptRef(new ScoringModel(settings_.get()));
     model_->rebuildReferenceSeries(*db_);
     computeAllScores(*db_, *model_, nullptr);
-    services_.database = db_;
-    services_.scoring = model_;
+    services_.database = db_.get();
+    services_.scoring = model_.get();
 }
 
 void PageTest::place(Window* panel, int32_t tab) { tabs_->PageAt(tab)->AddChild(panel); }
@@ -165,6 +169,8 @@ std::string PageTest::screenshotNow(const std::string& name) {
     return backend_.saveScreenshot(0, path) ? path : std::string();
 }
 
-SettingsStore* PageTest::freshSettings() const { return new SettingsStore(kSettingsKeyPath, kSettingsVersion); }
+RefPtr<SettingsStore> PageTest::freshSettings() const {
+    return AdoptRef(new SettingsStore(kSettingsKeyPath, kSettingsVersion));
+}
 
 } // namespace vt::testing

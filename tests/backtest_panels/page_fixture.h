@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "tests/core/recording_sink.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/tab_control.h"
@@ -30,6 +31,10 @@ protected:
     static constexpr int32_t kAnalysisTab = 3;
     static constexpr int32_t kSupportTab = 4;
 
+    // Out of line: the members' classes are complete only there.
+    PageTest();
+    ~PageTest() override;
+
     void SetUp() override;
     void TearDown() override;
 
@@ -49,8 +54,8 @@ protected:
     std::string screenshot(const std::string& name, platform::WindowHandle top = {});
     // The whole screen as it stands, without running the loop (for use inside a modal dialog).
     std::string screenshotNow(const std::string& name);
-    // A new settings store on the scratch registry (the caller releases it).
-    SettingsStore* freshSettings() const;
+    // A new settings store on the scratch registry.
+    RefPtr<SettingsStore> freshSettings() const;
 
     // The host's long-job services as the main window gives them: one job at a time, and a
     // stop that requestStop asks for and keepGoing answers. onCheck runs at every keepGoing
@@ -64,16 +69,16 @@ protected:
 
     std::string scratch_;
     std::string dataFolder_;
-    SettingsStore* settings_ = nullptr;
-    StockDatabase* db_ = nullptr;
-    ScoringModel* model_ = nullptr;
+    RefPtr<SettingsStore> settings_;
+    RefPtr<StockDatabase> db_;
+    RefPtr<ScoringModel> model_;
     RecordingSink status_;
     PanelHost services_;
     int32_t stockListRepaints_ = 0;
 
-    FrameWindow* frame_ = nullptr;
-    TabControl* tabs_ = nullptr;
-    Picture* background_ = nullptr;
+    RefPtr<FrameWindow> frame_;
+    RefPtr<TabControl> tabs_;
+    RefPtr<Picture> background_;
 
 private:
     std::string oldConfig_;

@@ -13,6 +13,8 @@
 #include "backtest/backtest_trade.h"
 #include "core/object_list.h"
 #include "core/object_map.h"
+#include "core/ref_ptr.h"
+#include "database/price_series.h"
 #include "database/stock_database.h"
 #include "ui/app_context.h"
 #include "platform/window/message_box.h"
@@ -267,7 +269,7 @@ TEST_F(PanelUseTest, WithoutTheMarketSeriesTheMarketScoreIsZero) {
     std::vector<feed::FeedRecord> records = market(30, 120);
     std::erase_if(records, [](const feed::FeedRecord& r) { return r.symbol == "_SPX"; });
     useRecords(records);
-    ASSERT_EQ(db_->seriesForSymbol("_SPX", false), nullptr);
+    ASSERT_EQ(AdoptRef(db_->seriesForSymbol("_SPX", false)), nullptr);
     const struct {
         const char* marketMin;
         bool trades;
@@ -327,7 +329,7 @@ TEST_F(PanelUseTest, InputDuringARunWaitsForItsEnd) {
     panel->duringRun = [this] {
         const Bounds header = tabs_->HeaderRect(kSupportTab);
         // The tabs fill the frame from its corner.
-        click(frame_, Point{header.x + header.width / 2, header.y + header.height / 2});
+        click(frame_.get(), Point{header.x + header.width / 2, header.y + header.height / 2});
         EXPECT_TRUE(IsWindow(panel->dialog())) << "the page stays while the run goes on";
     };
     start();
@@ -348,7 +350,7 @@ TEST_F(PanelUseTest, ARunAfterThePageWasLeftUsesTheSettingsReadAtLeaving) {
     open();
     tradeFreely();
     panel->SetText(kBacktestMaxPortfolioEdit, "2");
-    AppContext::Get().PostCommand(panel, BacktestPanel::kCommandRun);
+    AppContext::Get().PostCommand(panel.get(), BacktestPanel::kCommandRun);
     tabs_->SelectTab(kSupportTab, false);
     settle();
     ASSERT_EQ(panel->runs, 1);

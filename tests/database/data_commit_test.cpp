@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "database/data_folder_lock.h"
 #include "database/pending_date.h"
 #include "database/stock_database.h"
@@ -43,23 +44,19 @@ protected:
 
     // A program's view of the folder as a new start finds it.
     struct Start {
-        SettingsStore* settings = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
-        StockDatabase* db = new StockDatabase();
-        Start() { db->setSettingsStore(settings); }
-        ~Start() {
-            Release(db);
-            Release(settings);
-        }
+        RefPtr<SettingsStore> settings = AdoptRef(new SettingsStore(kSettingsKeyPath, kSettingsVersion));
+        RefPtr<StockDatabase> db = AdoptRef(new StockDatabase());
+        Start() { db->setSettingsStore(settings.get()); }
         std::string date() const { return settings->getText(kLastGoodDateSetting, "<none>"); }
     };
 
     // The old data under its date, as a finished earlier start left them.
     void oldState() {
-        SettingsStore* settings = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+        RefPtr<SettingsStore> settings = AdoptRef(new SettingsStore(kSettingsKeyPath, kSettingsVersion));
         settings->setText(kDatabaseFolderSetting, (dir / "data").c_str());
         settings->setText(kLastGoodDateSetting, kOldDate);
         settings->flush();
-        Release(settings);
+        settings = nullptr;
         std::vector<platform::FolderEntry> entries;
         platform::listFolder(dir / "data", entries);
         for (const auto& e : entries) platform::removeFile(dir / ("data/" + e.name));
@@ -270,17 +267,17 @@ TEST_F(DataCommit, ASaveCutShortLeavesNothingForTheNextSaveToTrip) {
     for (int step : {1, 2, 1, 2}) {
         SCOPED_TRACE(step);
         const ChildEnd end = platform::testing::runKilledAfterStep(step, [&] {
-            auto* db = new StockDatabase();
+            RefPtr<StockDatabase> db = AdoptRef(new StockDatabase());
             if (!db->adoptImage(blockOf(newImage)) || !db->saveFile(path)) ::_exit(3);
         });
         ASSERT_EQ(end, ChildEnd::Killed);
         EXPECT_EQ(dataFolderNames().size(), 2u);  // the old file and one cut temporary file
         EXPECT_EQ(dir.read("data/History.bin"), textOf(oldImage));
     }
-    auto* db = new StockDatabase();
+    RefPtr<StockDatabase> db = AdoptRef(new StockDatabase());
     ASSERT_TRUE(db->adoptImage(blockOf(newImage)));
     ASSERT_TRUE(db->saveFile(path)) << db->lastError();
-    Release(db);
+    db = nullptr;
     EXPECT_EQ(dataFolderNames(), (std::vector<std::string>{"History.bin"}));
     EXPECT_EQ(dir.read("data/History.bin"), textOf(newImage));
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "database/history_format.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
@@ -25,7 +26,7 @@ TEST(GeneratedMarket, LoadsAndListsEveryStock) {
     std::string error;
     ASSERT_TRUE(feed::generateMarketImage(options, image, error)) << error;
 
-    auto* db = new StockDatabase();
+    RefPtr<StockDatabase> db = AdoptRef(new StockDatabase());
     ASSERT_TRUE(db->adoptImage(dbtest::blockOf(image))) << db->lastError();
     EXPECT_EQ(db->entries()->count(), 60);
     EXPECT_EQ(db->symbolCount(), 63);
@@ -37,7 +38,7 @@ TEST(GeneratedMarket, LoadsAndListsEveryStock) {
         auto* entry = static_cast<StockEntry*>(item);
         EXPECT_NE(entry->symbol[0], '_');
         EXPECT_TRUE(symbols.insert(entry->symbol).second) << entry->symbol;
-        PriceSeries* series = db->seriesForSymbol(entry->symbol, false);
+        RefPtr<PriceSeries> series = AdoptRef(db->seriesForSymbol(entry->symbol, false));
         ASSERT_NE(series, nullptr);
         if (series->count() < 50) ++young;
         // The record's close is the newest bar's, to the cent (whole units lose the cents).
@@ -45,17 +46,14 @@ TEST(GeneratedMarket, LoadsAndListsEveryStock) {
         EXPECT_LE(close, entry->lastClose + 1e-9) << entry->symbol;
         EXPECT_GT(close, entry->lastClose - 1.0) << entry->symbol;
         EXPECT_EQ(series->bar(0).date, options.endDate);
-        Release(series);
     }
     EXPECT_GE(young, 1);
     for (const char* index : {"_SPX", "_DJI", "_IXIC"}) {
-        PriceSeries* series = db->seriesForSymbol(index, false);
+        RefPtr<PriceSeries> series = AdoptRef(db->seriesForSymbol(index, false));
         ASSERT_NE(series, nullptr) << index;
         EXPECT_EQ(series->count(), 80);
         EXPECT_GT(series->bar(0).close, 100.0);
-        Release(series);
     }
-    Release(db);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "database/image_check.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
@@ -41,19 +42,17 @@ public:
 int64_t walkEverything(StockDatabase& db) {
     int64_t checksum = 0;
     int32_t cursor = 0;
-    while (PriceSeries* series = db.seriesAt(cursor, (cursor & 1) != 0)) {
+    while (RefPtr<PriceSeries> series = AdoptRef(db.seriesAt(cursor, (cursor & 1) != 0))) {
         checksum += series->count();
         for (int32_t p = 0; p < series->count(); p += 7) {
             checksum += static_cast<int64_t>(series->emaAt(10, p) + series->averageClose(10, p)) + series->averageVolume(10, p);
         }
-        Release(series);
     }
     for (BaseObject* item : *db.entries()) {
         auto* entry = static_cast<StockEntry*>(item);
         for (int32_t c = 0; c < kColumnCount; ++c) checksum += entry->formatCell(c).length();
-        PriceSeries* series = db.seriesForSymbol(entry->symbol, true);
+        RefPtr<PriceSeries> series = AdoptRef(db.seriesForSymbol(entry->symbol, true));
         if (series) checksum += series->count();
-        Release(series);
     }
     return checksum;
 }
@@ -140,7 +139,7 @@ TEST(ImageCheck, MalformedImagesAreRejectedWithTheirReason) {
          ImageFault::DecreasingFirstBars},
     };
     for (const Case& c : cases) {
-        auto* db = new StockDatabase();
+        RefPtr<StockDatabase> db = AdoptRef(new StockDatabase());
         MemHandle previous = blockOf(packImage({stock("OLD", "kept", 4)}));
         ASSERT_TRUE(db->adoptImage(previous));
         const std::vector<uint8_t> bad = c.make();
@@ -154,11 +153,9 @@ TEST(ImageCheck, MalformedImagesAreRejectedWithTheirReason) {
         ASSERT_EQ(db->entries()->count(), 1) << c.what;
         EXPECT_STREQ(db->entries()->AtAs<StockEntry>(0)->symbol, "OLD");
         EXPECT_TRUE(db->loaded());
-        PriceSeries* old = db->seriesForSymbol("OLD", false);
+        RefPtr<PriceSeries> old = AdoptRef(db->seriesForSymbol("OLD", false));
         ASSERT_NE(old, nullptr);
         EXPECT_EQ(old->count(), 4);
-        Release(old);
-        Release(db);
     }
 }
 
@@ -185,12 +182,11 @@ TEST(ImageCheck, SoundImagesPass) {
 }
 
 TEST(ImageCheck, BlocksOfWiderElementsAreRefused) {
-    auto* db = new StockDatabase();
+    RefPtr<StockDatabase> db = AdoptRef(new StockDatabase());
     MemHandle wide = mem::Alloc(2, 200, 0, true);
     EXPECT_FALSE(db->adoptImage(wide));
     EXPECT_NE(std::string(db->lastError()).find("not a byte block"), std::string::npos);
     EXPECT_FALSE(db->adoptImage(nullptr));
-    Release(db);
 }
 
 TEST(ImageCheck, EveryPrefixIsRefusedOrLoadsCleanly) {
@@ -199,7 +195,7 @@ TEST(ImageCheck, EveryPrefixIsRefusedOrLoadsCleanly) {
     int accepted = 0;
     KeepHalf screen;
     for (size_t length = 0; length <= image.size(); ++length) {
-        auto* db = new StockDatabase();
+        RefPtr<StockDatabase> db = AdoptRef(new StockDatabase());
         db->setScreen(&screen);
         const std::vector<uint8_t> prefix(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(length));
         MemHandle block = blockOf(prefix);
@@ -210,7 +206,6 @@ TEST(ImageCheck, EveryPrefixIsRefusedOrLoadsCleanly) {
             EXPECT_FALSE(db->loaded());
             EXPECT_NE(*db->lastError(), '\0');
         }
-        Release(db);
     }
     EXPECT_EQ(accepted, 1); // only the whole image
 }
@@ -236,7 +231,7 @@ TEST(ImageCheck, FlippedBitsAreRefusedOrLoadCleanly) {
             const uint32_t at = random() % span;
             flipped[at] ^= static_cast<uint8_t>(1u << (random() % 8));
         }
-        auto* db = new StockDatabase();
+        RefPtr<StockDatabase> db = AdoptRef(new StockDatabase());
         db->setScreen(round % 2 ? &screen : nullptr);
         MemHandle block = blockOf(flipped);
         if (db->adoptImage(block)) {
@@ -245,7 +240,6 @@ TEST(ImageCheck, FlippedBitsAreRefusedOrLoadCleanly) {
         } else {
             ++rejected;
         }
-        Release(db);
     }
     EXPECT_GT(accepted, 0);
     EXPECT_GT(rejected, 0);

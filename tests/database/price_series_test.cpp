@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "database/history_format.h"
 #include "database/price_series.h"
 #include "tests/database/test_image.h"
@@ -13,24 +14,24 @@ using dbtest::makeBar;
 using history::packDate;
 
 // A series over packed bars, as the database builds them.
-PriceSeries* packedSeries(const std::vector<history::DailyBar>& bars, bool merge = false) {
+RefPtr<PriceSeries> packedSeries(const std::vector<history::DailyBar>& bars, bool merge = false) {
     std::vector<uint8_t> bytes(bars.size() * history::kDailyBarSize);
     for (size_t i = 0; i < bars.size(); ++i) history::encodeBar(bars[i], bytes.data() + i * history::kDailyBarSize);
-    return new PriceSeries("TEST", 4, bytes.data(), static_cast<int32_t>(bars.size()), merge);
+    return AdoptRef(new PriceSeries("TEST", 4, bytes.data(), static_cast<int32_t>(bars.size()), merge));
 }
 
 // A series whose bars carry only closes and volumes, newest first.
-PriceSeries* closeSeries(const std::vector<double>& closes, const std::vector<int32_t>& volumes = {}) {
+RefPtr<PriceSeries> closeSeries(const std::vector<double>& closes, const std::vector<int32_t>& volumes = {}) {
     std::vector<SeriesBar> bars(closes.size());
     for (size_t i = 0; i < closes.size(); ++i) {
         bars[i].date = packDate(2008, 1, 1);
         bars[i].open = bars[i].high = bars[i].low = bars[i].close = closes[i];
         bars[i].volume = i < volumes.size() ? volumes[i] : 0;
     }
-    return new PriceSeries("TEST", bars.data(), static_cast<int32_t>(bars.size()));
+    return AdoptRef(new PriceSeries("TEST", bars.data(), static_cast<int32_t>(bars.size())));
 }
 
-PriceSeries* volumeSeries(const std::vector<int32_t>& volumes) {
+RefPtr<PriceSeries> volumeSeries(const std::vector<int32_t>& volumes) {
     return closeSeries(std::vector<double>(volumes.size(), 1.0), volumes);
 }
 
@@ -87,7 +88,7 @@ TEST(PriceSeries, SevenBarsMergeIntoTwo) {
     const uint16_t low[7] = {90, 95, 80, 70, 60, 65, 1};
     const uint16_t close[7] = {150, 151, 152, 153, 154, 155, 156};
     for (int i = 0; i < 7; ++i) bars.push_back(makeBar(packDate(2008, 10, 20 - i), open[i], high[i], low[i], close[i], 1000 * (i + 1)));
-    PriceSeries* series = packedSeries(bars, true);
+    RefPtr<PriceSeries> series = packedSeries(bars, true);
     ASSERT_EQ(series->count(), 2);
     const SeriesBar& first = series->bar(0);
     EXPECT_EQ(first.date, packDate(2008, 10, 20));
@@ -106,7 +107,6 @@ TEST(PriceSeries, SevenBarsMergeIntoTwo) {
     // The dropped seventh bar leaves no trace in the range either.
     EXPECT_EQ(series->highestPrice(), 3.00);
     EXPECT_EQ(series->lowestPrice(), 0.60);
-    Release(series);
 }
 
 TEST(PriceSeries, MergeLaterKeepsDailyRangeAndSaturatesVolume) {
@@ -118,23 +118,21 @@ TEST(PriceSeries, MergeLaterKeepsDailyRangeAndSaturatesVolume) {
         bars[i].volume = 2000000000;
     }
     bars[3].high = 50.0; // only in the dropped trailing bar
-    auto* series = new PriceSeries("_SPX", bars.data(), 4);
+    RefPtr<PriceSeries> series = AdoptRef(new PriceSeries("_SPX", bars.data(), 4));
     series->mergeThreeBars();
     ASSERT_EQ(series->count(), 1);
     EXPECT_EQ(series->bar(0).volume, INT32_MAX);
     EXPECT_EQ(series->highestPrice(), 50.0);
-    Release(series);
 }
 
 TEST(PriceSeries, BarPositionsOutsideTheSeries) {
-    PriceSeries* series = closeSeries({3.0, 2.0, 1.0});
+    RefPtr<PriceSeries> series = closeSeries({3.0, 2.0, 1.0});
     EXPECT_EQ(series->bar(series->count() + 5).close, 1.0);
     EXPECT_EQ(series->bar(series->count() - 1).close, 1.0);
     EXPECT_EQ(series->bar(-1).close, 3.0);
     EXPECT_EQ(series->bars()[1].close, 2.0);
-    Release(series);
 
-    PriceSeries* empty = closeSeries({});
+    RefPtr<PriceSeries> empty = closeSeries({});
     EXPECT_EQ(empty->count(), 0);
     EXPECT_EQ(empty->bar(0).close, 0.0);
     EXPECT_EQ(empty->highestPrice(), 0.0);
@@ -146,7 +144,6 @@ TEST(PriceSeries, BarPositionsOutsideTheSeries) {
     EXPECT_EQ(empty->highestClose(10, 0), 0.0);
     EXPECT_EQ(empty->lowestClose(10, 0), 0.0);
     EXPECT_FALSE(empty->hasWindow(0, 0));
-    Release(empty);
 }
 
 TEST(PriceSeries, RangeStartsFromTheNewestOpen) {
@@ -154,11 +151,10 @@ TEST(PriceSeries, RangeStartsFromTheNewestOpen) {
     bars[0] = {0, 100.0, 20.0, 10.0, 15.0, 5};   // open far above every high
     bars[1] = {0, 12.0, 25.0, 11.0, 14.0, 9};
     bars[2] = {0, 12.0, 6.0, 8.0, 7.0, 7};       // a high below the low: it still lowers the range
-    auto* series = new PriceSeries("X", bars.data(), 3);
+    RefPtr<PriceSeries> series = AdoptRef(new PriceSeries("X", bars.data(), 3));
     EXPECT_EQ(series->highestPrice(), 100.0);
     EXPECT_EQ(series->lowestPrice(), 6.0);
     EXPECT_EQ(series->highestVolume(), 9);
-    Release(series);
 }
 
 TEST(PriceSeries, AverageVolume) {
@@ -178,14 +174,13 @@ TEST(PriceSeries, AverageVolume) {
         {{20000000, 2000000000, 2000000000}, 3, 0, 1340000000}, // the sum passes 32 bits
     };
     for (const Case& c : cases) {
-        PriceSeries* series = volumeSeries(c.volumes);
+        RefPtr<PriceSeries> series = volumeSeries(c.volumes);
         EXPECT_EQ(series->averageVolume(c.n, c.p), c.expected) << "n " << c.n << " p " << c.p << " first " << c.volumes[0];
-        Release(series);
     }
 }
 
 TEST(PriceSeries, AverageCloseAndExtremes) {
-    PriceSeries* series = closeSeries({4.0, 8.0, 6.0, 2.0});
+    RefPtr<PriceSeries> series = closeSeries({4.0, 8.0, 6.0, 2.0});
     EXPECT_EQ(series->averageClose(10, 4), 2.0); // p = count: the oldest close
     EXPECT_EQ(series->averageClose(10, 9), 2.0);
     EXPECT_EQ(series->averageClose(2, 0), 6.0);
@@ -196,20 +191,17 @@ TEST(PriceSeries, AverageCloseAndExtremes) {
     EXPECT_EQ(series->lowestClose(10, 1), 2.0);
     EXPECT_EQ(series->highestClose(3, 4), 0.0);
     EXPECT_EQ(series->lowestClose(3, 4), 0.0);
-    Release(series);
 
-    PriceSeries* high = closeSeries({1000000.0, 999999.0, 2000000.0});
+    RefPtr<PriceSeries> high = closeSeries({1000000.0, 999999.0, 2000000.0});
     EXPECT_EQ(high->lowestClose(3, 0), 999999.0);
-    Release(high);
 }
 
 TEST(PriceSeries, ExponentialAverage) {
-    PriceSeries* flat = closeSeries(std::vector<double>(40, 5.0));
+    RefPtr<PriceSeries> flat = closeSeries(std::vector<double>(40, 5.0));
     EXPECT_EQ(flat->emaAt(32, 0), 5.0);
-    Release(flat);
 
     // Closes newest first 3, 2, 1; period 2 (factor 2/3), seeded with the oldest close.
-    PriceSeries* series = closeSeries({3.0, 2.0, 1.0});
+    RefPtr<PriceSeries> series = closeSeries({3.0, 2.0, 1.0});
     const double atOne = 1.0 + (2.0 - 1.0) * 2.0 / 3;
     const double atZero = atOne + (3.0 - atOne) * 2.0 / 3;
     EXPECT_EQ(series->emaAt(2, 2), 1.0);
@@ -218,7 +210,6 @@ TEST(PriceSeries, ExponentialAverage) {
     EXPECT_EQ(series->emaAt(2, 0), atZero);
     EXPECT_EQ(series->emaStep(2, 0, 0.0), 1.5 + (3.0 - 1.5) * 2.0 / 3); // seeded from bars 1 and 2
     EXPECT_EQ(series->emaStep(2, 3, 7.0), 7.0);
-    Release(series);
 }
 
 TEST(PriceSeries, HasWindow) {
@@ -231,9 +222,8 @@ TEST(PriceSeries, HasWindow) {
         {30, 20, 10, false},
     };
     for (const Case& c : cases) {
-        PriceSeries* series = closeSeries(std::vector<double>(static_cast<size_t>(c.count), 1.0));
+        RefPtr<PriceSeries> series = closeSeries(std::vector<double>(static_cast<size_t>(c.count), 1.0));
         EXPECT_EQ(series->hasWindow(c.p, c.length), c.expected) << c.count << " " << c.p << " " << c.length;
-        Release(series);
     }
 }
 

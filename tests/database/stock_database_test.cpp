@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
@@ -21,8 +22,6 @@ using dbtest::stock;
 
 class Database : public ::testing::Test {
 protected:
-    ~Database() override { Release(db); }
-
     // Adopts the records' image; returns the block.
     MemHandle adopt(const std::vector<TestRecord>& records) {
         MemHandle block = blockOf(packImage(records));
@@ -35,17 +34,17 @@ protected:
         return symbols;
     }
 
-    StockDatabase* db = new StockDatabase();
+    NonnullRefPtr<StockDatabase> db = MakeRef<StockDatabase>();
 };
 
 TEST_F(Database, StartsEmptyAndLookupsFail) {
     EXPECT_FALSE(db->loaded());
     EXPECT_EQ(db->entries()->count(), 0);
     EXPECT_EQ(db->image(), nullptr);
-    EXPECT_EQ(db->seriesForSymbol("ABC", false), nullptr);
+    EXPECT_EQ(AdoptRef(db->seriesForSymbol("ABC", false)), nullptr);
     EXPECT_FALSE(db->findIndexEntry("ABC"));
     int32_t cursor = 0;
-    EXPECT_EQ(db->seriesAt(cursor, false), nullptr);
+    EXPECT_EQ(AdoptRef(db->seriesAt(cursor, false)), nullptr);
     EXPECT_EQ(cursor, 1);
     db->buildList(false);
     EXPECT_EQ(db->entries()->count(), 0);
@@ -116,45 +115,42 @@ TEST_F(Database, IndexRecordsAreFoundButNeverListed) {
     EXPECT_EQ(db->recordsWalked(), 5);
     EXPECT_EQ(db->indexRecordCount(), 6);
     for (auto [symbol, bars] : {std::pair{"_DJI", 4}, {"_SPX", 5}, {"_IXIC", 3}}) {
-        PriceSeries* series = db->seriesForSymbol(symbol, false);
+        RefPtr<PriceSeries> series = AdoptRef(db->seriesForSymbol(symbol, false));
         ASSERT_NE(series, nullptr) << symbol;
         EXPECT_EQ(series->count(), bars);
         EXPECT_STREQ(series->symbol().data(), symbol);
         EXPECT_EQ(series->name().length(), 0); // seriesForSymbol gives no name
-        Release(series);
     }
     // seriesAt walks every record in image order, indices included, with names.
     int32_t cursor = 0;
     std::vector<std::string> walked;
-    while (PriceSeries* series = db->seriesAt(cursor, false)) {
+    while (RefPtr<PriceSeries> series = AdoptRef(db->seriesAt(cursor, false))) {
         walked.push_back(std::string(series->symbol().data()) + "/" + series->name().data());
-        Release(series);
     }
     EXPECT_EQ(walked, (std::vector<std::string>{"_DJI/Dow Jones", "AAA/A", "_SPX/S&P-500", "BBB/B", "_IXIC/NASDAQ"}));
     EXPECT_EQ(cursor, 6); // the failed call on the terminator advanced it too
-    EXPECT_EQ(db->seriesAt(cursor, false), nullptr);
+    EXPECT_EQ(AdoptRef(db->seriesAt(cursor, false)), nullptr);
     EXPECT_EQ(cursor, 7);
     int32_t negative = -1;
-    EXPECT_EQ(db->seriesAt(negative, false), nullptr);
+    EXPECT_EQ(AdoptRef(db->seriesAt(negative, false)), nullptr);
     EXPECT_EQ(negative, 0);
 }
 
 TEST_F(Database, LookupsMatchExactlyAndTakeTheFirstDuplicate) {
     adopt({stock("IBM", "first", 4), stock("IB", "short", 2), stock("IBM", "second", 6), stock("ibm", "lower", 1)});
-    PriceSeries* series = db->seriesForSymbol("IBM", false);
+    RefPtr<PriceSeries> series = AdoptRef(db->seriesForSymbol("IBM", false));
     ASSERT_NE(series, nullptr);
     EXPECT_EQ(series->count(), 4);
-    Release(series);
     int32_t cursor = 2;
-    series = db->seriesAt(cursor, false);
+    series = AdoptRef(db->seriesAt(cursor, false));
     EXPECT_STREQ(series->name().data(), "second");
-    Release(series);
+    series = nullptr;
     EXPECT_EQ(db->findIndexEntry("IBM").bytes(), db->indexRecordAt(0).bytes());
     EXPECT_EQ(db->findIndexEntry("IB").bytes(), db->indexRecordAt(1).bytes());
     EXPECT_EQ(db->findIndexEntry("ibm").bytes(), db->indexRecordAt(3).bytes());
     for (const char* missing : {"I", "IBMX", "Ibm", ""}) {
         EXPECT_FALSE(db->findIndexEntry(missing)) << missing;
-        EXPECT_EQ(db->seriesForSymbol(missing, false), nullptr) << missing;
+        EXPECT_EQ(AdoptRef(db->seriesForSymbol(missing, false)), nullptr) << missing;
     }
     EXPECT_EQ(listed(), (std::vector<std::string>{"IBM", "IB", "IBM", "ibm"}));
 }
@@ -175,29 +171,26 @@ TEST_F(Database, ARecordGivesTheSeriesOfItsOwnRunAndOnlyOfThisImage) {
         {"before the image", history::IndexRecord(second.bytes() - 3 * history::kIndexRecordSize), -1},
     };
     for (const auto& c : cases) {
-        PriceSeries* series = db->seriesOfRecord(c.record, false);
+        RefPtr<PriceSeries> series = AdoptRef(db->seriesOfRecord(c.record, false));
         EXPECT_EQ(series ? series->count() : -1, c.bars) << c.what;
         if (series) {
             EXPECT_STREQ(series->symbol().data(), "IBM");
             EXPECT_EQ(series->name().length(), 0) << c.what;
         }
-        Release(series);
     }
     // A record of another database's image names nothing here.
-    auto* other = new StockDatabase();
+    RefPtr<StockDatabase> other = AdoptRef(new StockDatabase());
     ASSERT_TRUE(other->adoptImage(blockOf(packImage({stock("IBM", "", 3)}))));
-    EXPECT_EQ(db->seriesOfRecord(other->findIndexEntry("IBM"), false), nullptr);
-    Release(other);
+    EXPECT_EQ(AdoptRef(db->seriesOfRecord(other->findIndexEntry("IBM"), false)), nullptr);
 }
 
 TEST_F(Database, EightCharacterSymbolWithoutNulStaysInsideItsField) {
     TestRecord r = stock("ABCDEFGH", "name", 2); // no NUL inside the 8 bytes
     adopt({r});
     EXPECT_EQ(listed(), (std::vector<std::string>{"ABCDEFGH"}));
-    PriceSeries* series = db->seriesForSymbol("ABCDEFGH", false);
+    RefPtr<PriceSeries> series = AdoptRef(db->seriesForSymbol("ABCDEFGH", false));
     ASSERT_NE(series, nullptr);
     EXPECT_EQ(series->symbol().length(), 8);
-    Release(series);
 }
 
 TEST_F(Database, MergedSeriesAndBarsFromTheirOwnRun) {
@@ -205,15 +198,13 @@ TEST_F(Database, MergedSeriesAndBarsFromTheirOwnRun) {
     TestRecord b = stock("BBB", "", 3);
     b.bars = dbtest::simpleBars(3, 5000);
     adopt({a, b});
-    PriceSeries* merged = db->seriesForSymbol("AAA", true);
+    RefPtr<PriceSeries> merged = AdoptRef(db->seriesForSymbol("AAA", true));
     ASSERT_NE(merged, nullptr);
     EXPECT_EQ(merged->count(), 2);
-    Release(merged);
-    PriceSeries* daily = db->seriesForSymbol("BBB", false);
+    RefPtr<PriceSeries> daily = AdoptRef(db->seriesForSymbol("BBB", false));
     ASSERT_NE(daily, nullptr);
     EXPECT_EQ(daily->bar(0).close, 50.00);
     EXPECT_EQ(daily->bar(2).close, 50.02);
-    Release(daily);
 }
 
 TEST_F(Database, ScoresWrittenThroughTheRecordAreSavedInTheImage) {
@@ -280,9 +271,9 @@ TEST_F(Database, ScreenSeesDailySeriesAndAverageVolume) {
     db->buildList(false);
     EXPECT_EQ(db->entries()->count(), 0);
     EXPECT_TRUE(db->scoresMissing());
-    PriceSeries* spx = db->seriesForSymbol("_SPX", false);
+    RefPtr<PriceSeries> spx = AdoptRef(db->seriesForSymbol("_SPX", false));
     ASSERT_NE(spx, nullptr);
-    Release(spx);
+    spx = nullptr;
 
     // Switched off, the screen is not asked and every stock is listed again in image order.
     screen.on = false;
@@ -317,20 +308,18 @@ TEST_F(Database, RebuildShowsProgressOverThePreviousBuild) {
     db->setProgressSink(nullptr);
     db->rebuild();
     EXPECT_EQ(db->entries()->count(), 2);
-    auto* empty = new StockDatabase();
+    RefPtr<StockDatabase> empty = AdoptRef(new StockDatabase());
     empty->setProgressSink(&sink);
     empty->rebuild();
     EXPECT_EQ(empty->entries()->count(), 0);
-    Release(empty);
 }
 
 TEST_F(Database, ListObjectIsSharedAcrossBuilds) {
-    ObjectList* shared = AddRef(db->entries());
+    RefPtr<ObjectList> shared = db->entries();
     adopt({stock("AAA", "")});
     adopt({stock("BBB", ""), stock("CCC", "")});
     EXPECT_EQ(shared, db->entries());
     EXPECT_EQ(shared->count(), 2);
-    Release(shared);
 }
 
 TEST_F(Database, AdoptingTheSameBlockAgainRebuildsFromItsNewContent) {
@@ -349,7 +338,7 @@ TEST_F(Database, ARefillThatShrinksTheBlockIsNotReadBeforeItIsAdopted) {
     MemHandle block = adopt({stock("AAA", "", 40), stock("BBB", "", 40)});
     mem::SetCount(block, 10);
     mem::Unlock(block);
-    EXPECT_EQ(db->seriesForSymbol("BBB", false), nullptr);
+    EXPECT_EQ(AdoptRef(db->seriesForSymbol("BBB", false)), nullptr);
     EXPECT_FALSE(db->findIndexEntry("AAA"));
     EXPECT_EQ(db->imageSize(), 0);
     // Handed over in that state it is rejected, and the database stops using it.

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/ref_ptr.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
 #include "io/settings_store.h"
@@ -37,12 +38,12 @@ class Storage : public ::testing::Test {
 protected:
     Storage() {
         platform::setRegistryFilePath(dir / "registry");
-        settings = new SettingsStore("Software\\KVR\\Veltrasco", "1.00");
-        db->setSettingsStore(settings);
+        settings = AdoptRef(new SettingsStore("Software\\KVR\\Veltrasco", "1.00"));
+        db->setSettingsStore(settings.get());
     }
     ~Storage() override {
-        Release(db);
-        Release(settings);
+        db = nullptr;
+        settings = nullptr;
         platform::setRegistryFilePath("");
     }
 
@@ -60,8 +61,8 @@ protected:
     }
 
     ScratchFolder dir;
-    SettingsStore* settings = nullptr;
-    StockDatabase* db = new StockDatabase();
+    RefPtr<SettingsStore> settings;
+    RefPtr<StockDatabase> db = AdoptRef(new StockDatabase());
 };
 
 TEST_F(Storage, PathFromTheDataFolderSetting) {
@@ -79,10 +80,9 @@ TEST_F(Storage, PathFromTheDataFolderSetting) {
         settings->setText("Databasefolder", c.folder.c_str());
         EXPECT_EQ(db->historyPath(), c.path) << c.folder;
     }
-    auto* unset = new StockDatabase();
+    RefPtr<StockDatabase> unset = AdoptRef(new StockDatabase());
     EXPECT_EQ(unset->historyPath(), "");
     EXPECT_FALSE(unset->load());
-    Release(unset);
 }
 
 TEST_F(Storage, SaveThenLoadGivesTheSameBytes) {
@@ -99,14 +99,13 @@ TEST_F(Storage, SaveThenLoadGivesTheSameBytes) {
     ASSERT_TRUE(db->save()) << db->lastError();
     EXPECT_EQ(folderNames(dir / "data"), (std::vector<std::string>{"History.bin"})); // no temporary left
 
-    auto* again = new StockDatabase();
-    again->setSettingsStore(settings);
+    RefPtr<StockDatabase> again = AdoptRef(new StockDatabase());
+    again->setSettingsStore(settings.get());
     ASSERT_TRUE(again->load()) << again->lastError();
     EXPECT_EQ(dbtest::bytesOf(again->image()), dbtest::bytesOf(db->image()));
     EXPECT_FALSE(again->scoresMissing());
     EXPECT_TRUE(again->loaded());
     EXPECT_EQ(again->entries()->AtAs<StockEntry>(1)->longTermScore, 6 * 0.0001);
-    Release(again);
 }
 
 TEST_F(Storage, MissingOrRejectedFileKeepsTheLoadedImage) {
@@ -144,10 +143,9 @@ TEST_F(Storage, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_TRUE(db->saveFile(dir / "History.bin"));
     EXPECT_EQ(dir.read("History.bin").size(), static_cast<size_t>(db->imageSize()));
 
-    auto* empty = new StockDatabase();
+    RefPtr<StockDatabase> empty = AdoptRef(new StockDatabase());
     EXPECT_FALSE(empty->saveFile(dir / "History.bin"));
     EXPECT_EQ(dir.read("History.bin").size(), static_cast<size_t>(db->imageSize()));
-    Release(empty);
 }
 
 TEST_F(Storage, SaveReplacesAnExistingFile) {
@@ -374,8 +372,8 @@ TEST_F(Storage, TwoProcessesSavingAtOnceLeaveOneWholeImage) {
     const std::vector<uint8_t> ours = packImage({stock("OURS", "", 300)});
     const std::vector<uint8_t> theirs = packImage({stock("THEIRS", "", 500), stock("MORE", "", 10)});
     ASSERT_TRUE(db->adoptImage(blockOf(ours)));
-    auto* other = new StockDatabase();
-    other->setSettingsStore(settings);
+    RefPtr<StockDatabase> other = AdoptRef(new StockDatabase());
+    other->setSettingsStore(settings.get());
     ASSERT_TRUE(other->adoptImage(blockOf(theirs)));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -390,14 +388,13 @@ TEST_F(Storage, TwoProcessesSavingAtOnceLeaveOneWholeImage) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(all);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    Release(other);
+    other = nullptr;
     const std::string file = dir.read("History.bin");
     EXPECT_TRUE(file == textOf(ours) || file == textOf(theirs)) << file.size();
     EXPECT_EQ(folderNames(dir.path()), (std::vector<std::string>{"History.bin"}));
-    auto* again = new StockDatabase();
-    again->setSettingsStore(settings);
+    RefPtr<StockDatabase> again = AdoptRef(new StockDatabase());
+    again->setSettingsStore(settings.get());
     EXPECT_TRUE(again->load()) << again->lastError();
-    Release(again);
 }
 
 TEST_F(Storage, SaveAfterAFailedLoadWritesOnlyAnImageItHolds) {
@@ -406,13 +403,13 @@ TEST_F(Storage, SaveAfterAFailedLoadWritesOnlyAnImageItHolds) {
     dir.write("History.bin", damaged);
 
     // Nothing held: the damaged file is the user's, and stays.
-    auto* fresh = new StockDatabase();
-    fresh->setSettingsStore(settings);
+    RefPtr<StockDatabase> fresh = AdoptRef(new StockDatabase());
+    fresh->setSettingsStore(settings.get());
     EXPECT_FALSE(fresh->load());
     EXPECT_FALSE(fresh->save());
     EXPECT_NE(std::string(fresh->lastError()).find("no image"), std::string::npos) << fresh->lastError();
     EXPECT_EQ(dir.read("History.bin"), damaged);
-    Release(fresh);
+    fresh = nullptr;
 
     // A refill of the held block that was refused leaves nothing sound to write either.
     MemHandle block = blockOf(packImage({stock("AAA", "")}));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "database/history_format.h"
 #include "database/stock_database.h"
 #include "tests/database/test_image.h"
@@ -43,18 +44,17 @@ const std::vector<std::string> kQueries = {"A", "a", "AB", "ab", "ABC", "abc", "
 TEST(SymbolIndex, GivesTheRecordTheScanGives) {
     std::mt19937 rng(3);
     for (int32_t round = 0; round < 30; ++round) {
-        StockDatabase* db = new StockDatabase();
+        RefPtr<StockDatabase> db = AdoptRef(new StockDatabase());
         ASSERT_TRUE(testing::adoptImageBytes(*db, dbtest::packImage(randomRecords(rng, 1 + round * 3))));
         for (const std::string& q : kQueries) {
             EXPECT_EQ(db->findIndexEntry(q.c_str()).bytes(), scanned(*db, q)) << "round " << round << " " << q;
         }
         EXPECT_FALSE(db->findIndexEntry(nullptr));
-        Release(db);
     }
 }
 
 TEST(SymbolIndex, FollowsTheImage) {
-    StockDatabase* db = new StockDatabase();
+    RefPtr<StockDatabase> db = AdoptRef(new StockDatabase());
     ASSERT_TRUE(testing::adoptImageBytes(*db, dbtest::packImage({dbtest::stock("OLD", "x"), dbtest::stock("AB", "y")})));
     ASSERT_TRUE(db->findIndexEntry("OLD"));
     ASSERT_TRUE(testing::adoptImageBytes(*db, dbtest::packImage({dbtest::stock("AB", "z"), dbtest::stock("NEW", "w")})));
@@ -68,7 +68,6 @@ TEST(SymbolIndex, FollowsTheImage) {
     EXPECT_FALSE(db->adoptImage(own));
     EXPECT_FALSE(db->findIndexEntry("AB"));
     EXPECT_FALSE(db->findIndexEntry("NEW"));
-    Release(db);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,21 @@ std::string switchOf(const std::string& function, int cases, bool onMessages) {
 const std::vector<std::string> kCountedFolders = {"app", "backtest", "bench", "core", "database", "genetic",
                                                    "io", "scoring", "tools", "ui", "views"};
 
+// The tests too, but for those of the counting itself and this test's own samples.
+std::vector<std::string> countedFoldersAndTests() {
+    std::vector<std::string> folders = kCountedFolders;
+    const std::filesystem::path tests = std::filesystem::path(VELTRASCO_SOURCE_DIR) / "tests";
+    for (const auto& entry : std::filesystem::directory_iterator(tests)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory() && name != "core" && name != "design") folders.push_back("tests/" + name);
+    }
+    return folders;
+}
+
 TEST(SourceShape, TheTreeKeepsItsShape) {
     report(longMessageSwitches(VELTRASCO_SOURCE_DIR, kMaxSwitchLines));
     report(restatedConstants(VELTRASCO_SOURCE_DIR));
-    report(handReleases(VELTRASCO_SOURCE_DIR, kCountedFolders));
+    report(handReleases(VELTRASCO_SOURCE_DIR, countedFoldersAndTests()));
 }
 
 TEST(SourceShape, FindsLongMessageSwitchesOnlyInControls) {

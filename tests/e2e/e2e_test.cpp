@@ -21,6 +21,7 @@
 #include "app/update_notice.h"
 #include "app/version.h"
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "database/stock_database.h"
 #include "database/stock_entry.h"
 #include "io/app_settings.h"
@@ -298,9 +299,8 @@ TEST_F(ProgramTest, TheVersionCheckOffersDemandsOrKeepsQuiet) {
         UpdateNotice::SetShownHook([&](UpdateNotice& notice) {
             ++notices;
             mandatory = notice.mandatory();
-            TextString* text = notice.GetText(UpdateNotice::kMandatoryLine);
+            RefPtr<TextString> text = AdoptRef(notice.GetText(UpdateNotice::kMandatoryLine));
             line = text ? text->data() : "";
-            Release(text);
             // Answered as a user would: a click on the button, which the notice's own loop takes.
             const int id = c.answer == kDownload ? dialog_id::Ok : dialog_id::Cancel;
             const WindowHandle button = GetDlgItem(notice.dialog(), id);

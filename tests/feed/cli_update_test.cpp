@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ref_ptr.h"
 #include "database/feed_update.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
@@ -31,9 +32,8 @@ bool hasLine(const std::string& text, const std::string& line) {
 }
 
 std::string storedSetting(const char* name) {
-    SettingsStore* store = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+    RefPtr<SettingsStore> store = AdoptRef(new SettingsStore(kSettingsKeyPath, kSettingsVersion));
     const std::string value = store->getText(name, "<none>");
-    Release(store);
     return value;
 }
 
@@ -85,12 +85,11 @@ TEST_F(CliUpdateTest, FirstRunDownloadsAndScoresTheNextRunLoadsTheScores) {
 TEST_F(CliUpdateTest, TheDataServerSettingIsUsedWithoutFeed) {
     ServeProcess serve(writeFeed("feed", marketImage(6, 60, 5), "20081027"));
     {
-        SettingsStore* store = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+        RefPtr<SettingsStore> store = AdoptRef(new SettingsStore(kSettingsKeyPath, kSettingsVersion));
         storeDefaults(*store);
         createDataFolder(*store);
         store->setText(kDataServerSetting, serve.url().c_str());
         store->flush();
-        Release(store);
     }
     const ToolRun run = update({});
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;

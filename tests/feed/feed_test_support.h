@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/base_object.h"
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 #include "io/file_location.h"
 #include "io/http_session.h"
@@ -163,18 +164,16 @@ std::vector<RecordScores> scoreFields(const std::string& image);
 class Session {
 public:
     explicit Session(const std::string& url, const char* agent = nullptr) {
-        FileLocation* location = new FileLocation(url.c_str());
+        RefPtr<FileLocation> location = AdoptRef(new FileLocation(url.c_str()));
         if (agent) location->setUserAgent(agent);
-        session_ = new HttpSession(*location);
-        Release(location);
+        session_ = AdoptRef(new HttpSession(*location));
     }
-    ~Session() { Release(session_); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
-    HttpSession* operator->() const { return session_; }
+    HttpSession* operator->() const { return session_.get(); }
 
 private:
-    HttpSession* session_ = nullptr;
+    RefPtr<HttpSession> session_;
 };
 
 inline std::string text(const TextString& s) { return std::string(s.data(), static_cast<size_t>(s.length())); }

@@ -1,3 +1,4 @@
+#include "core/ref_ptr.h"
 #include "database/feed_update.h"
 
 #include <filesystem>
@@ -66,14 +67,14 @@ std::string withSeparators(std::string info, const std::string& separators) {
 class FeedUpdateTest : public FeedSandbox {
 protected:
     FeedUpdateTest() {
-        settings_ = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+        settings_ = AdoptRef(new SettingsStore(kSettingsKeyPath, kSettingsVersion));
         storeDefaults(*settings_);
         createDataFolder(*settings_);
     }
     ~FeedUpdateTest() override {
-        Release(feed_);
-        Release(db_);
-        Release(settings_);
+        feed_ = nullptr;
+        db_ = nullptr;
+        settings_ = nullptr;
     }
 
     // The database and the feed on the given server, hooks recorded in calls_.
@@ -81,16 +82,16 @@ protected:
     // nothing recorded.
     void startOver() {
         writeFile(historyFile(), local_);
-        Release(feed_);
-        Release(db_);
+        feed_ = nullptr;
+        db_ = nullptr;
         calls_.clear();
         status_ = vt::testing::RecordingSink();
     }
     DataFeed& makeFeed(const std::string& url) {
-        db_ = new StockDatabase();
-        db_->setSettingsStore(settings_);
+        db_ = AdoptRef(new StockDatabase());
+        db_->setSettingsStore(settings_.get());
         db_->setProgressSink(&status_);
-        feed_ = new DataFeed(settings_, db_, &status_);
+        feed_ = AdoptRef(new DataFeed(settings_.get(), db_.get(), &status_));
         if (!url.empty()) feed_->setServerUrl(url.c_str());
         feed_->setTimeouts(2000, 1000);
         DataFeedHooks hooks;
@@ -110,9 +111,8 @@ protected:
     }
     // As a fresh start would read it from disk.
     static std::string storedSetting(const char* name) {
-        SettingsStore* store = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+        RefPtr<SettingsStore> store = AdoptRef(new SettingsStore(kSettingsKeyPath, kSettingsVersion));
         const std::string value = store->getText(name, "<none>");
-        Release(store);
         return value;
     }
 
@@ -149,9 +149,9 @@ protected:
 
     const std::string served_ = marketImage(12, 80, 7);
     const std::string local_ = marketImage(10, 70, 9);
-    SettingsStore* settings_ = nullptr;
-    StockDatabase* db_ = nullptr;
-    DataFeed* feed_ = nullptr;
+    RefPtr<SettingsStore> settings_;
+    RefPtr<StockDatabase> db_;
+    RefPtr<DataFeed> feed_;
     vt::testing::RecordingSink status_;
     std::vector<std::string> calls_;
 };
@@ -231,8 +231,8 @@ TEST_F(FeedUpdateTest, EqualDatesWithoutAUsableLocalFileDownload) {
         setSetting(kLastGoodDateSetting, kOffered);
         std::filesystem::remove(historyFile());
         if (c.local) writeFile(historyFile(), c.local);
-        Release(feed_);
-        Release(db_);
+        feed_ = nullptr;
+        db_ = nullptr;
         calls_.clear();
         DataFeed& feed = makeFeed(server.url());
         EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::Downloaded);
@@ -248,8 +248,8 @@ TEST_F(FeedUpdateTest, AnyOtherOfferedDateDownloadsWithoutReadingTheLocalFile) {
         ServeProcess serve(writeFeed(std::string("feed") + offered, served_, offered));
         setSetting(kLastGoodDateSetting, "20070101");
         writeFile(historyFile(), local_);
-        Release(feed_);
-        Release(db_);
+        feed_ = nullptr;
+        db_ = nullptr;
         calls_.clear();
         DataFeed& feed = makeFeed(serve.url());
         EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::Downloaded);
@@ -551,8 +551,8 @@ TEST_F(FeedUpdateTest, TheDatabasePathNeverLeadsToAnotherServer) {
             if (path == infoTarget) return FaultyServer::Reply{Act::Respond, 200, info, 0, 0};
             return FaultyServer::Reply{Act::Respond, 404, "", 0, 0};
         });
-        Release(feed_);
-        Release(db_);
+        feed_ = nullptr;
+        db_ = nullptr;
         DataFeed& feed = makeFeed(server.url() + c.base);
         EXPECT_EQ(feed.updateDataFeed(), FeedUpdateResult::DownloadFailed);
         EXPECT_EQ(server.paths(), (std::vector<std::string>{infoTarget, c.target}));
@@ -574,8 +574,8 @@ TEST_F(FeedUpdateTest, TheSettingNamesTheServerUnlessOverriddenForTheRun) {
     feed.updateDataFeed();
     EXPECT_EQ(fromSetting.paths().size(), 2u);
 
-    Release(feed_);
-    Release(db_);
+    feed_ = nullptr;
+    db_ = nullptr;
     DataFeed& overridden = makeFeed(fromOverride.url());
     overridden.updateDataFeed();
     EXPECT_EQ(fromOverride.paths().size(), 2u);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ref_ptr.h"
 #include "database/feed_update.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
@@ -163,9 +164,8 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 std::string storedSetting(const char* name) {
-    SettingsStore* store = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+    RefPtr<SettingsStore> store = AdoptRef(new SettingsStore(kSettingsKeyPath, kSettingsVersion));
     const std::string value = store->getText(name, "<none>");
-    Release(store);
     return value;
 }
 
@@ -180,12 +180,11 @@ protected:
         std::filesystem::remove_all(dir_ / "data");
     }
     void setDataServer(const std::string& value) {
-        SettingsStore* store = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+        RefPtr<SettingsStore> store = AdoptRef(new SettingsStore(kSettingsKeyPath, kSettingsVersion));
         storeDefaults(*store);
         createDataFolder(*store);
         store->setText(kDataServerSetting, value.c_str());
         store->flush();
-        Release(store);
     }
 };
 

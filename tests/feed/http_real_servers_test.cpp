@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/command_target.h"
+#include "core/ref_ptr.h"
 #include "database/feed_update.h"
 #include "database/stock_database.h"
 #include "io/app_settings.h"
@@ -163,12 +164,12 @@ TEST_F(HttpRealServerTest, AFeedServedCompressedIsDownloadedWhole) {
         sendBytes(fd, ok200(isInfo ? body : body.substr(0, cutAt), "Content-Encoding: gzip\r\n"));
         return Then::KeepOpen;
     });
-    SettingsStore* settings = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+    RefPtr<SettingsStore> settings = AdoptRef(new SettingsStore(kSettingsKeyPath, kSettingsVersion));
     storeDefaults(*settings);
     createDataFolder(*settings);
-    StockDatabase* db = new StockDatabase();
-    db->setSettingsStore(settings);
-    DataFeed* feed = new DataFeed(settings, db, nullptr);
+    RefPtr<StockDatabase> db = AdoptRef(new StockDatabase());
+    db->setSettingsStore(settings.get());
+    RefPtr<DataFeed> feed = AdoptRef(new DataFeed(settings.get(), db.get(), nullptr));
     feed->setServerUrl(server.url().c_str());
     feed->setTimeouts(2000, 1000);
     EXPECT_EQ(feed->updateDataFeed(), FeedUpdateResult::Downloaded) << feed->lastError();
@@ -178,8 +179,8 @@ TEST_F(HttpRealServerTest, AFeedServedCompressedIsDownloadedWhole) {
     // A compressed stream cut short inside a whole HTTP body falls short of that size.
     cutAt = 400;
     settings->setText(kLastGoodDateSetting, "20060218");
-    Release(feed);
-    feed = new DataFeed(settings, db, nullptr);
+    feed = nullptr;
+    feed = AdoptRef(new DataFeed(settings.get(), db.get(), nullptr));
     feed->setServerUrl(server.url().c_str());
     feed->setTimeouts(2000, 1000);
     // The first download, saved then, is shown instead.
@@ -187,9 +188,6 @@ TEST_F(HttpRealServerTest, AFeedServedCompressedIsDownloadedWhole) {
     EXPECT_NE(std::string(feed->lastError()).find(" of " + std::to_string(image.size()) + " bytes"), std::string::npos)
         << feed->lastError();
     EXPECT_EQ(db->imageSize(), static_cast<int32_t>(image.size()));
-    Release(feed);
-    Release(db);
-    Release(settings);
 }
 
 TEST_F(HttpRealServerTest, EachFailureHasItsOwnReason) {
@@ -239,14 +237,12 @@ TEST_F(HttpRealServerTest, EachFailureHasItsOwnReason) {
     }
     // And through the session and the update, the reason reaches the status line.
     const int closed = FaultyServer::closedPort();
-    SettingsStore* settings = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
-    DataFeed* feed = new DataFeed(settings, nullptr, nullptr);
+    RefPtr<SettingsStore> settings = AdoptRef(new SettingsStore(kSettingsKeyPath, kSettingsVersion));
+    RefPtr<DataFeed> feed = AdoptRef(new DataFeed(settings.get(), nullptr, nullptr));
     feed->setServerUrl(("http://127.0.0.1:" + std::to_string(closed) + "/").c_str());
     EXPECT_EQ(feed->updateDataFeed(), FeedUpdateResult::InfoUnavailable);
     EXPECT_EQ(std::string(feed->lastError()),
               "Tarnwell/Info.txt: connection refused by 127.0.0.1:" + std::to_string(closed));
-    Release(feed);
-    Release(settings);
 }
 
 // A server that sends a few bytes a second never fills a chunk; it is a stall. A slow but

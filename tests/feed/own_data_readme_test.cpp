@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ref_ptr.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
 #include "tests/feed/feed_test_support.h"
@@ -60,9 +61,8 @@ TEST_F(OwnDataReadmeTest, TheTwoCommandsTakeTheExampleFolderToTheProgram) {
     }
     EXPECT_TRUE(fileExists(dir_ / "veltrasco-feed/Tarnwell/Info.txt"));
     EXPECT_TRUE(fileExists(shot));
-    SettingsStore* store = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+    RefPtr<SettingsStore> store = AdoptRef(new SettingsStore(kSettingsKeyPath, kSettingsVersion));
     EXPECT_EQ(std::string(store->getText(kLastGoodDateSetting, "")), "20081014");
-    Release(store);
     std::vector<std::string> symbols;
     for (const RecordScores& record : scoreFields(readFile(historyFile()))) {
         symbols.push_back(record.symbol);

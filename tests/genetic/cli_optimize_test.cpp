@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "genetic/genetic_optimizer.h"
 #include "scoring/indicator.h"
@@ -71,20 +72,17 @@ std::string libraryLines(const std::string& path, TimeHorizon horizon, int32_t g
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(database.adopt(bytes));
-    PriceSeries* reference = database.db->seriesForSymbol(kReferenceSymbol, horizon == LongTerm);
-    ObjectList* list = buildIndicatorList(nullptr);
-    GeneticOptimizer* optimizer = new GeneticOptimizer();
+    RefPtr<PriceSeries> reference = AdoptRef(database.db->seriesForSymbol(kReferenceSymbol, horizon == LongTerm));
+    RefPtr<ObjectList> list = AdoptRef(buildIndicatorList(nullptr));
+    RefPtr<GeneticOptimizer> optimizer = AdoptRef(new GeneticOptimizer());
     optimizer->setThreadCount(1);
-    EXPECT_TRUE(optimizer->runSearch(*database.db, reference, *list, horizon, generations));
+    EXPECT_TRUE(optimizer->runSearch(*database.db, reference.get(), *list, horizon, generations));
     std::string lines;
     for (int32_t i = 0; i < list->count(); ++i) {
         char number[64];
         std::snprintf(number, sizeof number, "%.17g", indicatorAt(*list, i)->weight(horizon));
         lines += std::string(indicatorAt(*list, i)->displayName().c_str()) + "\t" + number + "\n";
     }
-    Release(optimizer);
-    Release(list);
-    Release(reference);
     return lines;
 }
 

@@ -1,3 +1,4 @@
+#include "core/ref_ptr.h"
 #include "tests/genetic/reference_search.h"
 
 #include <algorithm>
@@ -126,7 +127,7 @@ std::vector<Table> buildTables(const StockDatabase& db, const PriceSeries* refer
         Table table;
         table.offset = a;
         int32_t cursor = 0;
-        while (PriceSeries* series = db.seriesAt(cursor, horizon == LongTerm)) {
+        while (RefPtr<PriceSeries> series = AdoptRef(db.seriesAt(cursor, horizon == LongTerm))) {
             const bool skip = series->symbol().StartsWith("_") ||
                               series->count() < (horizon == ShortTerm ? 50 : 28) || !series->hasWindow(a, 10);
             if (!skip) {
@@ -141,7 +142,6 @@ std::vector<Table> buildTables(const StockDatabase& db, const PriceSeries* refer
                 table.rows.push_back(row);
                 table.gain.push_back(quantize(series->bars()[a - 10].close / base * 100 - 100));
             }
-            Release(series);
         }
         tables.push_back(std::move(table));
     }

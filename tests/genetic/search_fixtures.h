@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ref_ptr.h"
 #include "database/history_format.h"
 #include "database/stock_database.h"
 #include "tests/core/recording_sink.h"
@@ -17,13 +18,9 @@
 
 namespace vt::testing {
 
-// Holds a database and releases it.
+// Holds a database.
 struct Database {
-    StockDatabase* db = new StockDatabase();
-    Database() = default;
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
-    ~Database() { Release(db); }
+    NonnullRefPtr<StockDatabase> db = MakeRef<StockDatabase>();
 
     bool adopt(const std::vector<uint8_t>& bytes) { return adoptImageBytes(*db, bytes); }
 };

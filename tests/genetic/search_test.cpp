@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "genetic/genetic_optimizer.h"
 #include "genetic/sample_table.h"
@@ -36,19 +36,9 @@ bool sameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-struct ListDeleter {
-    void operator()(ObjectList* list) const { ReleaseObject(list); }
-};
-using ListPtr = std::unique_ptr<ObjectList, ListDeleter>;
-
-struct OptimizerDeleter {
-    void operator()(GeneticOptimizer* optimizer) const { ReleaseObject(optimizer); }
-};
-using OptimizerPtr = std::unique_ptr<GeneticOptimizer, OptimizerDeleter>;
-
 // A search list whose weights are not 1.0, so that writing them shows.
-ListPtr searchList() {
-    ListPtr list(buildIndicatorList(nullptr));
+RefPtr<ObjectList> searchList() {
+    RefPtr<ObjectList> list = AdoptRef(buildIndicatorList(nullptr));
     for (int32_t i = 0; i < list->count(); ++i) {
         indicatorAt(*list, i)->setWeight(ShortTerm, 0.1 * (i + 1));
         indicatorAt(*list, i)->setWeight(LongTerm, -0.1 * (i + 1));
@@ -63,8 +53,7 @@ std::vector<double> weightsOf(const ObjectList& list, TimeHorizon horizon) {
 }
 
 struct ReferencePair {
-    ScoringModel* model = new ScoringModel(nullptr);
-    ~ReferencePair() { Release(model); }
+    NonnullRefPtr<ScoringModel> model = MakeRef<ScoringModel>(nullptr);
 };
 
 // Which stocks a table takes: an index never, a short-term stock from 50 bars, offset 40
@@ -97,7 +86,7 @@ TEST(SampleTablesTest, QualifyingStocksPerOffset) {
         testing::adoptRecords(database, records);
         ReferencePair reference;
         reference.model->rebuildReferenceSeries(*database.db);
-        ListPtr list = searchList();
+        RefPtr<ObjectList> list = searchList();
         const std::vector<SampleTable> tables = buildSampleTables(
             *database.db, reference.model->referenceSeries(c.horizon), *list, c.horizon, nullptr);
         ASSERT_EQ(tables.size(), c.rowsPerTable.size()) << c.name;
@@ -106,11 +95,10 @@ TEST(SampleTablesTest, QualifyingStocksPerOffset) {
             ASSERT_EQ(tables[t].rowCount, static_cast<int32_t>(c.rowsPerTable[t].size())) << c.name << " table " << t;
             // Each row's gain is that of the stock expected in that place.
             for (size_t r = 0; r < c.rowsPerTable[t].size(); ++r) {
-                PriceSeries* series = database.db->seriesForSymbol(
-                    ("S" + std::to_string(c.rowsPerTable[t][r])).c_str(), c.horizon == LongTerm);
+                RefPtr<PriceSeries> series = AdoptRef(database.db->seriesForSymbol(
+                    ("S" + std::to_string(c.rowsPerTable[t][r])).c_str(), c.horizon == LongTerm));
                 ASSERT_NE(series, nullptr);
                 EXPECT_EQ(tables[t].gain[r], sampleGain(*series, tables[t].offset)) << c.name;
-                Release(series);
             }
         }
     }
@@ -121,26 +109,24 @@ TEST(SampleTablesTest, RowsAreTheQuantizedValuesAndGain) {
     testing::adoptRecords(database, {walkRecord("AAA", 90, 4), walkRecord("_SPX", 90, 5, 90000)});
     ReferencePair reference;
     reference.model->rebuildReferenceSeries(*database.db);
-    ListPtr list = searchList();
+    RefPtr<ObjectList> list = searchList();
     const std::vector<SampleTable> tables =
         buildSampleTables(*database.db, reference.model->referenceSeries(ShortTerm), *list, ShortTerm, nullptr);
     ASSERT_EQ(tables.size(), 4u);
-    PriceSeries* series = database.db->seriesForSymbol("AAA", false);
+    RefPtr<PriceSeries> series = AdoptRef(database.db->seriesForSymbol("AAA", false));
     ASSERT_NE(series, nullptr);
     for (const SampleTable& table : tables) {
         for (int32_t j = 0; j < kWeightCount; ++j) {
-            Indicator* fresh = createIndicator(static_cast<IndicatorId>(j));
+            RefPtr<Indicator> fresh = AdoptRef(createIndicator(static_cast<IndicatorId>(j)));
             fresh->setReferenceSeries(reference.model->referenceSeries(ShortTerm));
             fresh->compute(*series, table.offset, 10);
             const double expected = std::trunc(fresh->value() * 8192 + 0.5) / 8192;
             EXPECT_EQ(table.value(0, j), expected) << table.offset << " indicator " << j;
-            Release(fresh);
         }
         const double close = series->bar(table.offset).close;
         const double later = series->bar(table.offset - 10).close;
         EXPECT_EQ(table.gain[0], std::trunc((later / close * 100 - 100) * 8192 + 0.5) / 8192);
     }
-    Release(series);
     // Building set weight[horizon] of the search list to 1.0 and left the other horizon.
     for (double w : weightsOf(*list, ShortTerm)) EXPECT_EQ(w, 1.0);
     EXPECT_EQ(weightsOf(*list, LongTerm)[0], -0.1);
@@ -158,14 +144,14 @@ TEST(SampleTablesTest, IndicatorsOfOtherClassesAreComputedByTheListItself) {
     for (int32_t s = 0; s < 100; ++s) records.push_back(walkRecord("S" + std::to_string(s), 70, static_cast<uint32_t>(s + 1)));
     Database database;
     testing::adoptRecords(database, records);
-    ListPtr plain = searchList();
+    RefPtr<ObjectList> plain = searchList();
     const std::vector<SampleTable> expected = buildSampleTables(*database.db, nullptr, *plain, ShortTerm, nullptr, 1);
     for (int32_t threads : {1, 4}) {
-        ListPtr list = searchList();
-        Indicator* half = new HalfIndicator();
+        RefPtr<ObjectList> list = searchList();
+        RefPtr<Indicator> half = AdoptRef(new HalfIndicator());
         list->RemoveAt(0);
-        list->InsertAt(half, 0);
-        Release(half);
+        list->InsertAt(half.get(), 0);
+        half = nullptr;
         const std::vector<SampleTable> tables = buildSampleTables(*database.db, nullptr, *list, ShortTerm, nullptr, threads);
         ASSERT_EQ(tables.size(), expected.size());
         for (size_t t = 0; t < tables.size(); ++t) {
@@ -184,7 +170,7 @@ TEST(SampleTablesTest, ZeroCloseAtTheOffsetUsesATinyBase) {
     record.bars[record.bars.size() - 1 - 10].close = 0;
     Database database;
     testing::adoptRecords(database, {record});
-    ListPtr list = searchList();
+    RefPtr<ObjectList> list = searchList();
     const std::vector<SampleTable> tables = buildSampleTables(*database.db, nullptr, *list, ShortTerm, nullptr);
     ASSERT_EQ(tables.back().offset, 10);
     // A gain of some 10^7 per cent: beyond what 32 bits of 1/8192 hold, so it saturates.
@@ -206,12 +192,12 @@ protected:
 };
 
 TEST_F(SearchTest, StatusTextsProgressAndTheHook) {
-    OptimizerPtr optimizer(new GeneticOptimizer());
+    RefPtr<GeneticOptimizer> optimizer = AdoptRef(new GeneticOptimizer());
     RecordingSink sink;
     optimizer->setProgressSink(&sink);
     optimizer->setThreadCount(1);
     std::vector<std::string> hookSaw;
-    ListPtr list = searchList();
+    RefPtr<ObjectList> list = searchList();
     optimizer->setWeightsComputedHandler([&](TimeHorizon h) {
         hookSaw = sink.events;
         EXPECT_EQ(h, ShortTerm);
@@ -242,10 +228,10 @@ TEST_F(SearchTest, StatusTextsProgressAndTheHook) {
 }
 
 TEST_F(SearchTest, LongTermBuildsOneTable) {
-    OptimizerPtr optimizer(new GeneticOptimizer());
+    RefPtr<GeneticOptimizer> optimizer = AdoptRef(new GeneticOptimizer());
     RecordingSink sink;
     optimizer->setProgressSink(&sink);
-    ListPtr list = searchList();
+    RefPtr<ObjectList> list = searchList();
     ASSERT_TRUE(optimizer->runSearch(*database_.db, referenceSeries(LongTerm), *list, LongTerm, 1));
     EXPECT_EQ(std::vector<std::string>(sink.events.begin(), sink.events.begin() + 5),
               (std::vector<std::string>{"message Building initial tables...", "range 1", "position 0", "progress on",
@@ -255,8 +241,8 @@ TEST_F(SearchTest, LongTermBuildsOneTable) {
 }
 
 TEST_F(SearchTest, NoGenerationsGiveAllOnes) {
-    OptimizerPtr optimizer(new GeneticOptimizer());
-    ListPtr list = searchList();
+    RefPtr<GeneticOptimizer> optimizer = AdoptRef(new GeneticOptimizer());
+    RefPtr<ObjectList> list = searchList();
     ASSERT_TRUE(optimizer->runSearch(*database_.db, referenceSeries(ShortTerm), *list, ShortTerm, 0));
     for (double w : weightsOf(*list, ShortTerm)) EXPECT_EQ(w, 1.0);
 }
@@ -265,9 +251,9 @@ TEST_F(SearchTest, RepeatableAndTheSameOnAnyNumberOfThreads) {
     std::vector<double> first;
     double firstFitness = 0;
     for (int32_t threads : {1, 1, 4, 0}) {
-        OptimizerPtr optimizer(new GeneticOptimizer());
+        RefPtr<GeneticOptimizer> optimizer = AdoptRef(new GeneticOptimizer());
         optimizer->setThreadCount(threads);
-        ListPtr list = searchList();
+        RefPtr<ObjectList> list = searchList();
         // A state left over from other draws does not matter: every search starts from 1.
         optimizer->random().nextRandom();
         ASSERT_TRUE(optimizer->runSearch(*database_.db, referenceSeries(ShortTerm), *list, ShortTerm, 4));
@@ -289,12 +275,12 @@ TEST(SearchWithoutStocksTest, StopsAfterTheTablesWithWeightsAtOne) {
     Database database;
     testing::adoptRecords(database, {walkRecord("AAA", 49, 1), walkRecord("_SPX", 400, 2, 90000)});
     for (TimeHorizon horizon : {ShortTerm, LongTerm}) {
-        OptimizerPtr optimizer(new GeneticOptimizer());
+        RefPtr<GeneticOptimizer> optimizer = AdoptRef(new GeneticOptimizer());
         RecordingSink sink;
         optimizer->setProgressSink(&sink);
         bool told = false;
         optimizer->setWeightsComputedHandler([&](TimeHorizon) { told = true; });
-        ListPtr list = searchList();
+        RefPtr<ObjectList> list = searchList();
         EXPECT_FALSE(optimizer->runSearch(*database.db, nullptr, *list, horizon, 10));
         EXPECT_FALSE(told);
         EXPECT_FALSE(optimizer->lastResult().computed);
@@ -312,26 +298,26 @@ TEST(SeedPathTest, FormedInTheDataFolderAndNeverTouched) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     platform::setRegistryFilePath((folder / "registry").string());
-    SettingsStore* store = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+    RefPtr<SettingsStore> store = AdoptRef(new SettingsStore(kSettingsKeyPath, kSettingsVersion));
     store->setText(kDatabaseFolderSetting, (folder.string() + "/").c_str());
 
     Database database;
     testing::adoptRecords(database, {walkRecord("AAA", 90, 3), walkRecord("BBB", 90, 4)});
     for (TimeHorizon horizon : {ShortTerm, LongTerm}) {
-        OptimizerPtr optimizer(new GeneticOptimizer());
-        optimizer->setSettingsStore(store);
-        ListPtr list = searchList();
+        RefPtr<GeneticOptimizer> optimizer = AdoptRef(new GeneticOptimizer());
+        optimizer->setSettingsStore(store.get());
+        RefPtr<ObjectList> list = searchList();
         ASSERT_TRUE(optimizer->runSearch(*database.db, nullptr, *list, horizon, 2));
         const std::string name = horizon == ShortTerm ? "GeneticSeedST.txt" : "GeneticSeedLT.txt";
         EXPECT_EQ(optimizer->lastResult().seedPath, (folder / name).string());
         EXPECT_FALSE(std::filesystem::exists(folder / name));
     }
-    OptimizerPtr withoutStore(new GeneticOptimizer());
-    ListPtr list = searchList();
+    RefPtr<GeneticOptimizer> withoutStore = AdoptRef(new GeneticOptimizer());
+    RefPtr<ObjectList> list = searchList();
     ASSERT_TRUE(withoutStore->runSearch(*database.db, nullptr, *list, ShortTerm, 1));
     EXPECT_EQ(withoutStore->lastResult().seedPath, "");
 
-    Release(store);
+    store = nullptr;
     platform::setRegistryFilePath("");
     std::filesystem::remove_all(folder);
 }
@@ -376,17 +362,17 @@ TEST(SearchAgainstTwinTest, GeneratedUniverses) {
         const PriceSeries* spx = reference.model->referenceSeries(c.horizon);
         ASSERT_NE(spx, nullptr);
 
-        ListPtr twinList = searchList();
+        RefPtr<ObjectList> twinList = searchList();
         const reference::Outcome twin = reference::runSearch(*database.db, spx, *twinList, c.horizon, c.generations);
         ASSERT_TRUE(twin.computed);
 
         for (int32_t threads : {1, 3}) {
-            ListPtr tableList = searchList();
+            RefPtr<ObjectList> tableList = searchList();
             const std::vector<SampleTable> tables =
                 buildSampleTables(*database.db, spx, *tableList, c.horizon, nullptr, threads);
-            OptimizerPtr optimizer(new GeneticOptimizer());
+            RefPtr<GeneticOptimizer> optimizer = AdoptRef(new GeneticOptimizer());
             optimizer->setThreadCount(threads);
-            ListPtr list = searchList();
+            RefPtr<ObjectList> list = searchList();
             ASSERT_TRUE(optimizer->runSearch(*database.db, spx, *list, c.horizon, c.generations));
             expectTablesMatch(twin.tables, optimizer->lastResult(), tables);
             const std::vector<double> weights = weightsOf(*list, c.horizon);
@@ -407,14 +393,14 @@ TEST(SearchAgainstTwinTest, MoreThan4095QualifyingStocks) {
     reference.model->rebuildReferenceSeries(*database.db);
     const PriceSeries* spx = reference.model->referenceSeries(LongTerm);
 
-    ListPtr twinList = searchList();
+    RefPtr<ObjectList> twinList = searchList();
     const reference::Outcome twin = reference::runSearch(*database.db, spx, *twinList, LongTerm, 1);
     ASSERT_TRUE(twin.computed);
     ASSERT_GT(twin.tables[0].rows.size(), 4095u);
 
-    OptimizerPtr optimizer(new GeneticOptimizer());
+    RefPtr<GeneticOptimizer> optimizer = AdoptRef(new GeneticOptimizer());
     optimizer->setThreadCount(2);
-    ListPtr list = searchList();
+    RefPtr<ObjectList> list = searchList();
     ASSERT_TRUE(optimizer->runSearch(*database.db, spx, *list, LongTerm, 1));
     EXPECT_EQ(optimizer->lastResult().tableRows[0], static_cast<int32_t>(twin.tables[0].rows.size()));
     const std::vector<double> weights = weightsOf(*list, LongTerm);
@@ -424,15 +410,15 @@ TEST(SearchAgainstTwinTest, MoreThan4095QualifyingStocks) {
 
 TEST_F(SearchTest, AStopLeavesTheListsWeightsAndANeverStoppedSearchIsUnchanged) {
     // Stopped before the first generation, part way, and never (against no stop check at all).
-    OptimizerPtr plain(new GeneticOptimizer());
+    RefPtr<GeneticOptimizer> plain = AdoptRef(new GeneticOptimizer());
     plain->setThreadCount(2);
-    ListPtr plainList = searchList();
+    RefPtr<ObjectList> plainList = searchList();
     ASSERT_TRUE(plain->runSearch(*database_.db, referenceSeries(ShortTerm), *plainList, ShortTerm, 6));
     const std::vector<double> plainWeights = weightsOf(*plainList, ShortTerm);
 
     for (int32_t stopAt : {0, 3, -1}) {
         SCOPED_TRACE(stopAt);
-        OptimizerPtr optimizer(new GeneticOptimizer());
+        RefPtr<GeneticOptimizer> optimizer = AdoptRef(new GeneticOptimizer());
         optimizer->setThreadCount(2);
         RecordingSink sink;
         optimizer->setProgressSink(&sink);
@@ -440,7 +426,7 @@ TEST_F(SearchTest, AStopLeavesTheListsWeightsAndANeverStoppedSearchIsUnchanged) 
         optimizer->setStopCheck([&] { return stopAt < 0 || asked++ < stopAt; });
         bool told = false;
         optimizer->setWeightsComputedHandler([&](TimeHorizon) { told = true; });
-        ListPtr list = searchList();
+        RefPtr<ObjectList> list = searchList();
         const std::vector<double> before = weightsOf(*list, ShortTerm);
         const bool computed = optimizer->runSearch(*database_.db, referenceSeries(ShortTerm), *list, ShortTerm, 6);
         if (stopAt >= 0) {

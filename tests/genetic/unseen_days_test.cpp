@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "genetic/genetic_optimizer.h"
 #include "genetic/unseen_days.h"
@@ -54,15 +55,11 @@ std::vector<feed::FeedRecord> cutNewest(std::vector<feed::FeedRecord> records, i
 
 struct Searched {
     testing::Database database;
-    PriceSeries* reference = nullptr;
-    ObjectList* list = buildIndicatorList(nullptr);
+    RefPtr<PriceSeries> reference;
+    RefPtr<ObjectList> list = AdoptRef(buildIndicatorList(nullptr));
     Searched(const std::vector<feed::FeedRecord>& records, TimeHorizon horizon) {
         testing::adoptRecords(database, records);
-        reference = database.db->seriesForSymbol(kReferenceSymbol, horizon == LongTerm);
-    }
-    ~Searched() {
-        Release(list);
-        Release(reference);
+        reference = AdoptRef(database.db->seriesForSymbol(kReferenceSymbol, horizon == LongTerm));
     }
 };
 
@@ -104,22 +101,22 @@ TEST(UnseenDays, ShiftedSearchIsThePlainSearchOnTheCutMarket) {
         Searched cut(cutNewest(records, c.dailyCut), c.horizon);
         const WeightSet current = firstRunWeights(c.horizon);
 
-        GeneticOptimizer* optimizer = new GeneticOptimizer();
+        RefPtr<GeneticOptimizer> optimizer = AdoptRef(new GeneticOptimizer());
         optimizer->setThreadCount(2);
         const UnseenDaysResult result =
-            tryOnUnseenDays(*optimizer, *full.database.db, full.reference, current, c.horizon, kGenerations, c.shift);
-        Release(optimizer);
+            tryOnUnseenDays(*optimizer, *full.database.db, full.reference.get(), current, c.horizon, kGenerations, c.shift);
+        optimizer = nullptr;
         ASSERT_TRUE(result.computed);
 
         const reference::Outcome twin =
-            reference::runSearch(*cut.database.db, cut.reference, *cut.list, c.horizon, kGenerations);
+            reference::runSearch(*cut.database.db, cut.reference.get(), *cut.list, c.horizon, kGenerations);
         ASSERT_TRUE(twin.computed);
         for (int32_t i = 0; i < kWeightCount; ++i) {
             EXPECT_TRUE(sameBits(result.best.weight[i], twin.best[static_cast<size_t>(i)])) << i;
         }
         std::vector<reference::Table> seen = twin.tables;
         EXPECT_TRUE(sameBits(result.inSample, reference::evaluate(seen, asReference(result.best))));
-        std::vector<reference::Table> unseen = reference::buildTables(*full.database.db, full.reference, *full.list,
+        std::vector<reference::Table> unseen = reference::buildTables(*full.database.db, full.reference.get(), *full.list,
                                                                       c.horizon);
         EXPECT_TRUE(sameBits(result.outOfSample, reference::evaluate(unseen, asReference(result.best))));
         EXPECT_TRUE(sameBits(result.currentFitness, reference::evaluate(unseen, asReference(current))));
@@ -130,11 +127,11 @@ TEST(UnseenDays, ShiftedSearchIsThePlainSearchOnTheCutMarket) {
 TEST(UnseenDays, NoShiftIsThePlainSearch) {
     for (const TimeHorizon horizon : {ShortTerm, LongTerm}) {
         Searched full(market(120), horizon);
-        GeneticOptimizer* optimizer = new GeneticOptimizer();
-        ASSERT_TRUE(optimizer->runSearch(*full.database.db, full.reference, *full.list, horizon, 3));
-        const UnseenDaysResult result = tryOnUnseenDays(*optimizer, *full.database.db, full.reference,
+        RefPtr<GeneticOptimizer> optimizer = AdoptRef(new GeneticOptimizer());
+        ASSERT_TRUE(optimizer->runSearch(*full.database.db, full.reference.get(), *full.list, horizon, 3));
+        const UnseenDaysResult result = tryOnUnseenDays(*optimizer, *full.database.db, full.reference.get(),
                                                         WeightSet::filled(1.0), horizon, 3, 0);
-        Release(optimizer);
+        optimizer = nullptr;
         ASSERT_TRUE(result.computed);
         for (int32_t i = 0; i < kWeightCount; ++i) {
             EXPECT_TRUE(sameBits(result.best.weight[i], indicatorAt(*full.list, i)->weight(horizon))) << i;
@@ -145,14 +142,13 @@ TEST(UnseenDays, NoShiftIsThePlainSearch) {
 
 TEST(UnseenDays, AShiftPastEveryHistoryLeavesNoTable) {
     Searched full(market(120), ShortTerm);
-    GeneticOptimizer* optimizer = new GeneticOptimizer();
+    RefPtr<GeneticOptimizer> optimizer = AdoptRef(new GeneticOptimizer());
     // The newest offset, 10, moved to 120 is past the oldest bar of every stock.
     const UnseenDaysResult result =
-        tryOnUnseenDays(*optimizer, *full.database.db, full.reference, WeightSet::filled(0.5), ShortTerm, 3, 110);
+        tryOnUnseenDays(*optimizer, *full.database.db, full.reference.get(), WeightSet::filled(0.5), ShortTerm, 3, 110);
     EXPECT_FALSE(result.computed);
     // The next plain search is not shifted.
-    EXPECT_TRUE(optimizer->runSearch(*full.database.db, full.reference, *full.list, ShortTerm, 1));
-    Release(optimizer);
+    EXPECT_TRUE(optimizer->runSearch(*full.database.db, full.reference.get(), *full.list, ShortTerm, 1));
 }
 
 class CliShiftTest : public ::testing::Test {
@@ -209,10 +205,10 @@ TEST_F(CliShiftTest, PrintsTheShiftedWeightsAndTheThreeFitnesses) {
             current.weight[static_cast<int32_t>(IndicatorId::Matrix)] = c.horizon == LongTerm ? 0.25 : -0.5;
             if (c.horizon == ShortTerm) current.weight[static_cast<int32_t>(IndicatorId::Rsi)] = 0.0;
         }
-        GeneticOptimizer* optimizer = new GeneticOptimizer();
+        RefPtr<GeneticOptimizer> optimizer = AdoptRef(new GeneticOptimizer());
         const UnseenDaysResult expected =
-            tryOnUnseenDays(*optimizer, *full.database.db, full.reference, current, c.horizon, 3, c.shift);
-        Release(optimizer);
+            tryOnUnseenDays(*optimizer, *full.database.db, full.reference.get(), current, c.horizon, 3, c.shift);
+        optimizer = nullptr;
         std::string lines;
         for (int32_t i = 0; i < kWeightCount; ++i) {
             lines += std::string(kIndicatorTable[i].displayName) + "\t" + number(expected.best.weight[i]) + "\n";

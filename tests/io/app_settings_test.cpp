@@ -1,3 +1,4 @@
+#include "core/ref_ptr.h"
 #include "io/app_settings.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@ namespace vt {
 namespace {
 
 using iotest::kStoreKey;
-using iotest::Ref;
 using iotest::text;
 
 std::string fileText(const std::string& path) {
@@ -24,7 +24,7 @@ std::string fileText(const std::string& path) {
 
 class AppSettingsTest : public iotest::RegistrySandbox {
 protected:
-    static SettingsStore* openStore() { return new SettingsStore(kSettingsKeyPath, kSettingsVersion); }
+    static RefPtr<SettingsStore> openStore() { return AdoptRef(new SettingsStore(kSettingsKeyPath, kSettingsVersion)); }
 
     // Every first-run value, name and stored text, in the order written.
     std::vector<std::pair<std::string, std::string>> firstRunValues() const {
@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(AppSettingsTest, FirstRunStoresTheDefaultsAndMakesTheDataFolder) {
-    Ref<SettingsStore> store(openStore());
+    RefPtr<SettingsStore> store = openStore();
     ASSERT_FALSE(store->existed());
     storeDefaults(*store);
     EXPECT_FALSE(store->isDirty());
@@ -66,7 +66,7 @@ TEST_F(AppSettingsTest, FirstRunStoresTheDefaultsAndMakesTheDataFolder) {
     EXPECT_TRUE(createDataFolder(*store));
     EXPECT_TRUE(platform::folderExists(folder));
 
-    Ref<SettingsStore> next(openStore());
+    RefPtr<SettingsStore> next = openStore();
     EXPECT_TRUE(next->existed());
     EXPECT_FALSE(next->isDirty());
     double shortTerm = 0, longTerm = 0;
@@ -92,7 +92,7 @@ TEST_F(AppSettingsTest, EveryStartFillsOnlyTheMissingFirstRunValues) {
         removeKey(kStoreKey);
         platform::removeFolder(dir_ / "data/KVR/Stock Data");
         if (!c.present.empty()) seed(kStoreKey, c.present);
-        Ref<SettingsStore> store(openStore());
+        RefPtr<SettingsStore> store = openStore();
         EXPECT_TRUE(fillFirstRunSettings(*store));
         for (const auto& [name, data] : firstRunValues()) {
             std::string expected = data;
@@ -105,7 +105,7 @@ TEST_F(AppSettingsTest, EveryStartFillsOnlyTheMissingFirstRunValues) {
 
         // A second start writes nothing.
         const std::string before = fileText(registryFile());
-        Ref<SettingsStore> again(openStore());
+        RefPtr<SettingsStore> again = openStore();
         fillFirstRunSettings(*again);
         EXPECT_EQ(fileText(registryFile()), before);
     }
@@ -120,9 +120,8 @@ TEST_F(AppSettingsTest, AFirstRunKilledAtAnyStepLeavesAllOrNothingAndTheNextStar
         platform::removeFile(registryFile());
         platform::removeFolder(folder);
         const platform::testing::ChildEnd end = platform::testing::runKilledAfterStep(step, [] {
-            SettingsStore* store = new SettingsStore(kSettingsKeyPath, kSettingsVersion);
+            RefPtr<SettingsStore> store = AdoptRef(new SettingsStore(kSettingsKeyPath, kSettingsVersion));
             fillFirstRunSettings(*store);
-            Release(store);
         });
         ASSERT_NE(end, platform::testing::ChildEnd::Failed);
         // On disk: every first-run value or none, and never a data folder setting without its folder.
@@ -134,7 +133,7 @@ TEST_F(AppSettingsTest, AFirstRunKilledAtAnyStepLeavesAllOrNothingAndTheNextStar
         }
 
         platform::setRegistryFilePath(registryFile());  // as a new process would start
-        Ref<SettingsStore> next(openStore());
+        RefPtr<SettingsStore> next = openStore();
         fillFirstRunSettings(*next);
         for (const auto& [name, data] : firstRunValues()) EXPECT_EQ(stored(kStoreKey, name), data) << name;
         EXPECT_TRUE(platform::folderExists(folder));
@@ -153,7 +152,7 @@ TEST_F(AppSettingsTest, AFirstRunKilledAtAnyStepLeavesAllOrNothingAndTheNextStar
 
 TEST_F(AppSettingsTest, WeightPairsReadThroughTheNumberRules) {
     seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"wX", "abc"}, {"wXL", "-146"}, {"wY", "12.5"}});
-    Ref<SettingsStore> store(openStore());
+    RefPtr<SettingsStore> store = openStore();
     // name, short-term weight, long-term weight
     const struct {
         const char* name;
@@ -178,7 +177,7 @@ TEST_F(AppSettingsTest, WeightPairsReadThroughTheNumberRules) {
 }
 
 TEST_F(AppSettingsTest, WeightPairsAreStoredTruncatedTowardZero) {
-    Ref<SettingsStore> store(openStore());
+    RefPtr<SettingsStore> store = openStore();
     // weight, stored text
     const struct {
         double weight;
@@ -227,9 +226,9 @@ TEST_F(AppSettingsTest, DataFolderLocations) {
     for (const auto& c : cases) {
         removeKey(kStoreKey);
         if (c.stored) seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"Databasefolder", c.stored}});
-        Ref<SettingsStore> store(openStore());
-        Ref<FileLocation> folder(dataFolderLocation(*store, kDatabaseFolderSetting));
-        Ref<FileLocation> file(fileInDataFolder(*store, kDatabaseFolderSetting, "History.bin"));
+        RefPtr<SettingsStore> store = openStore();
+        RefPtr<FileLocation> folder = AdoptRef(dataFolderLocation(*store, kDatabaseFolderSetting));
+        RefPtr<FileLocation> file = AdoptRef(fileInDataFolder(*store, kDatabaseFolderSetting, "History.bin"));
         EXPECT_EQ(text(&folder->path()), c.folder);
         EXPECT_EQ(text(&file->path()), c.file);
         EXPECT_STREQ(file->leafName(), c.leaf);
@@ -244,7 +243,7 @@ TEST_F(AppSettingsTest, SpecialFolderLocationsEndInASlash) {
         std::string path;
     } cases[] = {{2, dir_ / "data/"}, {7, dir_ / "cache/"}, {8, dir_ / "tmp/"}, {9, ""}, {-1, ""}};
     for (const auto& c : cases) {
-        Ref<FileLocation> location(specialFolderLocation(c.kind));
+        RefPtr<FileLocation> location = AdoptRef(specialFolderLocation(c.kind));
         EXPECT_EQ(text(&location->path()), c.path) << c.kind;
         EXPECT_STREQ(location->leafName(), "");
     }

@@ -1,3 +1,4 @@
+#include "core/ref_ptr.h"
 #include "io/file_location.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 namespace vt {
 namespace {
 
-using iotest::Ref;
 using iotest::ScratchFolder;
 using iotest::text;
 
@@ -32,7 +32,7 @@ class FileLocationParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(FileLocationParse, SplitsAndNormalises) {
     const ParseCase& c = GetParam();
-    Ref<FileLocation> location(new FileLocation(c.input));
+    RefPtr<FileLocation> location = AdoptRef(new FileLocation(c.input));
     EXPECT_EQ(location->Kind(), kKindFileLocation);
     EXPECT_EQ(text(&location->path()), c.path);
     EXPECT_STREQ(location->leafName(), c.leaf);
@@ -61,32 +61,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FileLocationTest, LeafIsCutTo127Characters) {
     const std::string longName(200, 'n');
-    Ref<FileLocation> location(new FileLocation(("dir/" + longName).c_str()));
+    RefPtr<FileLocation> location = AdoptRef(new FileLocation(("dir/" + longName).c_str()));
     EXPECT_EQ(std::string(location->leafName()), longName.substr(0, 127));
     EXPECT_EQ(location->path().length(), 204);  // the path itself is kept whole
-    Ref<FileLocation> bare(new FileLocation(longName.c_str()));
+    RefPtr<FileLocation> bare = AdoptRef(new FileLocation(longName.c_str()));
     EXPECT_EQ(std::string(bare->leafName()), longName.substr(0, 127));
 }
 
 TEST(FileLocationTest, NativePathAddsTheHostOnlyWhenAsked) {
-    Ref<FileLocation> web(new FileLocation("http://h.example/a/b.txt"));
-    Ref<TextString> plain(web->nativePath(true, false));
-    Ref<TextString> full(web->nativePath(false, true));
+    RefPtr<FileLocation> web = AdoptRef(new FileLocation("http://h.example/a/b.txt"));
+    RefPtr<TextString> plain = AdoptRef(web->nativePath(true, false));
+    RefPtr<TextString> full = AdoptRef(web->nativePath(false, true));
     EXPECT_EQ(text(plain.get()), "a/b.txt");
     EXPECT_EQ(text(full.get()), "http://h.example/a/b.txt");
 
-    Ref<FileLocation> file(new FileLocation("C:\\Data\\History.bin"));
-    Ref<TextString> native(file->nativePath(true, true));
+    RefPtr<FileLocation> file = AdoptRef(new FileLocation("C:\\Data\\History.bin"));
+    RefPtr<TextString> native = AdoptRef(file->nativePath(true, true));
     EXPECT_EQ(text(native.get()), "C:/Data/History.bin");
 }
 
 TEST(FileLocationTest, EqualityIgnoresCaseAndSeparatorsButNotHosts) {
-    Ref<FileLocation> a(new FileLocation("C:\\Data\\History.bin"));
-    Ref<FileLocation> b(new FileLocation("c:/data/HISTORY.BIN"));
-    Ref<FileLocation> other(new FileLocation("C:/Data/History.bak"));
-    Ref<FileLocation> web1(new FileLocation("http://one.example/x"));
-    Ref<FileLocation> web2(new FileLocation("http://two.example/x"));
-    Ref<TextString> notALocation(new TextString("C:/Data/History.bin"));
+    RefPtr<FileLocation> a = AdoptRef(new FileLocation("C:\\Data\\History.bin"));
+    RefPtr<FileLocation> b = AdoptRef(new FileLocation("c:/data/HISTORY.BIN"));
+    RefPtr<FileLocation> other = AdoptRef(new FileLocation("C:/Data/History.bak"));
+    RefPtr<FileLocation> web1 = AdoptRef(new FileLocation("http://one.example/x"));
+    RefPtr<FileLocation> web2 = AdoptRef(new FileLocation("http://two.example/x"));
+    RefPtr<TextString> notALocation = AdoptRef(new TextString("C:/Data/History.bin"));
     EXPECT_TRUE(a->IsEqual(b.get()));
     EXPECT_TRUE(b->IsEqual(a.get()));
     EXPECT_FALSE(a->IsEqual(other.get()));
@@ -96,7 +96,7 @@ TEST(FileLocationTest, EqualityIgnoresCaseAndSeparatorsButNotHosts) {
 }
 
 TEST(FileLocationTest, UserAgentCanBeReplaced) {
-    Ref<FileLocation> web(new FileLocation("http://h.example/x"));
+    RefPtr<FileLocation> web = AdoptRef(new FileLocation("http://h.example/x"));
     web->setUserAgent("Probe/2.0");
     EXPECT_EQ(text(web->userAgent()), "Probe/2.0");
 }
@@ -116,7 +116,7 @@ TEST(FileLocationTest, CreateFoldersMakesEveryFolderOfThePath) {
     };
     for (const FolderCase& c : cases) {
         ScratchFolder dir;
-        Ref<FileLocation> location(new FileLocation((dir.path() + "/" + c.relative).c_str()));
+        RefPtr<FileLocation> location = AdoptRef(new FileLocation((dir.path() + "/" + c.relative).c_str()));
         EXPECT_EQ(location->createFolders(), c.result) << c.relative;
         for (const char* f : c.folders) EXPECT_TRUE(platform::folderExists(dir / f)) << c.relative << ": " << f;
         for (const char* f : c.notFolders) EXPECT_FALSE(platform::folderExists(dir / f)) << c.relative << ": " << f;
@@ -155,7 +155,7 @@ TEST(FileLocationTest, CreateFoldersOnARelativePathMakesItsFirstFolderToo) {
     for (const FolderCase& c : cases) {
         ScratchFolder dir;
         ScopedWorkingFolder inside(dir.path());
-        Ref<FileLocation> location(new FileLocation(c.relative));
+        RefPtr<FileLocation> location = AdoptRef(new FileLocation(c.relative));
         EXPECT_EQ(location->createFolders(), c.result) << c.relative;
         for (const char* f : c.folders) EXPECT_TRUE(platform::folderExists(dir / f)) << c.relative << ": " << f;
         for (const char* f : c.notFolders) EXPECT_FALSE(platform::folderExists(dir / f)) << c.relative << ": " << f;
@@ -166,16 +166,16 @@ TEST(FileLocationTest, CreateFoldersOnARelativePathMakesItsFirstFolderToo) {
 TEST(FileLocationTest, CreateFoldersReportsTheLastFolderAndIgnoresEarlierFailures) {
     ScratchFolder dir;
     dir.write("blocker", "a file where a folder should go");
-    Ref<FileLocation> blocked(new FileLocation((dir.path() + "/blocker/sub/").c_str()));
+    RefPtr<FileLocation> blocked = AdoptRef(new FileLocation((dir.path() + "/blocker/sub/").c_str()));
     EXPECT_FALSE(blocked->createFolders());
-    Ref<FileLocation> noSlash(new FileLocation("plainname"));
+    RefPtr<FileLocation> noSlash = AdoptRef(new FileLocation("plainname"));
     EXPECT_FALSE(noSlash->createFolders());
 }
 
 TEST(FileLocationTest, MissingFileGivesAReaderWithError770) {
     ScratchFolder dir;
-    Ref<FileLocation> location(new FileLocation((dir.path() + "/missing.bin").c_str()));
-    Ref<InputStream> reader(location->openReader(1));
+    RefPtr<FileLocation> location = AdoptRef(new FileLocation((dir.path() + "/missing.bin").c_str()));
+    RefPtr<InputStream> reader = AdoptRef(location->openReader(1));
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader->error(), kStreamCannotOpen);
     EXPECT_EQ(reader->size(), 0);
@@ -189,16 +189,16 @@ TEST(FileLocationTest, MissingFileGivesAReaderWithError770) {
 
 TEST(FileLocationTest, WriterIsRefusedWhereTheFileCannotBeCreated) {
     ScratchFolder dir;
-    Ref<FileLocation> location(new FileLocation((dir.path() + "/no/such/folder/out.csv").c_str()));
-    EXPECT_EQ(location->openWriter(true, false), nullptr);
+    RefPtr<FileLocation> location = AdoptRef(new FileLocation((dir.path() + "/no/such/folder/out.csv").c_str()));
+    EXPECT_EQ(AdoptRef(location->openWriter(true, false)), nullptr);
 }
 
 TEST(FileLocationTest, ResourceLocationIsReadFromMemory) {
-    Ref<FileLocation> location(FileLocation::fromResource("greeting", "rcdata"));
+    RefPtr<FileLocation> location = AdoptRef(FileLocation::fromResource("greeting", "rcdata"));
     ASSERT_TRUE(location->hasContent());
     EXPECT_EQ(text(&location->path()), "greeting");
     EXPECT_STREQ(location->leafName(), "greeting");
-    Ref<InputStream> reader(location->openReader(0));
+    RefPtr<InputStream> reader = AdoptRef(location->openReader(0));
     EXPECT_EQ(reader->error(), 0);
     EXPECT_TRUE(reader->fromMemory());
     EXPECT_FALSE(reader->hasFile());
@@ -212,18 +212,18 @@ TEST(FileLocationTest, ResourceLocationIsReadFromMemory) {
 }
 
 TEST(FileLocationTest, MissingOrEmptyResources) {
-    Ref<FileLocation> missing(FileLocation::fromResource("NoSuchThing", "RCDATA"));
+    RefPtr<FileLocation> missing = AdoptRef(FileLocation::fromResource("NoSuchThing", "RCDATA"));
     EXPECT_FALSE(missing->hasContent());
     EXPECT_EQ(text(&missing->path()), "NoSuchThing");
-    Ref<InputStream> reader(missing->openReader(0));
+    RefPtr<InputStream> reader = AdoptRef(missing->openReader(0));
     EXPECT_EQ(reader->error(), kStreamCannotOpen);
 
-    Ref<FileLocation> unnamed(FileLocation::fromResource(nullptr, "RCDATA"));
+    RefPtr<FileLocation> unnamed = AdoptRef(FileLocation::fromResource(nullptr, "RCDATA"));
     EXPECT_EQ(text(&unnamed->path()), "");
 
-    Ref<FileLocation> empty(FileLocation::fromResource("Nothing", "RCDATA"));
+    RefPtr<FileLocation> empty = AdoptRef(FileLocation::fromResource("Nothing", "RCDATA"));
     ASSERT_TRUE(empty->hasContent());
-    Ref<InputStream> emptyReader(empty->openReader(0));
+    RefPtr<InputStream> emptyReader = AdoptRef(empty->openReader(0));
     EXPECT_EQ(emptyReader->error(), 0);
     EXPECT_EQ(emptyReader->size(), 0);
     EXPECT_EQ(emptyReader->readByte(), 0);
@@ -243,7 +243,7 @@ public:
 };
 
 TEST(FileLocationTest, WritesItsFullTextLikeAString) {
-    Ref<FileLocation> location(new FileLocation("http://h.example/a\\b"));
+    RefPtr<FileLocation> location = AdoptRef(new FileLocation("http://h.example/a\\b"));
     ByteCollector out;
     EXPECT_EQ(location->Write(out), 0);
     const std::string full = "http://h.example/a/b";

@@ -1,3 +1,4 @@
+#include "core/ref_ptr.h"
 #include "io/input_stream.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@ namespace vt {
 namespace {
 
 using iotest::patternBytes;
-using iotest::Ref;
 using iotest::ScratchFolder;
 
 // Counts the refills a read makes.
@@ -29,27 +29,27 @@ public:
 class InputStreamTest : public ::testing::Test {
 protected:
     // A reader on a file holding bytes.
-    InputStream* fileReader(const std::string& bytes) {
+    RefPtr<InputStream> fileReader(const std::string& bytes) {
         dir_.write("data.bin", bytes);
-        location_.reset(new FileLocation((dir_ / "data.bin").c_str()));
-        return location_->openReader(0);
+        location_ = AdoptRef(new FileLocation((dir_ / "data.bin").c_str()));
+        return AdoptRef(location_->openReader(0));
     }
     // A reader on the same bytes held in memory.
-    static InputStream* memoryReader(const std::string& bytes) {
-        InputStream* stream = new InputStream();
+    static RefPtr<InputStream> memoryReader(const std::string& bytes) {
+        RefPtr<InputStream> stream = AdoptRef(new InputStream());
         stream->supply(bytes.data(), static_cast<int32_t>(bytes.size()));
         return stream;
     }
 
     ScratchFolder dir_;
-    Ref<FileLocation> location_;
+    RefPtr<FileLocation> location_;
 };
 
 TEST_F(InputStreamTest, OneLargeReadRefillsTheBufferPieceByPiece) {
     const std::string bytes = patternBytes(10000);
     dir_.write("big.bin", bytes);
-    Ref<FileLocation> location(new FileLocation((dir_ / "big.bin").c_str()));
-    Ref<CountingStream> stream(new CountingStream());
+    RefPtr<FileLocation> location = AdoptRef(new FileLocation((dir_ / "big.bin").c_str()));
+    RefPtr<CountingStream> stream = AdoptRef(new CountingStream());
     stream->bindLocation(location.get());
     stream->attachFile(openFile(*location, true, false));
     ASSERT_EQ(stream->error(), 0);
@@ -68,7 +68,7 @@ TEST_F(InputStreamTest, OneLargeReadRefillsTheBufferPieceByPiece) {
 }
 
 TEST_F(InputStreamTest, ReadAtPlacesBytesAtTheOffsetAndStopsAtTheEnd) {
-    Ref<InputStream> stream(fileReader("abcdef"));
+    RefPtr<InputStream> stream = fileReader("abcdef");
     char out[10] = "---------";
     int32_t got = 0;
     EXPECT_EQ(stream->readAt(out, 2, 4, &got), 0);
@@ -113,10 +113,10 @@ TEST_F(InputStreamTest, ReadTextSplitsLines) {
         {std::string("a\r\nb\0c", 6), false, {"a\r\nb", "c"}},
     };
     for (const LineCase& c : cases) {
-        Ref<InputStream> fromFile(fileReader(c.bytes));
+        RefPtr<InputStream> fromFile = fileReader(c.bytes);
         EXPECT_EQ(linesOf(*fromFile, c.lineMode), c.lines) << testing::PrintToString(c.bytes);
         EXPECT_TRUE(fromFile->atEnd());
-        Ref<InputStream> fromMemory(memoryReader(c.bytes));
+        RefPtr<InputStream> fromMemory = memoryReader(c.bytes);
         EXPECT_EQ(linesOf(*fromMemory, c.lineMode), c.lines) << testing::PrintToString(c.bytes);
     }
 }
@@ -124,16 +124,16 @@ TEST_F(InputStreamTest, ReadTextSplitsLines) {
 TEST_F(InputStreamTest, LineEndSplitAcrossARefillIsOneLineEnd) {
     const std::string first(8191, 'x');
     for (const std::string& end : {std::string("\r\n"), std::string("\n\n")}) {
-        Ref<InputStream> stream(fileReader(first + end + "y"));
+        RefPtr<InputStream> stream = fileReader(first + end + "y");
         EXPECT_EQ(linesOf(*stream, true), (std::vector<std::string>{first, "y"}));
     }
     // A lone line end at the buffer's last byte leaves the next byte to be read.
-    Ref<InputStream> stream(fileReader(first + "\nz"));
+    RefPtr<InputStream> stream = fileReader(first + "\nz");
     EXPECT_EQ(linesOf(*stream, true), (std::vector<std::string>{first, "z"}));
 }
 
 TEST_F(InputStreamTest, ReadsPastTheEnd) {
-    Ref<InputStream> stream(fileReader("xyz"));
+    RefPtr<InputStream> stream = fileReader("xyz");
     int16_t v16 = 99;
     EXPECT_EQ(stream->readInt16(&v16), 0);
     EXPECT_EQ(stream->readInt16(&v16), kStreamPastEnd);  // one byte left
@@ -155,7 +155,7 @@ TEST_F(InputStreamTest, ReadsPastTheEnd) {
 }
 
 TEST_F(InputStreamTest, ReadByteGivesTheLastByteThenZero) {
-    Ref<InputStream> stream(fileReader("Q"));
+    RefPtr<InputStream> stream = fileReader("Q");
     EXPECT_EQ(stream->readByte(), 'Q');
     EXPECT_FALSE(stream->atEnd());
     EXPECT_EQ(stream->readByte(), 0);
@@ -163,7 +163,7 @@ TEST_F(InputStreamTest, ReadByteGivesTheLastByteThenZero) {
 }
 
 TEST_F(InputStreamTest, FailStopsReads) {
-    Ref<InputStream> stream(fileReader("abc"));
+    RefPtr<InputStream> stream = fileReader("abc");
     stream->fail(12);
     EXPECT_TRUE(stream->stopped());
     EXPECT_EQ(stream->error(), 12);
@@ -177,7 +177,7 @@ TEST_F(InputStreamTest, FailStopsReads) {
 
 TEST_F(InputStreamTest, PeekLeavesThePositionAlsoAtABufferBoundary) {
     const std::string bytes = patternBytes(8200);
-    Ref<InputStream> stream(fileReader(bytes));
+    RefPtr<InputStream> stream = fileReader(bytes);
     std::string head(8192, '\0');
     int32_t got = 0;
     ASSERT_EQ(stream->read(head.data(), 8192, &got), 0);
@@ -193,7 +193,7 @@ TEST_F(InputStreamTest, PeekLeavesThePositionAlsoAtABufferBoundary) {
 
 TEST_F(InputStreamTest, SeekInsideAndOutsideTheBuffer) {
     const std::string bytes = patternBytes(20000);
-    Ref<InputStream> stream(fileReader(bytes));
+    RefPtr<InputStream> stream = fileReader(bytes);
     // position, whether it lies in the buffer loaded by then
     const struct {
         int32_t position;
@@ -215,8 +215,8 @@ TEST_F(InputStreamTest, SeekInsideAndOutsideTheBuffer) {
 }
 
 TEST_F(InputStreamTest, SeekBeyondAMemorySourceMovesToItsEnd) {
-    Ref<FileLocation> location(FileLocation::fromResource("Greeting", "RCDATA"));
-    Ref<InputStream> stream(location->openReader(0));
+    RefPtr<FileLocation> location = AdoptRef(FileLocation::fromResource("Greeting", "RCDATA"));
+    RefPtr<InputStream> stream = AdoptRef(location->openReader(0));
     EXPECT_EQ(stream->seek(5), 0);
     EXPECT_EQ(stream->readByte(), 'o');
     EXPECT_EQ(stream->seek(1000), -1);
@@ -229,7 +229,7 @@ TEST_F(InputStreamTest, SeekBeyondAMemorySourceMovesToItsEnd) {
 
 TEST_F(InputStreamTest, SkipMovesForwardAtMostToTheEnd) {
     const std::string bytes = patternBytes(20000);
-    Ref<InputStream> stream(fileReader(bytes));
+    RefPtr<InputStream> stream = fileReader(bytes);
     int32_t skipped = 0;
     EXPECT_EQ(stream->skip(100, &skipped), 0);
     EXPECT_EQ(skipped, 100);
@@ -244,7 +244,7 @@ TEST_F(InputStreamTest, SkipMovesForwardAtMostToTheEnd) {
 }
 
 TEST_F(InputStreamTest, BlockAndTextReadsStayInsideTheirTargets) {
-    Ref<InputStream> stream(fileReader("0123456789"));
+    RefPtr<InputStream> stream = fileReader("0123456789");
     MemHandle block = mem::Alloc(1, 4, 0, true);
     int32_t got = 0;
     EXPECT_EQ(stream->readIntoBlock(block, 100, &got), 0);
@@ -260,7 +260,7 @@ TEST_F(InputStreamTest, BlockAndTextReadsStayInsideTheirTargets) {
 }
 
 TEST_F(InputStreamTest, SuppliedBytesAreReadNext) {
-    Ref<InputStream> stream(new InputStream());
+    RefPtr<InputStream> stream = AdoptRef(new InputStream());
     EXPECT_FALSE(stream->hasMore());
     stream->supply("12\r\n-3", 6);
     int32_t value = 0;
@@ -292,11 +292,11 @@ TEST_F(InputStreamTest, TextNumbersAreParsedByTheNumberRules) {
     };
     for (const auto& c : cases) {
         const std::string bytes = std::string(c.line) + "\r\n";
-        Ref<InputStream> ints(memoryReader(bytes));
+        RefPtr<InputStream> ints = memoryReader(bytes);
         int32_t integer = 0;
         EXPECT_EQ(ints->readInt32(&integer, true), 0);
         EXPECT_EQ(integer, c.integer) << c.line;
-        Ref<InputStream> reals(memoryReader(bytes));
+        RefPtr<InputStream> reals = memoryReader(bytes);
         double real = 0;
         EXPECT_EQ(reals->readReal(&real, true), 0);
         EXPECT_DOUBLE_EQ(real, c.real) << c.line;
@@ -305,7 +305,7 @@ TEST_F(InputStreamTest, TextNumbersAreParsedByTheNumberRules) {
 
 TEST_F(InputStreamTest, BinaryFieldsAreLittleEndian) {
     static const char raw[] = "\x01\x02\xFE\xFF\x78\x56\x34\x12\xC4\x09\x00\x00\x03\x00\x00\x00";
-    Ref<InputStream> stream(memoryReader(std::string(raw, 16)));
+    RefPtr<InputStream> stream = memoryReader(std::string(raw, 16));
     int16_t a = 0, b = 0;
     int32_t c = 0;
     double real = 0;

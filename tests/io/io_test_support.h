@@ -1,8 +1,8 @@
 #pragma once
-// Helpers shared by the io tests: scratch folders, whole-file access, reference handling.
+// Helpers shared by the io tests: scratch folders, whole-file access.
 #include <string>
 
-#include "core/base_object.h"
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 #include "tests/platform/scratch_folder.h"
 
@@ -10,28 +10,6 @@ namespace vt::iotest {
 
 using platform::testing::ScopedEnvironment;
 using platform::testing::ScratchFolder;
-
-// Holds one reference and drops it at the end of the scope.
-template <class T>
-class Ref {
-public:
-    explicit Ref(T* obj = nullptr) : obj_(obj) {}
-    ~Ref() { Release(obj_); }
-    Ref(Ref&& other) noexcept : obj_(other.obj_) { other.obj_ = nullptr; }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    T* get() const { return obj_; }
-    T* operator->() const { return obj_; }
-    T& operator*() const { return *obj_; }
-    explicit operator bool() const { return obj_ != nullptr; }
-    void reset(T* obj = nullptr) {
-        Release(obj_);
-        obj_ = obj;
-    }
-
-private:
-    T* obj_;
-};
 
 inline std::string text(const TextString* s) { return s ? std::string(s->data(), s->length()) : "<null>"; }
 

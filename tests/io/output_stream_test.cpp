@@ -1,3 +1,4 @@
+#include "core/ref_ptr.h"
 #include "io/output_stream.h"
 
 #include <gtest/gtest.h>
@@ -17,24 +18,23 @@ namespace vt {
 namespace {
 
 using iotest::patternBytes;
-using iotest::Ref;
 using iotest::ScratchFolder;
 
 class OutputStreamTest : public ::testing::Test {
 protected:
     FileLocation* location(const char* name = "out.bin") {
-        locations_.emplace_back(new FileLocation((dir_ / name).c_str()));
+        locations_.push_back(AdoptRef(new FileLocation((dir_ / name).c_str())));
         return locations_.back().get();
     }
     std::string contents(const char* name = "out.bin") const { return dir_.read(name); }
 
     ScratchFolder dir_;
-    std::vector<Ref<FileLocation>> locations_;
+    std::vector<RefPtr<FileLocation>> locations_;
 };
 
 TEST_F(OutputStreamTest, TextIntegerIsDigitsAndLineEnd) {
     {
-        Ref<OutputStream> out(location()->openWriter(true, false));
+        RefPtr<OutputStream> out = AdoptRef(location()->openWriter(true, false));
         ASSERT_TRUE(out);
         EXPECT_EQ(out->writeInt32(1234, true), 0);
     }
@@ -43,11 +43,11 @@ TEST_F(OutputStreamTest, TextIntegerIsDigitsAndLineEnd) {
 
 TEST_F(OutputStreamTest, BinaryRealIsFractionThenWholePart) {
     {
-        Ref<OutputStream> out(location()->openWriter(false, false));
+        RefPtr<OutputStream> out = AdoptRef(location()->openWriter(false, false));
         EXPECT_EQ(out->writeReal(3.25, false), 0);
     }
     EXPECT_EQ(contents(), std::string("\xC4\x09\x00\x00\x03\x00\x00\x00", 8));  // 2500, 3
-    Ref<InputStream> in(location()->openReader(0));
+    RefPtr<InputStream> in = AdoptRef(location()->openReader(0));
     double value = 0;
     EXPECT_EQ(in->readReal(&value, false), 0);
     EXPECT_EQ(value, 3.25);
@@ -65,10 +65,10 @@ TEST_F(OutputStreamTest, BinaryRealCutsBeyondFourDecimals) {
     };
     for (const auto& c : cases) {
         {
-            Ref<OutputStream> out(location()->openWriter(true, false));
+            RefPtr<OutputStream> out = AdoptRef(location()->openWriter(true, false));
             out->writeReal(c.value, false);
         }
-        Ref<InputStream> in(location()->openReader(0));
+        RefPtr<InputStream> in = AdoptRef(location()->openReader(0));
         int32_t fraction = 0, whole = 0;
         in->readInt32(&fraction, false);
         in->readInt32(&whole, false);
@@ -176,11 +176,11 @@ TEST_F(OutputStreamTest, TypedWritesAndReadsAreInverses) {
         SCOPED_TRACE(bufferSize);
         FileLocation* where = location();
         {
-            Ref<OutputStream> out(new OutputStream(bufferSize));
+            RefPtr<OutputStream> out = AdoptRef(new OutputStream(bufferSize));
             ASSERT_EQ(out->open(where, false), 0);
             for (const Item& item : items) ASSERT_EQ(writeItem(*out, item), 0);
         }
-        Ref<InputStream> in(where->openReader(0));
+        RefPtr<InputStream> in = AdoptRef(where->openReader(0));
         for (size_t i = 0; i < items.size(); ++i) expectItem(*in, items[i], i);
         EXPECT_FALSE(in->hasMore());
     }
@@ -191,10 +191,10 @@ TEST_F(OutputStreamTest, BinaryRealsOfFourDecimalsSurviveExactly) {
     for (int32_t k = -30000; k <= 30000; k += 7) values.push_back(k / 10000.0);
     for (int32_t k = -2000000000; k <= 2000000000; k += 99999989) values.push_back(k / 1000.0);
     {
-        Ref<OutputStream> out(location()->openWriter(true, false));
+        RefPtr<OutputStream> out = AdoptRef(location()->openWriter(true, false));
         for (double v : values) out->writeReal(v, false);
     }
-    Ref<InputStream> in(location()->openReader(0));
+    RefPtr<InputStream> in = AdoptRef(location()->openReader(0));
     for (double v : values) {
         double back = 0;
         ASSERT_EQ(in->readReal(&back, false), 0);
@@ -204,7 +204,7 @@ TEST_F(OutputStreamTest, BinaryRealsOfFourDecimalsSurviveExactly) {
 
 TEST_F(OutputStreamTest, CoreObjectsWriteThroughTheStream) {
     {
-        Ref<OutputStream> out(location()->openWriter(true, false));
+        RefPtr<OutputStream> out = AdoptRef(location()->openWriter(true, false));
         TextString text("ab");
         EXPECT_EQ(text.Write(*out), 0);
     }
@@ -213,7 +213,7 @@ TEST_F(OutputStreamTest, CoreObjectsWriteThroughTheStream) {
 
 TEST_F(OutputStreamTest, BufferedWritesLargerThanTheBuffer) {
     const std::string bytes = patternBytes(20000);
-    Ref<OutputStream> out(location()->openWriter(true, false));
+    RefPtr<OutputStream> out = AdoptRef(location()->openWriter(true, false));
     EXPECT_EQ(out->write(bytes.data(), 5000), 0);
     EXPECT_EQ(out->write(bytes.data() + 5000, 15000), 0);
     EXPECT_EQ(out->bufferedCount(), 20000 - 2 * 8192);
@@ -229,7 +229,7 @@ TEST_F(OutputStreamTest, BufferedWritesLargerThanTheBuffer) {
 TEST_F(OutputStreamTest, WriteByteFlushesWhenTheBufferFills) {
     const std::string bytes = patternBytes(8200);
     {
-        Ref<OutputStream> out(location()->openWriter(true, false));
+        RefPtr<OutputStream> out = AdoptRef(location()->openWriter(true, false));
         for (char ch : bytes) ASSERT_EQ(out->writeByte(static_cast<uint8_t>(ch)), 0);
         EXPECT_EQ(out->bufferedCount(), 8);
     }
@@ -237,7 +237,7 @@ TEST_F(OutputStreamTest, WriteByteFlushesWhenTheBufferFills) {
 }
 
 TEST_F(OutputStreamTest, DestructionFlushes) {
-    Ref<OutputStream> out(location()->openWriter(true, false));
+    RefPtr<OutputStream> out = AdoptRef(location()->openWriter(true, false));
     out->writeText("kept", false, false);
     EXPECT_EQ(contents(), "");
     out.reset();
@@ -247,24 +247,24 @@ TEST_F(OutputStreamTest, DestructionFlushes) {
 TEST_F(OutputStreamTest, AppendKeepsTheFileAndPlainWritersTruncate) {
     dir_.write("out.bin", "abc");
     {
-        Ref<OutputStream> out(location()->openWriter(true, true));
+        RefPtr<OutputStream> out = AdoptRef(location()->openWriter(true, true));
         out->writeText("def", false, false);
         EXPECT_EQ(out->size(), 6);
     }
     EXPECT_EQ(contents(), "abcdef");
     {
-        Ref<OutputStream> out(location()->openWriter(false, true));
+        RefPtr<OutputStream> out = AdoptRef(location()->openWriter(false, true));
         out->writeText("g", false, false);
     }
     EXPECT_EQ(contents(), "abcdefg");
     {
-        Ref<OutputStream> out(new OutputStream(8192));
+        RefPtr<OutputStream> out = AdoptRef(new OutputStream(8192));
         EXPECT_EQ(out->open(location(), true), 0);
         out->writeText("h", false, false);
     }
     EXPECT_EQ(contents(), "abcdefgh");
     {
-        Ref<OutputStream> out(location()->openWriter(true, false));
+        RefPtr<OutputStream> out = AdoptRef(location()->openWriter(true, false));
         out->writeText("x", false, false);
     }
     EXPECT_EQ(contents(), "x");
@@ -274,7 +274,7 @@ TEST_F(OutputStreamTest, SeekPutsLaterBytesWhereTheyWereWritten) {
     for (int32_t bufferSize : {0, 8192}) {
         FileLocation* where = location();
         {
-            Ref<OutputStream> out(new OutputStream(bufferSize));
+            RefPtr<OutputStream> out = AdoptRef(new OutputStream(bufferSize));
             ASSERT_EQ(out->open(where, false), 0);
             out->writeText("aaaaaa", false, false);
             EXPECT_EQ(out->seek(2), 0);
@@ -289,7 +289,7 @@ TEST_F(OutputStreamTest, SeekPutsLaterBytesWhereTheyWereWritten) {
 }
 
 TEST_F(OutputStreamTest, TruncateOnlyFlushes) {
-    Ref<OutputStream> out(location()->openWriter(true, false));
+    RefPtr<OutputStream> out = AdoptRef(location()->openWriter(true, false));
     out->writeText("abcdef", false, false);
     EXPECT_EQ(out->truncate(2), 0);
     EXPECT_EQ(contents(), "abcdef");
@@ -300,7 +300,7 @@ TEST_F(OutputStreamTest, TextAndBlockWrites) {
     std::memcpy(mem::Lock(block), "ABCDEF", 6);
     mem::Unlock(block);
     {
-        Ref<OutputStream> out(location()->openWriter(true, false));
+        RefPtr<OutputStream> out = AdoptRef(location()->openWriter(true, false));
         out->writeText("t1", false, true);  // no terminator: newline is ignored
         out->writeText("t2", true, false);
         out->writeText("t3", true, true);
@@ -316,20 +316,20 @@ TEST_F(OutputStreamTest, TextAndBlockWrites) {
 
 TEST_F(OutputStreamTest, FailedWritesAreReported) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    Ref<FileLocation> full(new FileLocation("/dev/full"));
-    Ref<OutputStream> unbuffered(full->openWriter(false, false));
+    RefPtr<FileLocation> full = AdoptRef(new FileLocation("/dev/full"));
+    RefPtr<OutputStream> unbuffered = AdoptRef(full->openWriter(false, false));
     ASSERT_TRUE(unbuffered);
     EXPECT_NE(unbuffered->write("x", 1), 0);
-    Ref<OutputStream> buffered(full->openWriter(true, false));
+    RefPtr<OutputStream> buffered = AdoptRef(full->openWriter(true, false));
     ASSERT_TRUE(buffered);
     EXPECT_EQ(buffered->write("x", 1), 0);  // still in the buffer
     EXPECT_NE(buffered->flush(), 0);
     EXPECT_EQ(buffered->bufferedCount(), 0);
 
-    Ref<OutputStream> detached(new OutputStream(16));
+    RefPtr<OutputStream> detached = AdoptRef(new OutputStream(16));
     EXPECT_EQ(detached->write("x", 1), 0);
     EXPECT_NE(detached->flush(), 0);
-    Ref<OutputStream> detachedRaw(new OutputStream(0));
+    RefPtr<OutputStream> detachedRaw = AdoptRef(new OutputStream(0));
     EXPECT_EQ(detachedRaw->write("x", 1), kStreamCannotOpen);
 }
 

@@ -1,3 +1,4 @@
+#include "core/ref_ptr.h"
 #include "io/settings_store.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@ namespace vt {
 namespace {
 
 using iotest::kStoreKey;
-using iotest::Ref;
 using iotest::text;
 
 // The store's load as first written, through the registry item by item: the reference the
@@ -87,7 +87,7 @@ std::string settingsFile(const std::vector<std::string>& lines) {
 
 class SettingsStoreTest : public iotest::RegistrySandbox {
 protected:
-    static SettingsStore* openStore() { return new SettingsStore(kStoreKey, "1.00"); }
+    static RefPtr<SettingsStore> openStore() { return AdoptRef(new SettingsStore(kStoreKey, "1.00")); }
 
     // The damaged settings files set aside beside the registry file.
     std::vector<std::string> setAsideFiles() const {
@@ -118,7 +118,7 @@ protected:
 };
 
 TEST_F(SettingsStoreTest, MissingKeyIsTheFirstRun) {
-    Ref<SettingsStore> store(openStore());
+    RefPtr<SettingsStore> store = openStore();
     EXPECT_FALSE(store->existed());
     EXPECT_EQ(store->valueCount(), 0);
     EXPECT_FALSE(store->isDirty());
@@ -130,7 +130,7 @@ TEST_F(SettingsStoreTest, LoadsSubkeysFirstThenValuesUnmarked) {
     seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"lastGoodDate", "20060218"}});
     seed(std::string(kStoreKey) + "\\Window", {{"Left", "10"}});
     seed(std::string(kStoreKey) + "\\Window\\Size", {{"Width", "640"}});
-    Ref<SettingsStore> store(openStore());
+    RefPtr<SettingsStore> store = openStore();
     EXPECT_TRUE(store->existed());
     EXPECT_EQ(loadedNames(*store), (std::vector<std::string>{"Window\\Size\\Width", "Window\\Left",
                                                              "__MinimumVersion", "lastGoodDate"}));
@@ -145,7 +145,7 @@ TEST_F(SettingsStoreTest, VersionIsMarkedWhenItDiffersOrIsMissing) {
         removeKey(kStoreKey);
         if (version) seed(kStoreKey, {{"__MinimumVersion", version}, {"x", "1"}});
         else seed(kStoreKey, {{"x", "1"}});
-        Ref<SettingsStore> store(openStore());
+        RefPtr<SettingsStore> store = openStore();
         EXPECT_STREQ(store->getText("__MinimumVersion", nullptr), "1.00");
         EXPECT_TRUE(store->isModified("__MinimumVersion"));
         EXPECT_TRUE(store->isDirty());
@@ -157,7 +157,7 @@ TEST_F(SettingsStoreTest, VersionIsMarkedWhenItDiffersOrIsMissing) {
 
 TEST_F(SettingsStoreTest, UnchangedIntegerWritesNothing) {
     seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"wTREND", "9786"}});
-    Ref<SettingsStore> store(openStore());
+    RefPtr<SettingsStore> store = openStore();
     store->setInteger("wTREND", 9786);
     EXPECT_FALSE(store->isDirty());
     // Anything flush wrote would bring this value back.
@@ -189,7 +189,7 @@ TEST_F(SettingsStoreTest, SetIntegerComparesNumbers) {
     for (const auto& c : cases) {
         removeKey(kStoreKey);
         if (c.stored) seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"w", c.stored}});
-        Ref<SettingsStore> store(openStore());
+        RefPtr<SettingsStore> store = openStore();
         store->setInteger("w", c.value);
         EXPECT_EQ(store->isDirty(), c.changes) << (c.stored ? c.stored : "<absent>") << " " << c.value;
         EXPECT_STREQ(store->getText("w", nullptr), c.after);
@@ -198,7 +198,7 @@ TEST_F(SettingsStoreTest, SetIntegerComparesNumbers) {
 
 TEST_F(SettingsStoreTest, TextDifferingOnlyInCaseIsAChange) {
     seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"Databasefolder", "/data/kvr"}});
-    Ref<SettingsStore> store(openStore());
+    RefPtr<SettingsStore> store = openStore();
     store->setText("Databasefolder", "/data/kvr");
     EXPECT_FALSE(store->isDirty());
     store->setText("Databasefolder", "/DATA/kvr");
@@ -210,7 +210,7 @@ TEST_F(SettingsStoreTest, TextDifferingOnlyInCaseIsAChange) {
 
 TEST_F(SettingsStoreTest, OnlyModifiedValuesAreWritten) {
     seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"a", "1"}, {"b", "2"}});
-    Ref<SettingsStore> store(openStore());
+    RefPtr<SettingsStore> store = openStore();
     seed(kStoreKey, {{"b", "changed by another copy"}});
     store->setText("a", "5");
     store->flush();
@@ -221,7 +221,7 @@ TEST_F(SettingsStoreTest, OnlyModifiedValuesAreWritten) {
 
 TEST_F(SettingsStoreTest, BackslashNamesLandInSubkeysAndLoadBack) {
     {
-        Ref<SettingsStore> store(openStore());
+        RefPtr<SettingsStore> store = openStore();
         store->setText("Window\\Left", "10");
         store->setText("Panels\\Chart\\Zoom", "3");
         store->flush();
@@ -229,7 +229,7 @@ TEST_F(SettingsStoreTest, BackslashNamesLandInSubkeysAndLoadBack) {
     EXPECT_EQ(stored(std::string(kStoreKey) + "\\Window", "Left"), "10");
     EXPECT_EQ(stored(std::string(kStoreKey) + "\\Panels\\Chart", "Zoom"), "3");
     EXPECT_EQ(stored(kStoreKey, "Window\\Left"), "<none>");
-    Ref<SettingsStore> again(openStore());
+    RefPtr<SettingsStore> again = openStore();
     EXPECT_TRUE(again->existed());
     EXPECT_STREQ(again->getText("Window\\Left", nullptr), "10");
     EXPECT_STREQ(again->getText("Panels\\Chart\\Zoom", nullptr), "3");
@@ -248,7 +248,7 @@ TEST_F(SettingsStoreTest, ValueThatDoesNotFitEndsItsKeysValues) {
         seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"first", "1"}, {middleName, std::string(c.dataLength, 'd')},
                          {"after", "2"}});
         seed(std::string(kStoreKey) + "\\Sub", {{"inner", "3"}});
-        Ref<SettingsStore> store(openStore());
+        RefPtr<SettingsStore> store = openStore();
         SCOPED_TRACE(testing::Message() << c.dataLength << " " << c.nameLength);
         EXPECT_STREQ(store->getText("Sub\\inner", nullptr), "3");  // subkeys come first
         EXPECT_STREQ(store->getText("first", nullptr), "1");
@@ -265,15 +265,15 @@ TEST_F(SettingsStoreTest, ValueThatDoesNotFitEndsItsKeysValues) {
 
 TEST_F(SettingsStoreTest, ReadsAnswerFromMemoryWithFallbacks) {
     seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"n", "12.5"}, {"t", "text"}, {"bad", "x1"}});
-    Ref<SettingsStore> store(openStore());
+    RefPtr<SettingsStore> store = openStore();
     EXPECT_STREQ(store->getText("t", "fb"), "text");
     EXPECT_STREQ(store->getText("T", "fb"), "fb");  // names are case-sensitive in memory
     EXPECT_EQ(store->getText("absent", nullptr), nullptr);
-    Ref<TextString> copy(store->getTextCopy("t", nullptr));
+    RefPtr<TextString> copy = AdoptRef(store->getTextCopy("t", nullptr));
     ASSERT_TRUE(copy);
     EXPECT_EQ(text(copy.get()), "text");
     EXPECT_EQ(store->getTextCopy("absent", nullptr), nullptr);
-    Ref<TextString> fallback(store->getTextCopy("absent", "fb"));
+    RefPtr<TextString> fallback = AdoptRef(store->getTextCopy("absent", "fb"));
     EXPECT_EQ(text(fallback.get()), "fb");
     EXPECT_EQ(store->getNumber("n", 0), 12.5);
     EXPECT_EQ(store->getNumber("bad", 7), 0.0);
@@ -281,7 +281,7 @@ TEST_F(SettingsStoreTest, ReadsAnswerFromMemoryWithFallbacks) {
 }
 
 TEST_F(SettingsStoreTest, TrailingBackslashOfTheKeyPathIsDropped) {
-    Ref<SettingsStore> store(new SettingsStore("Software\\KVR\\Veltrasco\\", "1.00"));
+    RefPtr<SettingsStore> store = AdoptRef(new SettingsStore("Software\\KVR\\Veltrasco\\", "1.00"));
     EXPECT_EQ(text(&store->keyPath()), kStoreKey);
     store->setText("a", "1");
     store->flush();
@@ -292,12 +292,12 @@ TEST_F(SettingsStoreTest, DamagedRegistryFileLoadsEmptyAndStillWorks) {
     ASSERT_TRUE(platform::createFolders(dir_ / "config/veltrasco"));
     dir_.write("config/veltrasco/registry", "this is \x01 not [a registry\n");
     {
-        Ref<SettingsStore> store(openStore());
+        RefPtr<SettingsStore> store = openStore();
         EXPECT_FALSE(store->existed());
         store->setText("a", "1");
         store->flush();
     }
-    Ref<SettingsStore> again(openStore());
+    RefPtr<SettingsStore> again = openStore();
     EXPECT_TRUE(again->existed());
     EXPECT_STREQ(again->getText("a", nullptr), "1");
     EXPECT_STREQ(again->getText("__MinimumVersion", nullptr), "1.00");
@@ -330,7 +330,7 @@ TEST_F(SettingsStoreTest, AnOddSettingsFileKeepsEveryValueItCanRead) {
         for (const std::string& old : setAsideFiles()) platform::removeFile(old);
         ASSERT_TRUE(platform::createFolders(dir_ / "config/veltrasco"));
         ASSERT_TRUE(platform::writeFileAtomically(registryFile(), c.file));
-        Ref<SettingsStore> store(openStore());
+        RefPtr<SettingsStore> store = openStore();
         EXPECT_TRUE(store->existed());
         EXPECT_STREQ(store->getText("Databasefolder", nullptr), "/home/ann/Stock Data");
         EXPECT_STREQ(store->getText("lastGoodDate", nullptr), "20081114");
@@ -351,14 +351,14 @@ TEST_F(SettingsStoreTest, AnOddSettingsFileKeepsEveryValueItCanRead) {
         EXPECT_EQ(store->damageNotice(),
                   "Some settings could not be read and were reset: the old file is at " + aside[0]);
         // What could be read is in the file again, for the next start.
-        Ref<SettingsStore> next(openStore());
+        RefPtr<SettingsStore> next = openStore();
         EXPECT_STREQ(next->getText("lastGoodDate", nullptr), "20081114");
         EXPECT_EQ(next->damageNotice(), "");
     }
 }
 
 TEST_F(SettingsStoreTest, FlushWritesEveryModifiedValueInOneReplacement) {
-    Ref<SettingsStore> store(openStore());
+    RefPtr<SettingsStore> store = openStore();
     for (int i = 0; i < 20; ++i) store->setInteger(("w" + std::to_string(i)).c_str(), i);
     store->setText("Window\\Left", "10");
     int replacements = 0;
@@ -395,7 +395,7 @@ TEST_F(SettingsStoreTest, AFlushThatCannotWriteTellsWhyAndLeavesTheFileWhole) {
         }
         std::string before;
         const bool hadFile = platform::readWholeFile(file, before);
-        Ref<SettingsStore> store(openStore());
+        RefPtr<SettingsStore> store = openStore();
         std::vector<std::string> told;
         store->setFlushFailureHandler([&](const std::string& reason) { told.push_back(reason); });
         store->setText("wRSI", "1234");
@@ -421,7 +421,7 @@ TEST_F(SettingsStoreTest, AFlushThatCannotWriteTellsWhyAndLeavesTheFileWhole) {
 // included (still only where the file holds no value of that name).
 TEST_F(SettingsStoreTest, AFailedFlushKeepsItsChangesForTheNextOne) {
     seed(kStoreKey, {{"__MinimumVersion", "1.00"}, {"wRSI", "-5930"}, {"lastGoodDate", "20060218"}});
-    Ref<SettingsStore> store(openStore());
+    RefPtr<SettingsStore> store = openStore();
     std::vector<std::string> told;
     store->setFlushFailureHandler([&](const std::string& reason) { told.push_back(reason); });
     store->setText("wRSI", "1234");
@@ -498,7 +498,7 @@ TEST_F(SettingsStoreTest, LoadingInOneReadKeepsWhatItemByItemLoadingGave) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeSettings(settingsFile(c.lines));
-        Ref<SettingsStore> store(openStore());
+        RefPtr<SettingsStore> store = openStore();
         EXPECT_EQ(loadedValues(*store), referenceLoad());
     }
 }
@@ -529,7 +529,7 @@ TEST_F(SettingsStoreTest, LoadingInOneReadMatchesItemByItemLoadingOnGeneratedFil
         if (lines.empty() || lines.front().front() != '[') lines.insert(lines.begin(), "[]");
         SCOPED_TRACE(settingsFile(lines));
         writeSettings(settingsFile(lines));
-        Ref<SettingsStore> store(openStore());
+        RefPtr<SettingsStore> store = openStore();
         ASSERT_EQ(loadedValues(*store), referenceLoad());
     }
 }
@@ -540,7 +540,7 @@ TEST_F(SettingsStoreTest, AKeyNamedOnlyByBackslashesIsPassedOver) {
     for (const char* name : {"%5C", "%5C%5C"}) {
         SCOPED_TRACE(name);
         writeSettings(settingsFile({"[]", "a=1", std::string("[") + name + "]", "b=2", "[Sub]", "c=3"}));
-        Ref<SettingsStore> store(openStore());
+        RefPtr<SettingsStore> store = openStore();
         EXPECT_EQ(loadedValues(*store),
                   (LoadedList{{"Sub\\c", "3"}, {"a", "1"}, {"__MinimumVersion", "1.00"}}));
     }

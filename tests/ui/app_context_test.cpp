@@ -51,66 +51,63 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         main = makeFrame<MainFrame>(400, 300);
-        app().SetMainWindow(main);
+        app().SetMainWindow(main.get());
     }
     void TearDown() override {
-        Release(main);
+        main = nullptr;
         UiTest::TearDown();
     }
-    MainFrame* main = nullptr;
+    RefPtr<MainFrame> main;
     std::vector<std::string> journal;
 };
 
 TEST_F(AppContextTest, TheSameCommandPostedTwiceRunsOnceForTheSecondTarget) {
-    Target* first = new Target(&journal, "first");
-    Target* second = new Target(&journal, "second");
-    app().PostCommand(first, 4201);
-    app().PostCommand(first, 4202);
-    app().PostCommand(second, 4201);
+    auto first = MakeRef<Target>(&journal, "first");
+    auto second = MakeRef<Target>(&journal, "second");
+    app().PostCommand(first.get(), 4201);
+    app().PostCommand(first.get(), 4202);
+    app().PostCommand(second.get(), 4201);
     EXPECT_EQ(app().pendingCommands(), 2);
     app().RunPass();
     EXPECT_EQ(journal, (std::vector<std::string>{"second 4201 self", "first 4202 self"}));
     EXPECT_EQ(app().pendingCommands(), 0);
-    Release(first);
-    Release(second);
 }
 
 TEST_F(AppContextTest, CommandsPostedWhileRunningRunInTheSamePass) {
-    Target* a = new Target(&journal, "a");
-    Target* b = new Target(&journal, "b");
+    auto a = MakeRef<Target>(&journal, "a");
+    RefPtr<Target> b = AdoptRef(new Target(&journal, "b"));
     a->postOn = 4201;
-    a->follow = b;
-    app().PostCommand(a, 4201);
+    a->follow = b.get();
+    app().PostCommand(a.get(), 4201);
     app().RunPass();
     EXPECT_EQ(journal, (std::vector<std::string>{"a 4201 self", "b 4202 self"}));
     // The queue keeps its target alive until the command has run.
     journal.clear();
-    app().PostCommand(b, 7);
-    Release(b);
+    app().PostCommand(b.get(), 7);
+    b = nullptr;
     app().RunCommands();
     EXPECT_EQ(journal, (std::vector<std::string>{"b 7 self"}));
-    Release(a);
 }
 
 TEST_F(AppContextTest, HoverShowsTheTooltipOnceTheSecondsCounterTicks) {
-    Window* tipped = new Window();
+    auto tipped = MakeRef<Window>();
     tipped->SetBounds(50, 50, 60, 30);
     tipped->SetTooltipText("Shows the short-term score");
-    main->AddChild(tipped);
-    Window* plain = new Window();
+    main->AddChild(tipped.get());
+    auto plain = MakeRef<Window>();
     plain->SetBounds(200, 50, 60, 30);
-    main->AddChild(plain);
+    main->AddChild(plain.get());
 
     nowMs_ = 7000900;  // late in a second: the counter ticks 100 ms later
-    moveTo(main, {60, 60});
+    moveTo(main.get(), {60, 60});
     settle();
-    EXPECT_EQ(app().hoverControl(), tipped);
+    EXPECT_EQ(app().hoverControl(), tipped.get());
     EXPECT_EQ(app().tooltipControl(), nullptr);
     app().RunPass();
     EXPECT_EQ(tipped->tooltipWindow(), nullptr);  // the counter has not moved yet
     advanceMs(150);
     app().RunPass();
-    ASSERT_EQ(app().tooltipControl(), tipped);
+    ASSERT_EQ(app().tooltipControl(), tipped.get());
     FrameWindow* tip = tipped->tooltipWindow();
     ASSERT_NE(tip, nullptr);
     EXPECT_TRUE(IsWindowVisible(tip->handle()));
@@ -121,8 +118,8 @@ TEST_F(AppContextTest, HoverShowsTheTooltipOnceTheSecondsCounterTicks) {
     // Staying there keeps it; moving to another control hides it.
     advanceMs(5000);
     app().RunPass();
-    EXPECT_EQ(app().tooltipControl(), tipped);
-    moveTo(main, {210, 60});
+    EXPECT_EQ(app().tooltipControl(), tipped.get());
+    moveTo(main.get(), {210, 60});
     settle();
     EXPECT_EQ(tipped->tooltipWindow(), nullptr);
     EXPECT_EQ(app().tooltipControl(), nullptr);
@@ -131,27 +128,25 @@ TEST_F(AppContextTest, HoverShowsTheTooltipOnceTheSecondsCounterTicks) {
     app().RunPass();
     EXPECT_EQ(app().tooltipControl(), nullptr);
     // A press hides a tooltip that shows.
-    moveTo(main, {60, 60});
+    moveTo(main.get(), {60, 60});
     settle();
     advanceMs(2000);
     app().RunPass();
-    ASSERT_EQ(app().tooltipControl(), tipped);
-    click(main, {61, 61});
+    ASSERT_EQ(app().tooltipControl(), tipped.get());
+    click(main.get(), {61, 61});
     settle();
     EXPECT_EQ(tipped->tooltipWindow(), nullptr);
     // ...until the counter ticks again.
     advanceMs(1000);
     app().RunPass();
-    EXPECT_EQ(app().tooltipControl(), tipped);
-    Release(tipped);
-    Release(plain);
+    EXPECT_EQ(app().tooltipControl(), tipped.get());
 }
 
 TEST_F(AppContextTest, TooltipsNearTheWorkAreaEdgeStayInside) {
-    Window* tipped = new Window();
+    auto tipped = MakeRef<Window>();
     tipped->SetBounds(0, 0, 2000, 2000);
     tipped->SetTooltipText("A hint wide enough to reach past the edge");
-    main->AddChild(tipped);
+    main->AddChild(tipped.get());
     const Rect work = GetWorkArea();
     const Rect client = GetClientRect(main->handle());
     const Point inside{client.width() - 20, client.height() - 20};
@@ -173,11 +168,11 @@ TEST_F(AppContextTest, TooltipsNearTheWorkAreaEdgeStayInside) {
                                                   c.screen.y - inside.y - (origin.y - frameRect.top),
                                                   frameRect.width(), frameRect.height()));
         ASSERT_EQ(ClientToScreen(main->handle(), inside), c.screen) << c.name;
-        moveTo(main, inside);
+        moveTo(main.get(), inside);
         settle();
         advanceMs(2000);
         app().RunPass();
-        ASSERT_EQ(app().tooltipControl(), tipped) << c.name;
+        ASSERT_EQ(app().tooltipControl(), tipped.get()) << c.name;
         const Rect tip = GetWindowRect(tipped->tooltipWindow()->handle());
         EXPECT_GE(tip.left, work.left) << c.name;
         EXPECT_GE(tip.top, work.top) << c.name;
@@ -188,7 +183,6 @@ TEST_F(AppContextTest, TooltipsNearTheWorkAreaEdgeStayInside) {
         else EXPECT_EQ(tip.top, c.screen.y - 2) << c.name;
         app().RestartHover();  // the next one waits for the mouse's new place
     }
-    Release(tipped);
 }
 
 TEST_F(AppContextTest, TooltipSize) {
@@ -261,7 +255,7 @@ TEST_F(AppContextTest, TheQuitFlagAtTheThreePoints) {
 }
 
 TEST_F(AppContextTest, PumpPendingDropsWhatLongWorkMustNotRun) {
-    FrameWindow* other = makeFrame<FrameWindow>(100, 100);
+    RefPtr<FrameWindow> other = makeFrame<FrameWindow>(100, 100);
     pump();
     int others = 0;
     SetWindowProc(other->handle(), [&others](WindowHandle h, Message m, WParam w, LParam l) -> LResult {
@@ -279,15 +273,14 @@ TEST_F(AppContextTest, PumpPendingDropsWhatLongWorkMustNotRun) {
     app().SetDragging(false);
     EXPECT_EQ(app().PumpPending(8), 4);
     EXPECT_EQ(others, 10);
-    Release(other);
 }
 
 TEST_F(AppContextTest, WindowRegistryLooksUpAndClimbs) {
     const WindowHandle child = CreateWindow("STATIC", "", style::Child, Rect{}, main->handle(), 3);
-    EXPECT_EQ(app().LookupWindow(main->handle()), main);
+    EXPECT_EQ(app().LookupWindow(main->handle()), main.get());
     EXPECT_EQ(app().LookupWindow(child), nullptr);
-    EXPECT_EQ(app().LookupWindow(child, true), main);
-    EXPECT_TRUE(app().IsRegisteredObject(main));
+    EXPECT_EQ(app().LookupWindow(child, true), main.get());
+    EXPECT_TRUE(app().IsRegisteredObject(main.get()));
     app().AddDialog(main->handle());
     EXPECT_EQ(app().DialogOwnerOf(child), main->handle());
     app().RemoveDialog(main->handle());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/font.h"
 #include "ui/canvas.h"
@@ -362,14 +363,14 @@ TEST(CanvasTest, BackgroundPictureTilesFromTheOffset) {
     Bitmap tile(4, 3);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) tile.setPixel(x, y, platform::rgb(10 * x, 10 * y, 7));
-    Picture* picture = new Picture(tile);
+    auto picture = MakeRef<Picture>(tile);
     const struct {
         int32_t offsetX, offsetY, originX, originY;
     } cases[] = {{0, 0, 0, 0}, {-1, -2, 0, 0}, {3, 1, 0, 0}, {-5, -4, 2, 3}};
     for (const auto& c : cases) {
         Surface s(20, 12);
         s.canvas.setOrigin(c.originX, c.originY);
-        s.canvas.setBackgroundPicture(picture);
+        s.canvas.setBackgroundPicture(picture.get());
         s.canvas.setPictureOffset(c.offsetX, c.offsetY);
         s.canvas.fillRect(1, 1, 12, 7);
         const int sx = c.offsetX + c.originX, sy = c.offsetY + c.originY;
@@ -383,10 +384,10 @@ TEST(CanvasTest, BackgroundPictureTilesFromTheOffset) {
             }
     }
     // A picture without an image falls back to the back colour.
-    Picture* missing = new Picture("NO_SUCH_BITMAP");
+    auto missing = MakeRef<Picture>("NO_SUCH_BITMAP");
     EXPECT_FALSE(missing->isLoaded());
     Surface s;
-    s.canvas.setBackgroundPicture(missing);
+    s.canvas.setBackgroundPicture(missing.get());
     s.canvas.setBackColour(kInk);
     s.canvas.fillRect(0, 0, 5, 5);
     EXPECT_EQ(s.count(PaintColour(kInk)), 25);
@@ -396,12 +397,10 @@ TEST(CanvasTest, BackgroundPictureTilesFromTheOffset) {
     s.canvas.setBackColour(0x00FF00);
     s.canvas.fillRect(10, 10, 5, 5);
     EXPECT_EQ(s.count(0x00FF00), 0);
-    Release(picture);
-    Release(missing);
 }
 
 TEST(CanvasTest, PicturesComeFromTheBitmapResources) {
-    Picture* panel = new Picture("PANEL");
+    auto panel = MakeRef<Picture>("PANEL");
     ASSERT_TRUE(panel->isLoaded());
     EXPECT_EQ(panel->width(), 64);
     EXPECT_EQ(panel->height(), 64);
@@ -410,29 +409,26 @@ TEST(CanvasTest, PicturesComeFromTheBitmapResources) {
     EXPECT_EQ(s.bitmap().pixel(5, 6), panel->bitmap().pixel(0, 0));
     EXPECT_EQ(s.bitmap().pixel(68, 69), panel->bitmap().pixel(63, 63));
     EXPECT_EQ(s.bitmap().pixel(69, 70), kPaper);
-    Release(panel);
 }
 
 TEST(CanvasTest, DetachForgetsThePictureAndKeepsTheFont) {
-    Picture* picture = new Picture(Bitmap(2, 2, 0x00FF00));
-    Font* font = new Font("Arial", 0, 9);
+    auto picture = MakeRef<Picture>(Bitmap(2, 2, 0x00FF00));
+    auto font = MakeRef<Font>("Arial", 0, 9);
     Surface s;
-    s.canvas.setBackgroundPicture(picture);
-    s.canvas.setFont(font);
+    s.canvas.setBackgroundPicture(picture.get());
+    s.canvas.setFont(font.get());
     s.canvas.detach();
     EXPECT_EQ(s.canvas.backgroundPicture(), nullptr);
-    EXPECT_EQ(s.canvas.font(), font);
+    EXPECT_EQ(s.canvas.font(), font.get());
     s.canvas.setFont(nullptr);
     EXPECT_EQ(s.canvas.font(), s.canvas.defaultFont());
     EXPECT_EQ(picture->RefCount(), 1);
-    Release(picture);
-    Release(font);
 }
 
 TEST(CanvasTest, TextOnABaselineAndItsMeasures) {
-    Font* font = new Font("Arial", 0, 12);
+    auto font = MakeRef<Font>("Arial", 0, 12);
     Surface s(200, 40);
-    s.canvas.setFont(font);
+    s.canvas.setFont(font.get());
     s.canvas.setTextColour(kColourBlack);
     const double width = s.canvas.textWidth("Veltrasco");
     EXPECT_GT(width, 30);
@@ -457,7 +453,6 @@ TEST(CanvasTest, TextOnABaselineAndItsMeasures) {
     EXPECT_LT(widths[1], widths[2]);
     EXPECT_EQ(s.canvas.partialWidths("").size(), 1u);
     s.canvas.setFont(nullptr);
-    Release(font);
 }
 
 TEST(CanvasTest, ShapesFillInTheTextColour) {

@@ -51,12 +51,12 @@ protected:
         settle();
     }
     void TearDown() override {
-        Release(frame);
+        frame = nullptr;
         UiTest::TearDown();
     }
     SurfaceId surface() { return GetWindowSurface(frame->handle()); }
 
-    FrameWindow* frame = nullptr;
+    RefPtr<FrameWindow> frame;
     WindowHandle area, other;
 };
 

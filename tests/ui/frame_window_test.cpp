@@ -108,21 +108,20 @@ protected:
         journal.clear();
     }
     void TearDown() override {
-        Release(frame);
+        frame = nullptr;
         g_journal = nullptr;
         UiTest::TearDown();
     }
     Probe* addProbe(const char* name, int32_t x, int32_t y, int32_t w, int32_t h) {
-        Probe* p = new Probe(name);
+        auto p = MakeRef<Probe>(name);
         p->SetBounds(x, y, w, h);
-        frame->AddChild(p);
-        ReleaseObject(p);  // the frame keeps it
-        return p;
+        frame->AddChild(p.get());
+        return p.get();  // the frame keeps it
     }
     LResult send(Message m, WParam w = 0, LParam l = 0) { return SendMessage(frame->handle(), m, w, l); }
 
     std::vector<std::string> journal;
-    RecordingFrame* frame = nullptr;
+    RefPtr<RecordingFrame> frame;
 };
 
 TEST_F(FrameWindowTest, WheelSumSendsOneCommandPerNotch) {
@@ -140,7 +139,7 @@ TEST_F(FrameWindowTest, WheelSumSendsOneCommandPerNotch) {
         {{119}, {}, 119},
     };
     for (const auto& c : cases) {
-        Release(frame);
+        frame = nullptr;
         frame = makeFrame<RecordingFrame>();
         journal.clear();
         for (int d : c.deltas) send(msg::MouseWheel, makeParam(0, static_cast<unsigned>(d)), 0);
@@ -148,7 +147,7 @@ TEST_F(FrameWindowTest, WheelSumSendsOneCommandPerNotch) {
         EXPECT_EQ(frame->wheelSum(), c.sum);
     }
     // Through the backend and the registered wheel message alike.
-    Release(frame);
+    frame = nullptr;
     frame = makeFrame<RecordingFrame>();
     journal.clear();
     backend_.injectWheel(GetWindowSurface(frame->handle()), {10, 10}, -120);
@@ -188,13 +187,13 @@ TEST_F(FrameWindowTest, KeysBecomeKeyCommandsOnPressAndRelease) {
 TEST_F(FrameWindowTest, MouseGoesToTheLightChildUnderIt) {
     Probe* a = addProbe("a", 50, 50, 100, 60);
     addProbe("b", 200, 50, 100, 60);
-    click(frame, {60, 70});
+    click(frame.get(), {60, 70});
     pump();
     EXPECT_EQ(journal, (std::vector<std::string>{"a enter 10,20", "a press 60,70", "b press 60,70", "a focus",
                                                  "a down 10,20", "a up 10,20"}));
     EXPECT_TRUE(a->hasFocus());
     journal.clear();
-    click(frame, {210, 55});
+    click(frame.get(), {210, 55});
     pump();
     EXPECT_EQ(journal, (std::vector<std::string>{"a leave 160,5", "b enter 10,5", "a press 210,55", "b press 210,55",
                                                  "a blur", "b focus", "b down 10,5", "b up 10,5"}));
@@ -229,13 +228,13 @@ TEST_F(FrameWindowTest, APressHandlerMayTakeItsWindowOutOfTheTree) {
         }
         FrameWindow* frame;
     };
-    auto* leaver = new Leaver(frame);
+    RefPtr<Leaver> leaver = AdoptRef(new Leaver(frame.get()));
     leaver->SetBounds(50, 50, 100, 60);
-    frame->AddChild(leaver);
-    ReleaseObject(leaver);
+    frame->AddChild(leaver.get());
+    leaver = nullptr;
     addProbe("b", 200, 50, 100, 60);
     const int32_t before = frame->childCount();
-    click(frame, {220, 60});
+    click(frame.get(), {220, 60});
     pump();
     EXPECT_EQ(frame->childCount(), before - 1);
     EXPECT_NE(std::find(journal.begin(), journal.end(), "b down 20,10"), journal.end());
@@ -257,11 +256,11 @@ TEST_F(FrameWindowTest, AFrameThePointerCrossedDiesWithItsLastReference) {
     };
     for (const auto& c : cases) {
         int gone = 0;
-        MortalFrame* mortal = makeFrame<MortalFrame>(200, 100);
+        RefPtr<MortalFrame> mortal = makeFrame<MortalFrame>(200, 100);
         mortal->gone = &gone;
-        c.input(mortal);
+        c.input(mortal.get());
         pump();
-        Release(mortal);
+        mortal = nullptr;
         EXPECT_EQ(gone, 1) << c.what;
         pump();
     }
@@ -282,10 +281,10 @@ TEST_F(FrameWindowTest, AChildTakenOutOfTheTreeLivesWhileTheFrameStillHoldsIt) {
     pump();
     EXPECT_EQ(journal, (std::vector<std::string>{"a drag 70,80", "a up 70,80"}));  // measured from (0, 0) now
     EXPECT_EQ(gone, 0);
-    moveTo(frame, {5, 5});  // off a: the hover lets go
+    moveTo(frame.get(), {5, 5});  // off a: the hover lets go
     pump();
     EXPECT_EQ(gone, 0);
-    click(frame, {5, 5});  // the focus moves to the frame: the last hold goes
+    click(frame.get(), {5, 5});  // the focus moves to the frame: the last hold goes
     pump();
     EXPECT_EQ(gone, 1);
     EXPECT_NE(std::find(journal.begin(), journal.end(), "a leave 5,5"), journal.end());
@@ -294,11 +293,11 @@ TEST_F(FrameWindowTest, AChildTakenOutOfTheTreeLivesWhileTheFrameStillHoldsIt) {
     // A child the frame alone still holds goes with the frame.
     Probe* b = addProbe("b", 50, 50, 100, 60);
     b->gone = &gone;
-    click(frame, {60, 70});
+    click(frame.get(), {60, 70});
     pump();
     frame->RemoveChild(b, true);
     EXPECT_EQ(gone, 1);
-    Release(frame);
+    frame = nullptr;
     EXPECT_EQ(gone, 2);
 }
 
@@ -331,10 +330,9 @@ TEST_F(FrameWindowTest, PaintsTheBackgroundThenEveryVisibleLightChild) {
 
 TEST_F(FrameWindowTest, InvalidatingALightWindowRepaintsItsExtent) {
     Probe* a = addProbe("a", 50, 40, 60, 30);
-    Window* sticking = new Window();
+    auto sticking = MakeRef<Window>();
     sticking->SetBounds(50, 20, 40, 30);  // reaches past a's own rectangle
-    a->AddChild(sticking);
-    ReleaseObject(sticking);
+    a->AddChild(sticking.get());
     UpdateWindow(frame->handle());
     Rect dirty;
     ASSERT_FALSE(GetUpdateRect(frame->handle(), dirty));
@@ -352,9 +350,7 @@ TEST_F(FrameWindowTest, InvalidatingALightWindowRepaintsItsExtent) {
 }
 
 TEST_F(FrameWindowTest, SizingKeepsTheMinimum) {
-    FillLayout* fill = new FillLayout();
-    frame->SetLayout(fill);
-    Release(fill);
+    frame->SetLayout(MakeRef<FillLayout>().get());
     Probe* content = addProbe("content", 0, 0, 10, 10);
     frame->SetMinTrackSize(300, 200);
     backend_.injectResize(GetWindowSurface(frame->handle()), {100, 100});
@@ -384,22 +380,21 @@ TEST_F(FrameWindowTest, SizingKeepsTheMinimum) {
 }
 
 TEST_F(FrameWindowTest, ClosingTheMainWindowRequestsQuitAndKeepsIt) {
-    app().SetMainWindow(frame);
+    app().SetMainWindow(frame.get());
     backend_.injectClose(GetWindowSurface(frame->handle()));
     pump();
     EXPECT_TRUE(app().quitRequested());
     EXPECT_TRUE(frame->isCreated());
     EXPECT_EQ(journal, (std::vector<std::string>{"close request"}));
     // Another frame reports its close request to its owner with command 200.
-    RecordingFrame* other = makeFrame<RecordingFrame>(100, 100);
-    other->SetOwner(frame);
+    RefPtr<RecordingFrame> other = makeFrame<RecordingFrame>(100, 100);
+    other->SetOwner(frame.get());
     journal.clear();
     app().ClearQuit();
     SendMessage(other->handle(), msg::SysCommand, static_cast<WParam>(SysCommandCode::Close), 0);
     EXPECT_FALSE(app().quitRequested());
     EXPECT_EQ(journal, (std::vector<std::string>{"close request", "frame 200:0"}));
     EXPECT_TRUE(other->CanClose());
-    Release(other);
 }
 
 TEST_F(FrameWindowTest, RegisteredMessagesAndDroppedFiles) {
@@ -430,7 +425,7 @@ TEST_F(FrameWindowTest, DrawItemOnlyForObjectsTheRegistryKnows) {
 
 TEST_F(FrameWindowTest, FocusIsRecordedInTheContext) {
     SetFocus(frame->handle());
-    EXPECT_EQ(app().focusWindow(), frame);
+    EXPECT_EQ(app().focusWindow(), frame.get());
     SetFocus({});
     EXPECT_EQ(app().focusWindow(), nullptr);
     frame->GainFocus();

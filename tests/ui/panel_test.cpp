@@ -100,23 +100,22 @@ protected:
         addTemplate("CONTROLS", kControlsTemplate);
         addTemplate("MODAL", kModalTemplate);
         frame = makeFrame(600, 400);
-        app().SetMainWindow(frame);
+        app().SetMainWindow(frame.get());
     }
     void TearDown() override {
-        Release(frame);
+        frame = nullptr;
         UiTest::TearDown();
     }
     // A panel shown directly on the frame.
     RecordingPanel* showPanel(const char* name = "p") {
-        RecordingPanel* panel = new RecordingPanel(&journal, name);
-        panel->Setup(frame, "CONTROLS", "");
+        auto panel = MakeRef<RecordingPanel>(&journal, name);
+        panel->Setup(frame.get(), "CONTROLS", "");
         panel->SetBounds(10, 20, 0, 0);
-        frame->AddChild(panel);
-        ReleaseObject(panel);  // the frame keeps it
-        return panel;
+        frame->AddChild(panel.get());
+        return panel.get();  // the frame keeps it
     }
 
-    FrameWindow* frame = nullptr;
+    RefPtr<FrameWindow> frame;
     std::vector<std::string> journal;
 };
 
@@ -147,29 +146,29 @@ TEST_F(PanelTest, ShowingCreatesTheDialogAtThePanelsPlace) {
     journal.clear();
 
     const WindowHandle dialog = panel->dialog();
-    frame->RemoveChild(AddRef(panel), false);
+    RefPtr<RecordingPanel> held = panel;  // lives on past its removal
+    frame->RemoveChild(panel, false);
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_EQ(journal, (std::vector<std::string>{"p 62"}));
     EXPECT_FALSE(panel->isInitialised());
     EXPECT_FALSE(app().IsDialogRegistered(dialog));
     EXPECT_EQ(app().LookupWindow(dialog), nullptr);
-    Release(panel);
 }
 
 TEST_F(PanelTest, PageSwitchesRecreateTheDialogs) {
-    TabControl* tabs = new TabControl();
-    RecordingPanel* a = new RecordingPanel(&journal, "a");
-    RecordingPanel* b = new RecordingPanel(&journal, "b");
-    a->Setup(tabs, "CONTROLS", "");
-    b->Setup(tabs, "CONTROLS", "");
-    tabs->AddTab("A", nullptr, nullptr)->AddChild(a);
-    tabs->AddTab("B", nullptr, nullptr)->AddChild(b);
+    auto tabs = MakeRef<TabControl>();
+    auto a = MakeRef<RecordingPanel>(&journal, "a");
+    auto b = MakeRef<RecordingPanel>(&journal, "b");
+    a->Setup(tabs.get(), "CONTROLS", "");
+    b->Setup(tabs.get(), "CONTROLS", "");
+    tabs->AddTab("A", nullptr, nullptr)->AddChild(a.get());
+    tabs->AddTab("B", nullptr, nullptr)->AddChild(b.get());
     tabs->SetBounds(0, 0, 600, 400);
     std::vector<WindowHandle> seen;
     // Event 62 comes while the window still exists; the next panel's 50 after it is gone.
     a->onClosing = [&] { journal.push_back(IsWindow(a->dialog()) ? "a alive at 62" : "a gone at 62"); };
     b->onCreated = [&] { journal.push_back(IsWindow(seen.back()) ? "a still there" : "a gone before b"); };
-    frame->AddChild(tabs);  // the first showing selects tab 0
+    frame->AddChild(tabs.get());  // the first showing selects tab 0
     ASSERT_TRUE(IsWindow(a->dialog()));
     seen.push_back(a->dialog());
     // The dialog stands on the page.
@@ -186,15 +185,11 @@ TEST_F(PanelTest, PageSwitchesRecreateTheDialogs) {
     EXPECT_NE(a->dialog(), seen[0]);
     EXPECT_FALSE(IsWindow(b->dialog()));
     // The controls lost their contents with the old window.
-    TextString* text = a->GetText(15);
-    ASSERT_NE(text, nullptr);
+    RefPtr<TextString> text = AdoptRef(a->GetText(15));
+    ASSERT_NE(text.get(), nullptr);
     EXPECT_STREQ(text->data(), "");
-    Release(text);
     a->onClosing = nullptr;
     b->onCreated = nullptr;
-    Release(a);
-    Release(b);
-    Release(tabs);
 }
 
 TEST_F(PanelTest, ValuesOfTheControls) {
@@ -287,7 +282,7 @@ TEST_F(PanelTest, NotificationEventsComeBeforeTheCommandEvent) {
     journal.clear();
     const WindowHandle list = p->ControlHandle(13);
     const Rect at = MapWindowRect(list, frame->handle(), GetClientRect(list));
-    click(frame, {at.left + 10, at.top + 4});  // on the first item
+    click(frame.get(), {at.left + 10, at.top + 4});  // on the first item
     pump();
     ASSERT_GE(journal.size(), 2u);
     EXPECT_EQ(journal[journal.size() - 2], "p 403:13");
@@ -296,11 +291,14 @@ TEST_F(PanelTest, NotificationEventsComeBeforeTheCommandEvent) {
 
 TEST_F(PanelTest, CodeFiveIsATextChangeOnlyFromAComboBox) {
     addTemplate("NOTIFY", kNotifyTemplate);
-    RecordingPanel* p = new RecordingPanel(&journal, "p");
-    p->Setup(frame, "NOTIFY", "");
-    p->SetBounds(10, 20, 0, 0);
-    frame->AddChild(p);
-    ReleaseObject(p);
+    RecordingPanel* p = nullptr;
+    {
+        auto held = MakeRef<RecordingPanel>(&journal, "p");
+        held->Setup(frame.get(), "NOTIFY", "");
+        held->SetBounds(10, 20, 0, 0);
+        frame->AddChild(held.get());
+        p = held.get();  // the frame keeps it
+    }
     ASSERT_TRUE(IsWindow(p->dialog()));
     const struct {
         int id;
@@ -348,13 +346,13 @@ TEST_F(PanelTest, APanelReleasedWithItsDialogOpenGetsNoClosingEvent) {
         }
     } host;
     host.out = &heard;
-    RecordingPanel* p = new RecordingPanel(&journal, "p");
+    RefPtr<RecordingPanel> p = AdoptRef(new RecordingPanel(&journal, "p"));
     p->Setup(&host, "CONTROLS", "");
-    p->Attach(frame);  // on the frame's window, held by nobody else
+    p->Attach(frame.get());  // on the frame's window, held by nobody else
     const WindowHandle dialog = p->dialog();
     ASSERT_TRUE(IsWindow(dialog));
     journal.clear();
-    Release(p);
+    p = nullptr;
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_EQ(journal, std::vector<std::string>{});
     EXPECT_EQ(heard, std::vector<std::string>{});
@@ -406,8 +404,8 @@ TEST_F(PanelTest, ModalDialogsEndByTheEventAnswers) {
     };
     for (const ModalCase& c : cases) {
         journal.clear();
-        RecordingPanel* m = new RecordingPanel(&journal, "m");
-        m->Setup(frame, "MODAL", "Modal title");
+        auto m = MakeRef<RecordingPanel>(&journal, "m");
+        m->Setup(frame.get(), "MODAL", "Modal title");
         m->answers = c.answers;
         m->onCreated = [&] {
             for (int id : c.commands)
@@ -424,15 +422,14 @@ TEST_F(PanelTest, ModalDialogsEndByTheEventAnswers) {
         EXPECT_EQ(journal, c.events) << c.name;
         EXPECT_FALSE(IsWindow(m->dialog())) << c.name;
         EXPECT_TRUE(IsWindowEnabled(frame->handle())) << c.name;
-        Release(m);
     }
 }
 
 TEST_F(PanelTest, ModalDialogsStandByTheirPositionMode) {
     const Rect owner = GetWindowRect(frame->handle());
     for (int16_t mode : {Panel::kPositionCentred, Panel::kPositionTop, Panel::kPositionBottom}) {
-        RecordingPanel* m = new RecordingPanel(nullptr, "m");
-        m->Setup(frame, "MODAL", "Placed");
+        auto m = MakeRef<RecordingPanel>(nullptr, "m");
+        m->Setup(frame.get(), "MODAL", "Placed");
         m->setPositionMode(mode);
         Rect placed;
         m->onCreated = [&] {
@@ -446,12 +443,11 @@ TEST_F(PanelTest, ModalDialogsStandByTheirPositionMode) {
                                 : mode == Panel::kPositionTop    ? owner.top + 20
                                                                  : owner.bottom - placed.height();
         EXPECT_EQ(placed.top, expectedTop) << "mode " << mode;
-        Release(m);
     }
     // Kept inside the screen.
     MoveWindow(frame->handle(), Rect::fromSize(1100, 700, 600, 400));
-    RecordingPanel* m = new RecordingPanel(nullptr, "m");
-    m->Setup(frame, "MODAL", "");
+    auto m = MakeRef<RecordingPanel>(nullptr, "m");
+    m->Setup(frame.get(), "MODAL", "");
     m->setPositionMode(Panel::kPositionBottom);
     Rect placed;
     m->onCreated = [&] {
@@ -462,19 +458,17 @@ TEST_F(PanelTest, ModalDialogsStandByTheirPositionMode) {
     const Size screen = GetScreenSize();
     EXPECT_LE(placed.right, screen.width);
     EXPECT_LE(placed.bottom, screen.height);
-    Release(m);
 }
 
 TEST_F(PanelTest, TheTitleBecomesTheWindowText) {
-    RecordingPanel* m = new RecordingPanel(nullptr, "m");
-    m->Setup(frame, "MODAL", "Trade details");
+    auto m = MakeRef<RecordingPanel>(nullptr, "m");
+    m->Setup(frame.get(), "MODAL", "Trade details");
     std::string text;
     m->answers[56] = {1};
     m->onCreated = [&] { PostMessage(m->dialog(), msg::Command, commandParam(2, 0), 0); };
     m->onClosing = [&] { text = GetWindowText(m->dialog()); };
     m->RunModal();
     EXPECT_EQ(text, "Trade details");
-    Release(m);
 }
 
 TEST(ControlKindTest, ClassNamesAndButtonStyles) {

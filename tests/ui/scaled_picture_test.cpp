@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ref_ptr.h"
 #include "platform/gdi/font.h"
 #include "ui/layout.h"
 #include "ui/picture.h"
@@ -55,7 +56,7 @@ TEST(ScaledPictureTest, PixelsAreBlendedNotRepeated) {
 }
 
 TEST(ScaledPictureTest, APictureFollowsTheDisplayScale) {
-    Picture* source = new Picture(Bitmap(10, 6, 0x123456));
+    auto source = MakeRef<Picture>(Bitmap(10, 6, 0x123456));
     const struct {
         int dpi;
         int width, height;
@@ -64,15 +65,13 @@ TEST(ScaledPictureTest, APictureFollowsTheDisplayScale) {
     } cases[] = {{96, 10, 6, true, 15}, {144, 15, 9, false, 23}, {192, 20, 12, false, 30}};
     for (const auto& c : cases) {
         platform::setLogicalPixelsPerInch(c.dpi);
-        Picture* scaled = PictureAtDisplayScale(source);
-        EXPECT_EQ(scaled == source, c.same) << c.dpi;
+        RefPtr<Picture> scaled = AdoptRef(PictureAtDisplayScale(source.get()));
+        EXPECT_EQ(scaled.get() == source.get(), c.same) << c.dpi;
         EXPECT_EQ(scaled->width(), c.width) << c.dpi;
         EXPECT_EQ(scaled->height(), c.height) << c.dpi;
         EXPECT_EQ(Scaled(15), c.fifteen) << c.dpi;
-        Release(scaled);
     }
     platform::setLogicalPixelsPerInch(96);
-    Release(source);
 }
 
 }  // namespace

@@ -43,10 +43,10 @@ TEST_F(ScaledTooltipTest, TheTextKeepsScaledMarginsInsideTheOutline) {
     };
     for (const Case& c : {Case{96, 1}, Case{144, 1}, Case{192, 2}}) {
         setLogicalPixelsPerInch(c.dpi);
-        FrameWindow* main = makeFrame(600, 400);
+        RefPtr<FrameWindow> main = makeFrame(600, 400);
         RefPtr<TooltipWindow> tip = AdoptRef(new TooltipWindow("Hint: the short-term score"));
         const Point cursor{150, 150};
-        ASSERT_TRUE(tip->Open(main, cursor, 0));
+        ASSERT_TRUE(tip->Open(main.get(), cursor, 0));
         settle();
         const Rect place = GetWindowRect(tip->handle());
         EXPECT_EQ(place.left, cursor.x + Scaled(2)) << c.dpi;
@@ -63,7 +63,6 @@ TEST_F(ScaledTooltipTest, TheTextKeepsScaledMarginsInsideTheOutline) {
         EXPECT_GE(b.width() - text.right, Scaled(3)) << c.dpi;
         tip = nullptr;
         settle();
-        Release(main);
     }
 }
 

@@ -33,24 +33,24 @@ protected:
     void SetUp() override {
         UiTest::SetUp();
         frame = makeFrame(500, 300);
-        tabs = new TabControl();
+        tabs = AdoptRef(new TabControl());
         tabs->SetControlId(77);
-        owner.tabs = tabs;
+        owner.tabs = tabs.get();
         tabs->SetOwner(&owner);
         for (const char* label : {"Stocks", "Screening", "Back-testing"}) tabs->AddTab(label, nullptr, nullptr);
         tabs->SetBounds(0, 0, 500, 300);
-        frame->AddChild(tabs);
+        frame->AddChild(tabs.get());
         owner.journal.clear();
     }
     void TearDown() override {
-        Release(tabs);
-        Release(frame);
+        tabs = nullptr;
+        frame = nullptr;
         UiTest::TearDown();
     }
     int32_t labelWidth(int32_t index) { return tabs->headerFont()->textWidth(tabs->tabLabel(index)); }
 
-    FrameWindow* frame = nullptr;
-    TabControl* tabs = nullptr;
+    RefPtr<FrameWindow> frame;
+    RefPtr<TabControl> tabs;
     Owner owner;
 };
 
@@ -91,16 +91,16 @@ TEST_F(TabControlTest, HeaderGeometry) {
 TEST_F(TabControlTest, ClicksOnHeaders) {
     const Bounds h0 = tabs->HeaderRect(0), h1 = tabs->HeaderRect(1);
     // The selected tab's header sends nothing.
-    click(frame, {h0.x + 5, 10});
+    click(frame.get(), {h0.x + 5, 10});
     pump();
     EXPECT_TRUE(owner.journal.empty());
     // Nor does the gap between two headers.
-    click(frame, {h0.x + h0.width, 10});
+    click(frame.get(), {h0.x + h0.width, 10});
     pump();
     EXPECT_TRUE(owner.journal.empty());
     EXPECT_EQ(tabs->selectedIndex(), 0);
     // Another header shows its page (401 from the page), then reports the click (403).
-    click(frame, {h1.x + 5, 10});
+    click(frame.get(), {h1.x + 5, 10});
     pump();
     EXPECT_EQ(tabs->selectedIndex(), 1);
     EXPECT_EQ(owner.journal, (std::vector<std::string>{"401:77 from page 1", "403:77 from tabs"}));
@@ -120,11 +120,10 @@ TEST_F(TabControlTest, ResizingGivesThePagesTheirRectangle) {
     EXPECT_EQ(tabs->PageAt(2)->bounds(), (Bounds{8, 32, 624, 438}));
     EXPECT_EQ(tabs->pageRect().width, 624);
     // A page's children fill it.
-    Window* inner = new Window();
-    tabs->PageAt(0)->AddChild(inner);
+    auto inner = MakeRef<Window>();
+    tabs->PageAt(0)->AddChild(inner.get());
     tabs->SetSize(300, 200);
     EXPECT_EQ(inner->bounds(), (Bounds{0, 0, 284, 158}));
-    Release(inner);
 }
 
 TEST_F(TabControlTest, PaintsTheSelectedHeaderInTheHighlightColour) {

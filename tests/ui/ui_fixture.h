@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
@@ -25,10 +26,10 @@ protected:
     // Templates the panels load by name.
     void addTemplate(const std::string& name, const std::string& text) { templates_[name] = text; }
 
-    // A shown frame of the given client size at (100, 100); the caller releases it.
+    // A shown frame of the given client size at (100, 100).
     template <class F = FrameWindow>
-    F* makeFrame(int32_t width = 400, int32_t height = 300, uint32_t extraFlags = 0) {
-        F* frame = new F();
+    RefPtr<F> makeFrame(int32_t width = 400, int32_t height = 300, uint32_t extraFlags = 0) {
+        RefPtr<F> frame = AdoptRef(new F());
         WindowDescription d;
         d.title = "test";
         d.x = 100;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "ui/layout.h"
 #include "ui/menu.h"
 #include "ui/window.h"
@@ -31,11 +32,10 @@ private:
 
 template <class T = Window>
 T* child(Window& parent, int32_t x, int32_t y, int32_t w, int32_t h) {
-    T* c = new T();
+    auto c = MakeRef<T>();
     c->SetBounds(x, y, w, h);
-    parent.AddChild(c);
-    ReleaseObject(c);  // the parent keeps it
-    return c;
+    parent.AddChild(c.get());
+    return c.get();  // the parent keeps it
 }
 
 TEST(WindowTest, StartsVisibleEmptyAndWhiteAndKeepsWhatItIsSet) {
@@ -107,24 +107,23 @@ TEST(WindowTest, ExtentAndRemoval) {
     Bounds extent;
     root.GetExtent(extent);
     EXPECT_EQ(extent, (Bounds{0, 0, 70, 60}));
-    AddRef(a);
+    RefPtr<Window> held = a;  // lives on past its removal
     root.RemoveChild(a, false);
     EXPECT_EQ(root.childCount(), 0);
     EXPECT_EQ(a->parent(), nullptr);
     EXPECT_EQ(a->bounds(), (Bounds{}));
     EXPECT_EQ(a->RefCount(), 1);
     root.RemoveChild(a, false);  // not a child any more: nothing
-    Release(a);
 }
 
 TEST(WindowTest, CommandsGoToTheOwnerElseTheParent) {
     std::vector<std::string> journal;
     Probe root(&journal, "root");
     root.handles_ = true;
-    Probe* mid = new Probe(&journal, "mid");
-    root.AddChild(mid);
-    Probe* leaf = new Probe(&journal, "leaf");
-    mid->AddChild(leaf);
+    auto mid = MakeRef<Probe>(&journal, "mid");
+    root.AddChild(mid.get());
+    auto leaf = MakeRef<Probe>(&journal, "leaf");
+    mid->AddChild(leaf.get());
     EXPECT_EQ(leaf->OnCommand(401, 7, nullptr), 1);
     EXPECT_EQ(journal, (std::vector<std::string>{"leaf 401:7", "mid 401:7", "root 401:7"}));
     // A separate owner takes the commands instead of the parent.
@@ -134,35 +133,30 @@ TEST(WindowTest, CommandsGoToTheOwnerElseTheParent) {
     EXPECT_EQ(leaf->OnCommand(52, 3, nullptr), 0);  // the owner has neither owner nor parent
     EXPECT_EQ(journal, (std::vector<std::string>{"leaf 52:3", "owner 52:3"}));
     leaf->SetOwner(nullptr);
-    Release(leaf);
-    Release(mid);
 }
 
 TEST(WindowTest, MouseMovesReachTheChildrenUnderThePoint) {
     std::vector<std::string> journal;
     Probe root(&journal, "root");
     root.SetBounds(0, 0, 100, 100);
-    Probe* a = new Probe(&journal, "a");
+    auto a = MakeRef<Probe>(&journal, "a");
     a->SetBounds(10, 10, 30, 30);
-    root.AddChild(a);
-    Probe* b = new Probe(&journal, "b");
+    root.AddChild(a.get());
+    auto b = MakeRef<Probe>(&journal, "b");
     b->SetBounds(20, 20, 30, 30);
-    root.AddChild(b);
+    root.AddChild(b.get());
     root.OnMouseMove(25, 30);
     EXPECT_EQ(journal, (std::vector<std::string>{"root move 25,30", "a move 15,20", "b move 5,10"}));
-    Release(a);
-    Release(b);
 }
 
 TEST(WindowTest, RelayoutArrangesDepthFirst) {
     Window root;
     root.SetBounds(0, 0, 300, 200);
-    FillLayout* fill = new FillLayout();
-    root.SetLayout(fill);
+    auto fill = MakeRef<FillLayout>();
+    root.SetLayout(fill.get());
     Window* page = child(root, 5, 5, 10, 10);
-    page->SetLayout(fill);
+    page->SetLayout(fill.get());
     Window* inner = child(*page, 1, 1, 1, 1);
-    Release(fill);
     root.Relayout();
     EXPECT_EQ(page->bounds(), (Bounds{0, 0, 300, 200}));
     EXPECT_EQ(inner->bounds(), (Bounds{0, 0, 300, 200}));
@@ -172,10 +166,9 @@ TEST(WindowTest, MenusAndBroadcastWalkTheTree) {
     Window root;
     Window* a = child(root, 0, 0, 1, 1);
     EXPECT_EQ(a->GetMenu(), nullptr);
-    Menu* menu = new Menu();
-    root.SetMenu(menu);
-    EXPECT_EQ(a->GetMenu(), menu);
-    Release(menu);
+    auto menu = MakeRef<Menu>();
+    root.SetMenu(menu.get());
+    EXPECT_EQ(a->GetMenu(), menu.get());
     a->setUserValue(17);
     EXPECT_EQ(a->GetUserValue(), 17);
     root.Broadcast(3);  // reaches every child without effect

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ref_ptr.h"
 #include "platform/gdi/device_context.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
@@ -76,15 +77,14 @@ TEST(WrapTest, NoLineEndsInsideAWordThatFits) {
 class WrapDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        font_ = new Font("Arial", 0, 10);
-        canvas_.attach({}, &memory_.dc(), font_, kColourWhite, kColourBlack, 0, 0);
+        font_ = AdoptRef(new Font("Arial", 0, 10));
+        canvas_.attach({}, &memory_.dc(), font_.get(), kColourWhite, kColourBlack, 0, 0);
         a_ = canvas_.ascent();
         d_ = canvas_.descent();
     }
     void TearDown() override {
         canvas_.detach();
         canvas_.setFont(nullptr);
-        Release(font_);
     }
     // Bounding box of the ink.
     platform::Rect ink() const {
@@ -98,7 +98,7 @@ protected:
 
     platform::MemoryDc memory_{300, 200, 0xFFFFFF};
     Canvas canvas_;
-    Font* font_ = nullptr;
+    RefPtr<Font> font_;
     double a_ = 0, d_ = 0;
 };
 

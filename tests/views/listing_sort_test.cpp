@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "database/stock_entry.h"
 #include "views/listing_sort.h"
 
@@ -22,7 +23,7 @@ struct Crowd {
     bool withNaN;
 };
 
-ObjectList* randomListing(std::mt19937& rng, const Crowd& crowd) {
+RefPtr<ObjectList> randomListing(std::mt19937& rng, const Crowd& crowd) {
     const std::vector<std::string> symbols = {"A", "a", "AB", "Ab", "ab", "ABC", "B", "b", "ZZZZZZZZ", "_X"};
     const std::vector<std::string> names = {"", "Acme", "ACME", "acme", "Beta", "Zed"};
     const std::vector<double> numbers = {-1.5, -0.0, 0.0, 0.00001, 2.25, 2.25, 1e9};
@@ -31,26 +32,25 @@ ObjectList* randomListing(std::mt19937& rng, const Crowd& crowd) {
         if (crowd.withNaN && pick(rng) % 9 == 0) return std::numeric_limits<double>::quiet_NaN();
         return numbers[pick(rng) % numbers.size()];
     };
-    ObjectList* list = new ObjectList();
+    auto list = MakeRef<ObjectList>();
     for (int32_t i = 0; i < crowd.rows; ++i) {
         const std::string& symbol = symbols[pick(rng) % symbols.size()];
         const std::string& name = names[pick(rng) % names.size()];
-        auto* entry = new StockEntry(symbol.c_str(), static_cast<int32_t>(symbol.size()), name.c_str(),
-                                     static_cast<int32_t>(name.size()));
+        auto entry = MakeRef<StockEntry>(symbol.c_str(), static_cast<int32_t>(symbol.size()), name.c_str(),
+                                         static_cast<int32_t>(name.size()));
         entry->lastClose = number();
         entry->changePercent = number();
         entry->dayVolume = static_cast<int32_t>(pick(rng) % 4) * 1000;
         entry->meanVolume = static_cast<int32_t>(pick(rng) % 3) - 1;
         entry->shortTermScore = number();
         entry->longTermScore = number();
-        list->Append(entry);
-        Release(entry);
+        list->Append(entry.get());
     }
     return list;
 }
 
-ObjectList* copyOf(const ObjectList& list) {
-    ObjectList* copy = new ObjectList();
+RefPtr<ObjectList> copyOf(const ObjectList& list) {
+    auto copy = MakeRef<ObjectList>();
     for (BaseObject* item : list) copy->Append(item);
     return copy;
 }
@@ -66,8 +66,8 @@ TEST(ListingSort, GivesTheInsertionSortsOrderTiesIncluded) {
     for (const Crowd& crowd : crowds) {
         SCOPED_TRACE(crowd.what);
         for (int32_t round = 0; round < 6; ++round) {
-            ObjectList* fast = randomListing(rng, crowd);
-            ObjectList* slow = copyOf(*fast);
+            RefPtr<ObjectList> fast = randomListing(rng, crowd);
+            RefPtr<ObjectList> slow = copyOf(*fast);
             // One sort after another, so each starts from the order the previous one left.
             for (int32_t column = 0; column < kColumnCount; ++column) {
                 for (const bool descending : {false, true, true}) {
@@ -77,8 +77,6 @@ TEST(ListingSort, GivesTheInsertionSortsOrderTiesIncluded) {
                         << "round " << round << " column " << column << (descending ? " descending" : "");
                 }
             }
-            Release(fast);
-            Release(slow);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/object_list.h"
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 #include "database/stock_entry.h"
 #include "views/listing_columns.h"
@@ -23,17 +24,14 @@ struct Row {
 
 class Listing : public ::testing::Test {
 protected:
-    ~Listing() override { Release(entries); }
-
     void fill(const std::vector<Row>& rows) {
         entries->Clear();
         for (const Row& r : rows) {
-            auto* e = new StockEntry(r.symbol, r.name);
+            auto e = MakeRef<StockEntry>(r.symbol, r.name);
             e->lastClose = r.close;
             e->shortTermScore = r.shortTerm;
             e->longTermScore = r.longTerm;
-            entries->Append(e);
-            Release(e);
+            entries->Append(e.get());
         }
     }
     std::vector<std::string> order() const {
@@ -45,14 +43,12 @@ protected:
         return out;
     }
     std::string csv() const {
-        auto* text = new TextString();
+        auto text = MakeRef<TextString>();
         appendListingCsv(*text, *entries);
-        std::string bytes(text->data(), static_cast<size_t>(text->length()));
-        Release(text);
-        return bytes;
+        return std::string(text->data(), static_cast<size_t>(text->length()));
     }
 
-    ObjectList* entries = new ObjectList();
+    NonnullRefPtr<ObjectList> entries = MakeRef<ObjectList>();
 };
 
 constexpr const char* kTitleLine =

@@ -9,6 +9,7 @@
 
 #include "core/object_list.h"
 #include "core/progress_sink.h"
+#include "core/ref_ptr.h"
 #include "core/text_string.h"
 #include "database/price_series.h"
 #include "database/stock_database.h"
@@ -28,7 +29,7 @@ struct Bar {
 };
 
 // Newest first.
-PriceSeries* seriesOf(const std::vector<Bar>& bars) {
+RefPtr<PriceSeries> seriesOf(const std::vector<Bar>& bars) {
     std::vector<SeriesBar> out;
     for (const Bar& b : bars) {
         SeriesBar s;
@@ -40,10 +41,10 @@ PriceSeries* seriesOf(const std::vector<Bar>& bars) {
         s.date = 1;
         out.push_back(s);
     }
-    return new PriceSeries("T", out.data(), static_cast<int32_t>(out.size()));
+    return AdoptRef(new PriceSeries("T", out.data(), static_cast<int32_t>(out.size())));
 }
 
-PriceSeries* closes(const std::vector<double>& values) {
+RefPtr<PriceSeries> closes(const std::vector<double>& values) {
     std::vector<Bar> bars;
     for (double v : values) bars.push_back({v, v});
     return seriesOf(bars);
@@ -51,7 +52,7 @@ PriceSeries* closes(const std::vector<double>& values) {
 
 // A bar that did not move, up bars gaining `up` and down bars losing `down`: the relative
 // strength index of the 16 bars is set by the counts.
-PriceSeries* rsiSeries(int32_t ups, double up, int32_t downs, double down) {
+RefPtr<PriceSeries> rsiSeries(int32_t ups, double up, int32_t downs, double down) {
     std::vector<Bar> bars = {{10, 10}};
     for (int32_t i = 0; i < ups; ++i) bars.push_back({10, 10 + up});
     for (int32_t i = 0; i < downs; ++i) bars.push_back({10 + down, 10});
@@ -68,7 +69,7 @@ ScreenCriteria with(void (*edit)(ScreenCriteria&)) {
 struct PassCase {
     const char* name;
     ScreenCriteria criteria;
-    PriceSeries* (*series)();
+    RefPtr<PriceSeries> (*series)();
     int32_t averageVolume;
     bool kept;
 };
@@ -78,43 +79,42 @@ class PassesScreen : public ::testing::TestWithParam<PassCase> {};
 
 TEST_P(PassesScreen, KeepsOrDrops) {
     const PassCase& c = GetParam();
-    PriceSeries* series = c.series();
+    RefPtr<PriceSeries> series = c.series();
     EXPECT_EQ(passesScreen(c.criteria, *series, c.averageVolume), c.kept);
-    Release(series);
 }
 
-PriceSeries* flatAt10() { return closes(std::vector<double>(40, 10.0)); }
-PriceSeries* flatAt20() { return closes(std::vector<double>(40, 20.0)); }
-PriceSeries* flatAt0() { return closes(std::vector<double>(40, 0.0)); }
-PriceSeries* justAbove20() { return closes(std::vector<double>(40, 20.01)); }
-PriceSeries* flatAt5() { return closes(std::vector<double>(40, 5.0)); }
-PriceSeries* rising() {
+RefPtr<PriceSeries> flatAt10() { return closes(std::vector<double>(40, 10.0)); }
+RefPtr<PriceSeries> flatAt20() { return closes(std::vector<double>(40, 20.0)); }
+RefPtr<PriceSeries> flatAt0() { return closes(std::vector<double>(40, 0.0)); }
+RefPtr<PriceSeries> justAbove20() { return closes(std::vector<double>(40, 20.01)); }
+RefPtr<PriceSeries> flatAt5() { return closes(std::vector<double>(40, 5.0)); }
+RefPtr<PriceSeries> rising() {
     std::vector<double> v;
     for (int32_t i = 0; i < 60; ++i) v.push_back(100.0 - i);
     return closes(v);
 }
-PriceSeries* noBars() { return closes({}); }
-PriceSeries* rsiExactly70() { return rsiSeries(3, 7.0, 12, 0.75); }
-PriceSeries* rsiBelow70() { return rsiSeries(3, 6.75, 12, 0.75); }
-PriceSeries* rsiExactly25() { return rsiSeries(2, 3.25, 13, 1.5); }
-PriceSeries* rsiAbove25() { return rsiSeries(2, 3.5, 13, 1.5); }
+RefPtr<PriceSeries> noBars() { return closes({}); }
+RefPtr<PriceSeries> rsiExactly70() { return rsiSeries(3, 7.0, 12, 0.75); }
+RefPtr<PriceSeries> rsiBelow70() { return rsiSeries(3, 6.75, 12, 0.75); }
+RefPtr<PriceSeries> rsiExactly25() { return rsiSeries(2, 3.25, 13, 1.5); }
+RefPtr<PriceSeries> rsiAbove25() { return rsiSeries(2, 3.5, 13, 1.5); }
 // Closes 12 and 11, then sixteen closes at positions 2 to 17 whose highest is 12.
-PriceSeries* highTie() {
+RefPtr<PriceSeries> highTie() {
     std::vector<double> v = {12, 11, 12};
     for (int32_t i = 0; i < 17; ++i) v.push_back(10);
     return closes(v);
 }
-PriceSeries* breakout() {
+RefPtr<PriceSeries> breakout() {
     std::vector<double> v = {11, 12.5, 12};
     for (int32_t i = 0; i < 17; ++i) v.push_back(10);
     return closes(v);
 }
-PriceSeries* lowTie() {
+RefPtr<PriceSeries> lowTie() {
     std::vector<double> v = {8, 9, 8};
     for (int32_t i = 0; i < 17; ++i) v.push_back(10);
     return closes(v);
 }
-PriceSeries* breakdown() {
+RefPtr<PriceSeries> breakdown() {
     std::vector<double> v = {9, 7.5, 8};
     for (int32_t i = 0; i < 17; ++i) v.push_back(10);
     return closes(v);
@@ -176,20 +176,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PassesScreen, RsiSeriesHoldTheirValues) {
     // The fixtures above rest on these exact values.
     struct Case {
-        PriceSeries* (*series)();
+        RefPtr<PriceSeries> (*series)();
         double rsi;
     } cases[] = {{rsiExactly70, 70.0}, {rsiExactly25, 25.0}};
     for (const Case& c : cases) {
-        PriceSeries* s = c.series();
+        RefPtr<PriceSeries> s = c.series();
         EXPECT_EQ(relativeStrengthIndex(*s, kScreenRsiBars, 0), c.rsi);
-        Release(s);
     }
-    PriceSeries* below = rsiBelow70();
-    EXPECT_LT(relativeStrengthIndex(*below, kScreenRsiBars, 0), 70.0);
-    Release(below);
-    PriceSeries* above = rsiAbove25();
-    EXPECT_GT(relativeStrengthIndex(*above, kScreenRsiBars, 0), 25.0);
-    Release(above);
+    EXPECT_LT(relativeStrengthIndex(*rsiBelow70(), kScreenRsiBars, 0), 70.0);
+    EXPECT_GT(relativeStrengthIndex(*rsiAbove25(), kScreenRsiBars, 0), 25.0);
 }
 
 struct SummaryCase {
@@ -202,9 +197,8 @@ void PrintTo(const SummaryCase& c, std::ostream* os) { *os << c.name; }
 class ScreenSummary : public ::testing::TestWithParam<SummaryCase> {};
 
 TEST_P(ScreenSummary, FixedOrderOfPhrases) {
-    TextString* text = screenSummary(GetParam().criteria);
+    RefPtr<TextString> text = AdoptRef(screenSummary(GetParam().criteria));
     EXPECT_STREQ(text->c_str(), GetParam().text);
-    Release(text);
 }
 
 void everything(ScreenCriteria& c) {
@@ -314,7 +308,7 @@ TEST(ScreenedList, RebuildNarrowsTheListInImageOrderAndOnlyWhenChanged) {
     ScreenCriteria current; // the application's record
     CriteriaScreen screen(&current);
     testing::RecordingSink sink;
-    auto* db = new StockDatabase();
+    auto db = MakeRef<StockDatabase>();
     db->setScreen(&screen);
     db->setProgressSink(&sink);
     ASSERT_TRUE(testing::adoptImageBytes(*db, bytes));
@@ -333,23 +327,19 @@ TEST(ScreenedList, RebuildNarrowsTheListInImageOrderAndOnlyWhenChanged) {
     v.minVolumeText = "600";
     EXPECT_TRUE(applyScreenCriteria(current, readScreenCriteria(v), *db));
     EXPECT_EQ(listed(*db), (std::vector<std::string>{"ZED", "TOP"}));
-    TextString* summary = screenSummary(current);
-    EXPECT_STREQ(summary->c_str(), "vol > 600K, price $10.00 to $20.00");
-    Release(summary);
+    EXPECT_STREQ(AdoptRef(screenSummary(current))->c_str(), "vol > 600K, price $10.00 to $20.00");
 
     v.priceLowText = "50";
     EXPECT_TRUE(applyScreenCriteria(current, readScreenCriteria(v), *db));
     EXPECT_TRUE(listed(*db).empty());
-    PriceSeries* spx = db->seriesForSymbol("_SPX", false);
-    ASSERT_NE(spx, nullptr); // the image and the index series stay
-    Release(spx);
+    RefPtr<PriceSeries> spx = AdoptRef(db->seriesForSymbol("_SPX", false));
+    ASSERT_NE(spx.get(), nullptr); // the image and the index series stay
 
     clearScreenControls(v); // "Clear", then leaving the tab
     EXPECT_TRUE(applyScreenCriteria(current, readScreenCriteria(v), *db));
     EXPECT_EQ(current.active, 0);
     EXPECT_EQ(listed(*db), (std::vector<std::string>{"ZED", "AAA", "MID", "TOP"}));
     EXPECT_EQ(sink.times("Rebuilding..."), 4);
-    Release(db);
 }
 
 } // namespace

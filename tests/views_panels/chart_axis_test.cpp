@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/history_format.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "io/app_settings.h"
 #include "io/settings_store.h"
@@ -60,9 +61,9 @@ std::vector<SeriesBar> weekdayBars(int32_t count, int32_t endYear, double level,
     return oldestFirst;
 }
 
-PriceSeries* seriesFrom(const char* symbol, const std::vector<SeriesBar>& oldestFirst) {
+RefPtr<PriceSeries> seriesFrom(const char* symbol, const std::vector<SeriesBar>& oldestFirst) {
     std::vector<SeriesBar> newestFirst(oldestFirst.rbegin(), oldestFirst.rend());
-    return new PriceSeries(symbol, newestFirst.data(), static_cast<int32_t>(newestFirst.size()));
+    return AdoptRef(new PriceSeries(symbol, newestFirst.data(), static_cast<int32_t>(newestFirst.size())));
 }
 
 // A chart of a series painted once into a bitmap of its own size.
@@ -107,9 +108,9 @@ TEST(ChartLabels, NoTwoOverlapAndNoneIsCutAtAnySpanAndSize) {
     const int32_t spans[] = {20, 45, 65, 130, 260, 520, 1300, 2610, kYears25};
     const double levels[] = {12.5, 1400, 16400};
     for (const double level : levels) {
-        PriceSeries* series = seriesFrom(level > 10000 ? "_DJI" : "XYZ", weekdayBars(kYears25, 2020, level));
+        RefPtr<PriceSeries> series = seriesFrom(level > 10000 ? "_DJI" : "XYZ", weekdayBars(kYears25, 2020, level));
         for (const Size& size : sizes) {
-            PaintedChart p(series, size.w, size.h);
+            PaintedChart p(series.get(), size.w, size.h);
             {
                 // The header's boxes stand whole inside the area, apart, and above the plot.
                 SCOPED_TRACE(::testing::Message() << "header at " << size.w << "x" << size.h);
@@ -158,7 +159,6 @@ TEST(ChartLabels, NoTwoOverlapAndNoneIsCutAtAnySpanAndSize) {
                 }
             }
         }
-        Release(series);
     }
 }
 
@@ -194,7 +194,7 @@ TEST(ChartLabels, DateTextsForEachUnit) {
 }
 
 TEST(ChartLabels, TicksStandAtTheFirstTradingDayOfEachPeriod) {
-    PriceSeries* series = seriesFrom("XYZ", weekdayBars(600, 2008, 30));
+    RefPtr<PriceSeries> series = seriesFrom("XYZ", weekdayBars(600, 2008, 30));
     const int32_t total = series->count();
     const DateAxis axis = chooseDateAxis(*series, 0, total, 6, 1.0, 0, 1000, 6,
                                          [](std::string_view t) { return 6.0 * static_cast<double>(t.size()); });
@@ -209,7 +209,6 @@ TEST(ChartLabels, TicksStandAtTheFirstTradingDayOfEachPeriod) {
         starts += datePeriod(series->bar(total - 1 - i).date, axis.unit) !=
                   datePeriod(series->bar(total - i).date, axis.unit);
     EXPECT_EQ(static_cast<int32_t>(axis.ticks.size()), starts);
-    Release(series);
 }
 
 // --- prices ---
@@ -246,8 +245,8 @@ TEST(ChartPriceScale, SpansExactlyTheBarsInView) {
     // A series that falls from 1500 to 700 and climbs back: every view fits its own bars, with
     // the lowest low and the highest high six pixels inside the price area.
     std::vector<SeriesBar> bars = weekdayBars(2000, 2010, 1500, 3);
-    PriceSeries* series = seriesFrom("_SPX", bars);
-    PaintedChart p(series, 640, 400);
+    RefPtr<PriceSeries> series = seriesFrom("_SPX", bars);
+    PaintedChart p(series.get(), 640, 400);
     struct View {
         int32_t first, count;
     };
@@ -286,7 +285,6 @@ TEST(ChartPriceScale, SpansExactlyTheBarsInView) {
                     std::fabs(mantissa - 2.5) < 1e-9 || std::fabs(mantissa - 5) < 1e-9)
             << step;
     }
-    Release(series);
 }
 
 // --- the view ---
@@ -316,7 +314,7 @@ TEST(ChartViewTest, DefaultRangesAndEnds) {
 TEST(ChartViewTest, RangesByCalendarAndThoseLongerThanTheSeries) {
     // Three years of weekdays up to 2008-12-31.
     const std::vector<SeriesBar> bars = weekdayBars(3 * 261, 2008, 40);
-    PriceSeries* series = seriesFrom("XYZ", bars);
+    RefPtr<PriceSeries> series = seriesFrom("XYZ", bars);
     struct Case {
         ChartRange range;
         int32_t from;  // the first date the range takes, or 0 when it is longer than the series
@@ -345,12 +343,11 @@ TEST(ChartViewTest, RangesByCalendarAndThoseLongerThanTheSeries) {
         EXPECT_EQ(v.last(), series->count() - 1);
         EXPECT_EQ(v.first(), std::min(start, series->count() - kChartFewestBars));
     }
-    Release(series);
 }
 
 TEST(ChartInput, ZoomAndPanKeepTheBarUnderThePointer) {
-    PriceSeries* series = seriesFrom("XYZ", weekdayBars(5000, 2010, 80));
-    PaintedChart p(series, 640, 400);
+    RefPtr<PriceSeries> series = seriesFrom("XYZ", weekdayBars(5000, 2010, 80));
+    PaintedChart p(series.get(), 640, 400);
     const ChartLayout& l = p.chart.layout();
     const double y = l.priceArea.y + l.priceArea.height / 2;
     struct Case {
@@ -392,12 +389,11 @@ TEST(ChartInput, ZoomAndPanKeepTheBarUnderThePointer) {
     EXPECT_EQ(p.chart.view().count(), count);
     EXPECT_TRUE(p.chart.wheel(320, y, 60));
     EXPECT_LT(p.chart.view().count(), count);
-    Release(series);
 }
 
 TEST(ChartInput, KeysPanZoomAndReachBothEnds) {
-    PriceSeries* series = seriesFrom("XYZ", weekdayBars(3000, 2010, 80));
-    PaintedChart p(series, 640, 400);
+    RefPtr<PriceSeries> series = seriesFrom("XYZ", weekdayBars(3000, 2010, 80));
+    PaintedChart p(series.get(), 640, 400);
     const ChartView& v = p.chart.view();
     EXPECT_EQ(v.first(), 2200);  // the newest 800
     EXPECT_TRUE(p.chart.key(CanvasKey::Left, false));
@@ -421,17 +417,16 @@ TEST(ChartInput, KeysPanZoomAndReachBothEnds) {
     EXPECT_EQ(v.first(), 2099);
     EXPECT_TRUE(p.chart.key(CanvasKey::Escape, false));
     EXPECT_EQ(p.chart.crosshairBar(), -1);
-    Release(series);
 }
 
 TEST(ChartInput, AnotherStockKeepsTheChosenRange) {
-    PriceSeries* a = seriesFrom("AAA", weekdayBars(3000, 2010, 80));
-    PriceSeries* b = seriesFrom("BBB", weekdayBars(400, 2010, 30));
-    PaintedChart p(a, 640, 400);
+    RefPtr<PriceSeries> a = seriesFrom("AAA", weekdayBars(3000, 2010, 80));
+    RefPtr<PriceSeries> b = seriesFrom("BBB", weekdayBars(400, 2010, 30));
+    PaintedChart p(a.get(), 640, 400);
     EXPECT_TRUE(p.chart.rangeEnabled(ChartRange::Year5));
     ASSERT_TRUE(p.chart.chooseRange(ChartRange::Year1));
     const int32_t yearOfA = p.chart.view().count();
-    p.chart.setSeries(b);
+    p.chart.setSeries(b.get());
     EXPECT_FALSE(p.chart.rangeEnabled(ChartRange::Year2));
     EXPECT_TRUE(p.chart.hasChosenRange());
     EXPECT_EQ(p.chart.view().last(), 399);
@@ -439,22 +434,20 @@ TEST(ChartInput, AnotherStockKeepsTheChosenRange) {
     EXPECT_NEAR(p.chart.view().count(), yearOfA, 3);
     // A range longer than the new stock shows all of it, and is kept for the next.
     ASSERT_TRUE(p.chart.chooseRange(ChartRange::All));
-    p.chart.setSeries(a);
+    p.chart.setSeries(a.get());
     ASSERT_TRUE(p.chart.chooseRange(ChartRange::Year5));
-    p.chart.setSeries(b);
+    p.chart.setSeries(b.get());
     EXPECT_EQ(p.chart.view().count(), 400);
-    p.chart.setSeries(a);
+    p.chart.setSeries(a.get());
     EXPECT_EQ(p.chart.view().first(), ChartView::rangeStart(*a, ChartRange::Year5));
     // After a zoom the bar count carries over instead.
     p.paint();
     p.chart.wheel(300, 200, 10 * 120);
     const int32_t zoomed = p.chart.view().count();
     EXPECT_FALSE(p.chart.hasChosenRange());
-    p.chart.setSeries(b);
+    p.chart.setSeries(b.get());
     EXPECT_EQ(p.chart.view().count(), zoomed);
     EXPECT_EQ(p.chart.view().last(), 399);
-    Release(a);
-    Release(b);
 }
 
 // --- read-out and averages ---
@@ -466,8 +459,8 @@ TEST(ChartReadoutTest, TextsOfAKnownBar) {
         {history::packDate(2008, 10, 15), 10.25, 10.30, 9.00, 9.02, 21770000},
         {history::packDate(2008, 10, 16), 700, 741, 690, 735, 0},
     };
-    PriceSeries* series = seriesFrom("XYZ", bars);
-    StockChart chart(series);
+    RefPtr<PriceSeries> series = seriesFrom("XYZ", bars);
+    StockChart chart(series.get());
     struct Case {
         int32_t bar;
         ChartReadout r;
@@ -490,13 +483,12 @@ TEST(ChartReadoutTest, TextsOfAKnownBar) {
         EXPECT_EQ(r.change, c.r.change);
     }
     EXPECT_TRUE(chart.readout(4).date.empty());
-    Release(series);
 }
 
 TEST(ChartAverages, AgainstAPlainComputation) {
     const std::vector<SeriesBar> bars = weekdayBars(700, 2010, 55, 11);
-    PriceSeries* series = seriesFrom("XYZ", bars);
-    StockChart chart(series);
+    RefPtr<PriceSeries> series = seriesFrom("XYZ", bars);
+    StockChart chart(series.get());
     const std::vector<double> shortLine = chart.shortAverage(), longLine = chart.longAverage();
     ASSERT_EQ(shortLine.size(), bars.size());
     ASSERT_EQ(longLine.size(), bars.size());
@@ -519,11 +511,9 @@ TEST(ChartAverages, AgainstAPlainComputation) {
     }
     // An exponential average of a constant is that constant from the first value on.
     std::vector<SeriesBar> flat(60, SeriesBar{history::packDate(2008, 1, 2), 5, 5, 5, 5, 100});
-    PriceSeries* flatSeries = seriesFrom("FLAT", flat);
+    RefPtr<PriceSeries> flatSeries = seriesFrom("FLAT", flat);
     const std::vector<double> flatLine = screenAverageLine(*flatSeries);
     EXPECT_DOUBLE_EQ(flatLine.back(), 5);
-    Release(flatSeries);
-    Release(series);
 }
 
 // The registry in a folder of its own for the length of a test.
@@ -547,8 +537,8 @@ TEST(ChartAverages, SwitchesAreRememberedAndDrawn) {
     SettingsStore settings(kSettingsKeyPath, kSettingsVersion);
     settings.setInteger(kChartShortAverageSetting, 0);
     settings.setInteger(kChartLongAverageSetting, 0);
-    PriceSeries* series = seriesFrom("XYZ", weekdayBars(600, 2010, 55, 5));
-    PaintedChart p(series, 640, 400);
+    RefPtr<PriceSeries> series = seriesFrom("XYZ", weekdayBars(600, 2010, 55, 5));
+    PaintedChart p(series.get(), 640, 400);
     p.chart.setSettings(&settings);
     p.paint();
     auto orange = [&] {
@@ -572,7 +562,6 @@ TEST(ChartAverages, SwitchesAreRememberedAndDrawn) {
     later.setSettings(&reread);
     EXPECT_TRUE(later.averageShown(ChartAverage::Short));
     EXPECT_FALSE(later.averageShown(ChartAverage::Long));
-    Release(series);
 }
 
 } // namespace
@@ -582,9 +571,9 @@ namespace vt {
 namespace {
 
 TEST(ChartInput, TinyAreasAndInputBeforeAnyPaintDrawNothingOutside) {
-    PriceSeries* series = seriesFrom("XYZ", weekdayBars(300, 2010, 80));
+    RefPtr<PriceSeries> series = seriesFrom("XYZ", weekdayBars(300, 2010, 80));
     {
-        StockChart chart(series);
+        StockChart chart(series.get());
         // Nothing painted yet, so no size: every input is taken without harm.
         chart.wheel(10, 10, 120);
         chart.pointerDown(10, 10);
@@ -599,7 +588,7 @@ TEST(ChartInput, TinyAreasAndInputBeforeAnyPaintDrawNothingOutside) {
         platform::MemoryDc memory(size + 20, size + 20, 0x123456);
         Canvas canvas;
         canvas.attach({}, &memory.dc(), nullptr, kColourWhite, kColourBlack, 0, 0);
-        StockChart chart(series);
+        StockChart chart(series.get());
         chart.Paint(canvas, 10, 10, size, size);
         chart.wheel(size / 2.0, size / 2.0, 240);
         chart.pointerMove(size / 2.0, size / 2.0, false);
@@ -612,7 +601,6 @@ TEST(ChartInput, TinyAreasAndInputBeforeAnyPaintDrawNothingOutside) {
                 outside += !inside.contains({x, y}) && memory.bitmap().pixel(x, y) != platform::Color{0x123456};
         EXPECT_EQ(outside, 0);
     }
-    Release(series);
 }
 
 } // namespace

@@ -120,7 +120,7 @@ TEST_F(ChartPage, TheWheelZoomsAroundThePointerAndADragPans) {
 
 TEST_F(ChartPage, HeaderButtonsChooseRangesAndSwitchAverages) {
     const ChartBox year = chart->rangeButton(ChartRange::Year1);
-    click(shell, at(year.x + year.width / 2, year.y + year.height / 2));
+    click(shell.get(), at(year.x + year.width / 2, year.y + year.height / 2));
     settle();
     EXPECT_TRUE(chart->hasChosenRange());
     EXPECT_EQ(chart->chosenRange(), ChartRange::Year1);
@@ -128,17 +128,17 @@ TEST_F(ChartPage, HeaderButtonsChooseRangesAndSwitchAverages) {
     // 950 bars, 200 to a year here, are less than five years: that button does nothing.
     EXPECT_FALSE(chart->rangeEnabled(ChartRange::Year5));
     const ChartBox five = chart->rangeButton(ChartRange::Year5);
-    click(shell, at(five.x + five.width / 2, five.y + five.height / 2));
+    click(shell.get(), at(five.x + five.width / 2, five.y + five.height / 2));
     settle();
     EXPECT_EQ(chart->chosenRange(), ChartRange::Year1);
     const ChartBox longAverage = chart->legendEntry(ChartAverage::Long);
-    click(shell, at(longAverage.x + 4, longAverage.y + 6));
+    click(shell.get(), at(longAverage.x + 4, longAverage.y + 6));
     settle();
     EXPECT_TRUE(chart->averageShown(ChartAverage::Long));
 }
 
 TEST_F(ChartPage, KeysReachTheChartOnceItHasTheFocus) {
-    click(shell, at(plotX(0.5), plotY()));
+    click(shell.get(), at(plotX(0.5), plotY()));
     settle();
     ASSERT_EQ(GetFocus(), stocks->ControlHandle(StocksPanel::kChartArea));
     press(Key::Home);

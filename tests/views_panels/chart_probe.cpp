@@ -44,8 +44,8 @@ int main(int argc, char** argv) {
     int status = 0;
     testing::ShellServices services;
     {
-        auto* shell = new testing::ShellWindow(services);
-        app.SetMainWindow(shell);
+        RefPtr<testing::ShellWindow> shell = AdoptRef(new testing::ShellWindow(services));
+        app.SetMainWindow(shell.get());
         if (!shell->open()) return 1;
         std::vector<double> closes;
         for (int32_t d = 0; d < 950; ++d) closes.push_back(30 + 10 * ((d * 37) % 101) / 101.0 + d * 0.01);
@@ -76,7 +76,6 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        Release(shell);
     }
     app.Shutdown();
     ShutdownWindowing();

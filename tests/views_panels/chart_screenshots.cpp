@@ -90,14 +90,14 @@ struct Driver {
         settle();
     }
     void chart(const char* symbol) {
-        PriceSeries* s = shell.stocks()->database()->seriesForSymbol(symbol, false);
+        RefPtr<PriceSeries> s = AdoptRef(shell.stocks()->database()->seriesForSymbol(symbol, false));
         if (!s) {
             std::printf("no %s\n", symbol);
             ++failures;
             return;
         }
-        shell.stocks()->chart()->setSeries(s);
-        Release(s);
+        shell.stocks()->chart()->setSeries(s.get());
+        s = nullptr;
         settle();
     }
 };
@@ -164,8 +164,8 @@ int main(int argc, char** argv) {
     int status = 0;
     testing::ShellServices services;
     {
-        auto* shell = new testing::ShellWindow(services);
-        app.SetMainWindow(shell);
+        RefPtr<testing::ShellWindow> shell = AdoptRef(new testing::ShellWindow(services));
+        app.SetMainWindow(shell.get());
         if (!shell->open()) return 1;
         settle();
         StockDatabase& db = *services.host.database;
@@ -192,10 +192,9 @@ int main(int argc, char** argv) {
             // The shell's page is designed for 96 dpi: at another scale the chart is painted
             // alone, 640 x 400 pixels at 96 dpi and as much larger.
             for (const char* symbol : {"_SPX", "GOOG", "_DJI", "S00"}) {
-                PriceSeries* series = db.seriesForSymbol(symbol, false);
+                RefPtr<PriceSeries> series = AdoptRef(db.seriesForSymbol(symbol, false));
                 if (!series) continue;
                 d.failures += chartAlone(folder, *series, symbol, scale);
-                Release(series);
             }
         } else if (!csv.empty()) {
             d.chart("_SPX");
@@ -253,7 +252,6 @@ int main(int argc, char** argv) {
         }
         status = d.failures > 0;
         shell->CanClose();
-        Release(shell);
     }
     app.Shutdown();
     ShutdownWindowing();

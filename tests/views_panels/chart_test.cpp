@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "database/history_format.h"
+#include "core/ref_ptr.h"
 #include "database/price_series.h"
 #include "platform/gdi/device_context.h"
 #include "platform/gdi/font.h"
@@ -121,11 +122,11 @@ struct Day {
 };
 
 // Bars given oldest first.
-PriceSeries* seriesOf(const char* symbol, const std::vector<Day>& days) {
+RefPtr<PriceSeries> seriesOf(const char* symbol, const std::vector<Day>& days) {
     std::vector<SeriesBar> bars;
     for (auto it = days.rbegin(); it != days.rend(); ++it)
         bars.push_back(SeriesBar{it->date, it->open, it->high, it->low, it->close, it->volume});
-    return new PriceSeries(symbol, bars.data(), static_cast<int32_t>(bars.size()));
+    return AdoptRef(new PriceSeries(symbol, bars.data(), static_cast<int32_t>(bars.size())));
 }
 
 std::vector<Day> wave(int32_t count) {
@@ -317,9 +318,9 @@ TEST(StockChartPaint, EverythingStaysInsideTheArea) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.symbol << " " << c.bars);
         ChartSurface s;
-        PriceSeries* series = seriesOf(c.symbol, wave(c.bars));
-        StockChart chart(series);
-        Release(series);
+        RefPtr<PriceSeries> series = seriesOf(c.symbol, wave(c.bars));
+        StockChart chart(series.get());
+        series = nullptr;
         s.paint(chart);
         EXPECT_TRUE(nothingOutsideTheArea(s.bitmap()));
         // Below the header, P = 273 and V = 91 for this area (an index's price area takes the
@@ -358,9 +359,9 @@ TEST(StockChartPaint, HollowUpCandlesSolidDownCandles) {
         {14, 15, 16, 13, 1500, history::packDate(2008, 10, 3)},
     };
     ChartSurface s;
-    PriceSeries* series = seriesOf("XYZ", days);
-    StockChart chart(series);
-    Release(series);
+    RefPtr<PriceSeries> series = seriesOf("XYZ", days);
+    StockChart chart(series.get());
+    series = nullptr;
     s.paint(chart);
     // All five bars are in view, so the scale spans the series; the price area is 273 high
     // below the 20-pixel header.
@@ -446,9 +447,9 @@ struct ScaledChart {
 TEST(StockChartAtScale, LabelsKeepToTheDateStripAndTheVolumeAreasCornerAndBarsToThePlot) {
     for (const int dpi : {96, 144, 192}) {
         SCOPED_TRACE(dpi);
-        PriceSeries* series = seriesOf("IBM", wave(240));
-        ScaledChart c(dpi, series);
-        Release(series);
+        RefPtr<PriceSeries> series = seriesOf("IBM", wave(240));
+        ScaledChart c(dpi, series.get());
+        series = nullptr;
         c.paint();
         const Bitmap& b = c.bitmap();
         const ChartLayout& l = c.chart.layout();
@@ -491,9 +492,9 @@ TEST(StockChartAtScale, WicksVolumeBarsAndTheKeyCursorStandOnTheMiddleOfTheirBod
     };
     for (const int dpi : {96, 144, 192, 288}) {
         SCOPED_TRACE(dpi);
-        PriceSeries* series = seriesOf("XYZ", days);
-        ScaledChart c(dpi, series);
-        Release(series);
+        RefPtr<PriceSeries> series = seriesOf("XYZ", days);
+        ScaledChart c(dpi, series.get());
+        series = nullptr;
         c.chart.layOut(c.width, c.height);
         c.paint();
         const int pen = DevicePenWidth(1);
@@ -565,9 +566,9 @@ TEST(StockChartPaint, PriceLabelsStayInThePriceArea) {
         days.push_back({p, p, p, p, 1000, history::packDate(2008, 10, 1 + i % 28)});
     }
     ChartSurface s;
-    PriceSeries* series = seriesOf("_SPX", days);
-    StockChart chart(series);
-    Release(series);
+    RefPtr<PriceSeries> series = seriesOf("_SPX", days);
+    StockChart chart(series.get());
+    series = nullptr;
     s.paint(chart);
     const ChartLayout& l = chart.layout();
     const int bottom = static_cast<int>(l.priceArea.y + l.priceArea.height);
@@ -598,9 +599,9 @@ std::vector<std::pair<int, int>> labelBandsOfRange(double low, double high) {
         days.push_back({p, p, p, p, 1000, history::packDate(2008, 1 + i / 28, 1 + i % 28)});
     }
     ChartSurface s;
-    PriceSeries* series = seriesOf("_DJI", days);
-    StockChart chart(series);
-    Release(series);
+    RefPtr<PriceSeries> series = seriesOf("_DJI", days);
+    StockChart chart(series.get());
+    series = nullptr;
     s.paint(chart);
     return labelBands(s.bitmap());
 }
@@ -616,11 +617,11 @@ TEST(StockChartPaint, AWideRangeThinsItsLabelsSoThatNoneOverlap) {
 }
 
 TEST(StockChartPaint, SettingTheSameSeriesAgainKeepsIt) {
-    PriceSeries* series = seriesOf("IBM", wave(10));
+    RefPtr<PriceSeries> series = seriesOf("IBM", wave(10));
     StockChart chart;
-    chart.setSeries(series);
-    chart.setSeries(series);
-    Release(series);
+    chart.setSeries(series.get());
+    chart.setSeries(series.get());
+    series = nullptr;
     ASSERT_NE(chart.series(), nullptr);
     EXPECT_EQ(chart.series()->count(), 10);
     chart.setSeries(nullptr);

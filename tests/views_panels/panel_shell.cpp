@@ -45,16 +45,19 @@ public:
     }
 };
 
+// Out of line: the members are counted references to classes the header only declares.
+ShellWindow::ShellWindow(ShellServices& services) : services_(services) {}
+
 ShellWindow::~ShellWindow() { releaseChildren(); }
 
 void ShellWindow::releaseChildren() {
     // The database outlives this window and its status bar.
     services_.database->setProgressSink(nullptr);
-    Release(stocks_);
-    Release(screening_);
-    Release(tabs_);
-    Release(statusBar_);
-    Release(background_);
+    stocks_ = nullptr;
+    screening_ = nullptr;
+    tabs_ = nullptr;
+    statusBar_ = nullptr;
+    background_ = nullptr;
 }
 
 void ShellWindow::PrepareCreate(WindowDescription& d) {
@@ -64,41 +67,37 @@ void ShellWindow::PrepareCreate(WindowDescription& d) {
 }
 
 void ShellWindow::OnCreateChildren(WindowDescription&) {
-    background_ = new Picture("PANEL");
-    ShellLayout* layout = new ShellLayout();
-    SetLayout(layout);
-    Release(layout);
+    background_ = AdoptRef(new Picture("PANEL"));
+    SetLayout(MakeRef<ShellLayout>().get());
 
-    statusBar_ = new StatusBar();
-    Font* barFont = new Font("Arial", 0, 9);
-    statusBar_->SetFont(barFont);
-    Release(barFont);
-    AddChild(statusBar_);
+    statusBar_ = AdoptRef(new StatusBar());
+    statusBar_->SetFont(MakeRef<Font>("Arial", 0, 9).get());
+    AddChild(statusBar_.get());
     statusBar_->ShowBar(true);
-    services_.host.status = statusBar_;
+    services_.host.status = statusBar_.get();
     services_.database->setSettingsStore(services_.host.settings);
-    services_.database->setProgressSink(statusBar_);
+    services_.database->setProgressSink(statusBar_.get());
 
-    tabs_ = new TabControl();
-    tabs_->SetBackgroundPicture(background_);
-    stocks_ = new StocksPanel(tabs_, services_.host, background_);
-    screening_ = new ScreeningPanel(tabs_, services_.host, background_);
-    tabs_->AddTab("Stocks", nullptr, nullptr)->AddChild(stocks_);
-    tabs_->AddTab("Screening", nullptr, nullptr)->AddChild(screening_);
+    tabs_ = AdoptRef(new TabControl());
+    tabs_->SetBackgroundPicture(background_.get());
+    stocks_ = AdoptRef(new StocksPanel(tabs_.get(), services_.host, background_.get()));
+    screening_ = AdoptRef(new ScreeningPanel(tabs_.get(), services_.host, background_.get()));
+    tabs_->AddTab("Stocks", nullptr, nullptr)->AddChild(stocks_.get());
+    tabs_->AddTab("Screening", nullptr, nullptr)->AddChild(screening_.get());
     tabs_->AddTab("Back-testing", nullptr, nullptr);
     tabs_->AddTab("Veltrasco Analysis", nullptr, nullptr);
     tabs_->AddTab("Support", nullptr, nullptr);
-    AddChild(tabs_);
+    AddChild(tabs_.get());
     Relayout();
 }
 
 void ShellWindow::PaintBackground(Canvas& canvas) {
-    canvas.setBackgroundPicture(background_);
+    canvas.setBackgroundPicture(background_.get());
     canvas.fillRect(0, 0, width(), height());
 }
 
 bool ShellWindow::CanClose() {
-    if (tabs_) RemoveChild(tabs_, false);
+    if (tabs_) RemoveChild(tabs_.get(), false);
     services_.host.status = nullptr;
     releaseChildren();
     return true;

@@ -42,7 +42,7 @@ public:
     static constexpr int32_t kWidth = 830;
     static constexpr int32_t kHeight = 658;
 
-    explicit ShellWindow(ShellServices& services) : services_(services) {}
+    explicit ShellWindow(ShellServices& services);
     ~ShellWindow() override;
 
     void PrepareCreate(WindowDescription& description) override;
@@ -54,21 +54,21 @@ public:
     // Creates and shows the window; false when it cannot be made.
     bool open();
 
-    TabControl* tabs() const { return tabs_; }
-    StocksPanel* stocks() const { return stocks_; }
-    ScreeningPanel* screening() const { return screening_; }
-    StatusBar* statusBar() const { return statusBar_; }
+    TabControl* tabs() const { return tabs_.get(); }
+    StocksPanel* stocks() const { return stocks_.get(); }
+    ScreeningPanel* screening() const { return screening_.get(); }
+    StatusBar* statusBar() const { return statusBar_.get(); }
 
 private:
     class ShellLayout;
     void releaseChildren();
 
     ShellServices& services_;
-    Picture* background_ = nullptr;
-    StatusBar* statusBar_ = nullptr;
-    TabControl* tabs_ = nullptr;
-    StocksPanel* stocks_ = nullptr;
-    ScreeningPanel* screening_ = nullptr;
+    RefPtr<Picture> background_;
+    RefPtr<StatusBar> statusBar_;
+    RefPtr<TabControl> tabs_;
+    RefPtr<StocksPanel> stocks_;
+    RefPtr<ScreeningPanel> screening_;
 };
 
 // A stock's history, oldest first, from its closes: each day opens at the previous close

@@ -15,8 +15,8 @@ using namespace platform;
 
 void PanelsTest::SetUp() {
     UiTest::SetUp();
-    shell = new ShellWindow(services);
-    app().SetMainWindow(shell);
+    shell = AdoptRef(new ShellWindow(services));
+    app().SetMainWindow(shell.get());
     ASSERT_TRUE(shell->open());
     settle();
     stocks = shell->stocks();
@@ -27,7 +27,7 @@ void PanelsTest::SetUp() {
 void PanelsTest::TearDown() {
     if (shell) {
         shell->CanClose();
-        Release(shell);
+        shell = nullptr;
     }
     UiTest::TearDown();
 }
@@ -73,7 +73,7 @@ void PanelsTest::focus(Panel* panel, int32_t id) {
 void PanelsTest::showTab(int32_t index) {
     const Bounds r = shell->tabs()->HeaderRect(index);
     const Point o = shell->tabs()->originOnHost();
-    click(shell, {o.x + r.x + r.width / 2, o.y + r.y + r.height / 2});
+    click(shell.get(), {o.x + r.x + r.width / 2, o.y + r.y + r.height / 2});
     settle();
 }
 

@@ -51,7 +51,7 @@ protected:
     int32_t listTop();
 
     ShellServices services;
-    ShellWindow* shell = nullptr;
+    RefPtr<ShellWindow> shell;
     StocksPanel* stocks = nullptr;
     ScreeningPanel* screening = nullptr;
 };

@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
     // Outlives the window, which the context keeps until it shuts down.
     testing::ShellServices services;
     {
-        auto* shell = new testing::ShellWindow(services);
-        app.SetMainWindow(shell);
+        RefPtr<testing::ShellWindow> shell = AdoptRef(new testing::ShellWindow(services));
+        app.SetMainWindow(shell.get());
         if (!shell->open()) return 1;
         settle();
 
@@ -98,7 +98,6 @@ int main(int argc, char** argv) {
         if (!shot(*shell, folder + "/stocks_screened.png")) status = 1;
 
         shell->CanClose();
-        Release(shell);
     }
     app.Shutdown();
     ShutdownWindowing();

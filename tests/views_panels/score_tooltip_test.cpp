@@ -27,7 +27,7 @@ protected:
     // Rests the mouse on a cell for longer than the hover time.
     void restOn(int32_t row, int32_t column) {
         const Rect cell = cellRect(row, column);
-        moveTo(shell, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+        moveTo(shell.get(), {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
         pump();
         advanceMs(1000);
         settle();
@@ -59,11 +59,11 @@ TEST_F(ScoreTooltipTest, ScoreCellsShowTheirExplanation) {
     FlushPresents();
     EXPECT_TRUE(backend_.saveScreenshot(0, folder + "/listing_score_tooltip.png"));
     // The total is the composite score.
-    PriceSeries* series = db().seriesForSymbol(symbolAt(0).c_str(), false);
+    RefPtr<PriceSeries> series = AdoptRef(db().seriesForSymbol(symbolAt(0).c_str(), false));
     const ScoreExplanation e = explainScore(services.scoring->indicators(), services.scoring->referenceSeries(ShortTerm),
                                             *series, 0, ShortTerm);
     EXPECT_EQ(e.total, services.scoring->compositeScore(*series, 0, ShortTerm, false));
-    Release(series);
+    series = nullptr;
 
     // Other cells show nothing; a click hides the tip.
     restOn(1, kColumnShortTerm);
@@ -73,7 +73,7 @@ TEST_F(ScoreTooltipTest, ScoreCellsShowTheirExplanation) {
     restOn(2, kColumnLongTerm);
     ASSERT_FALSE(shownScoreTooltip().empty());
     const Rect cell = cellRect(2, kColumnLongTerm);
-    click(shell, {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
+    click(shell.get(), {(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2});
     settle();
     EXPECT_EQ(shownScoreTooltip(), "");
 }

@@ -42,10 +42,8 @@ protected:
     }
     bool checked(int32_t id) { return screening->GetValue(id) == 1; }
     std::string text(int32_t id) {
-        TextString* t = screening->GetText(id);
-        std::string s = t ? t->data() : "<none>";
-        Release(t);
-        return s;
+        RefPtr<TextString> t = AdoptRef(screening->GetText(id));
+        return t ? t->data() : "<none>";
     }
     void typeInto(int32_t id, const std::string& value) {
         screening->SetText(id, "");
@@ -53,10 +51,7 @@ protected:
         type(value);
     }
     std::string summary() {
-        TextString* t = screenSummary(services.screen);
-        std::string s = t->data();
-        Release(t);
-        return s;
+        return AdoptRef(screenSummary(services.screen))->data();
     }
 
     testing::RecordingSink counter;
@@ -329,8 +324,8 @@ TEST_F(ScreeningPage, CriteriaAppliedBeforeTheDataArriveScreenTheFirstList) {
 class Lifetimes : public testing::UiTest {};
 
 TEST_F(Lifetimes, LeavingTheScreeningPageAfterTheStocksPanelWent) {
-    FrameWindow* frame = makeFrame(900, 700);
-    app().SetMainWindow(frame);
+    RefPtr<FrameWindow> frame = makeFrame(900, 700);
+    app().SetMainWindow(frame.get());
     PanelHost host;
     ScreenCriteria criteria;
     host.screen = &criteria;
@@ -340,27 +335,27 @@ TEST_F(Lifetimes, LeavingTheScreeningPageAfterTheStocksPanelWent) {
     owner->setProgressSink(&counter);
     owner->setScreen(&screen);
     host.database = owner.get();
-    StocksPanel* stocks = new StocksPanel(frame, host, nullptr);
+    RefPtr<StocksPanel> stocks = AdoptRef(new StocksPanel(frame.get(), host, nullptr));
     ASSERT_TRUE(testing::adoptRecords(*host.database, smallMarket(4)));
 
-    ScreeningPanel* screening = new ScreeningPanel(frame, host, nullptr);
-    frame->AddChild(screening);
+    RefPtr<ScreeningPanel> screening = AdoptRef(new ScreeningPanel(frame.get(), host, nullptr));
+    frame->AddChild(screening.get());
     ASSERT_TRUE(IsWindow(screening->dialog()));
     screening->SetValue(kScreenVolumeCheck, 1);
     screening->SetText(kScreenMinVolumeEdit, "500");
 
-    Release(stocks);
+    stocks = nullptr;
     owner = nullptr;
     host.database = nullptr;
     host.refreshAfterDataLoad(true);
     host.repaintStockList();
 
-    frame->RemoveChild(screening, false);
+    frame->RemoveChild(screening.get(), false);
     EXPECT_EQ(counter.times("Rebuilding..."), 1);
     EXPECT_EQ(criteria.volumeOn, 1);
     EXPECT_EQ(criteria.minVolumeK, 500);
-    Release(screening);
-    Release(frame);
+    screening = nullptr;
+    frame = nullptr;
 }
 
 } // namespace

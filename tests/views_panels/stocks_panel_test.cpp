@@ -51,10 +51,8 @@ class StocksPage : public PanelsTest {
 public:  // the steps of table-driven cases act through these
     std::vector<std::string> order() { return testing::listedSymbols(db()); }
     std::string comboText() {
-        TextString* t = stocks->GetText(StocksPanel::kHorizonCombo);
-        std::string s = t ? t->data() : "";
-        Release(t);
-        return s;
+        RefPtr<TextString> t = AdoptRef(stocks->GetText(StocksPanel::kHorizonCombo));
+        return t ? t->data() : "";
     }
     std::string chartSymbol() {
         const PriceSeries* s = stocks->chart()->series();
@@ -391,9 +389,7 @@ TEST(FindListedStock, OrderOfTheThreeWays) {
     const std::pair<const char*, const char*> stocks[] = {
         {"ABCD", "Alpha Beta"}, {"AB", "Gamma Abc"}, {"XAB", "Delta"}, {"ZED", nullptr}, {"AXE", "ab initio"}};
     for (const auto& [symbol, name] : stocks) {
-        auto* e = new StockEntry(symbol, name);
-        rows.Append(e);
-        Release(e);
+        rows.Append(MakeRef<StockEntry>(symbol, name).get());
     }
     const struct {
         const char* text;
@@ -533,7 +529,7 @@ TEST_F(StocksPage, ClickingARowShowsItsStockInTheChart) {
     load(fourStocks(), kFourScores);
     EXPECT_EQ(chartSymbol(), "BBB");  // row 0 after the refresh
     const Rect row = cellRect(2, kColumnName);
-    click(shell, {row.left + 10, row.top + 7});
+    click(shell.get(), {row.left + 10, row.top + 7});
     settle();
     EXPECT_EQ(stocks->ListSelection(StocksPanel::kStockList), 2);
     EXPECT_EQ(chartSymbol(), "DDD");
@@ -716,7 +712,7 @@ TEST_F(StocksPage, TheSelectedRowShowsInTheSelectionColours) {
         SCOPED_TRACE(step.select);
         if (step.select >= 0) {
             const Rect row = cellRect(step.select, kColumnName);
-            click(shell, {row.left + 10, row.top + 7});
+            click(shell.get(), {row.left + 10, row.top + 7});
             settle();
         }
         const Bitmap& b = pixels();
@@ -1002,7 +998,7 @@ protected:
         ASSERT_TRUE(RegisterClass(cls));
         owner = CreateWindow("ExportDialogOwner", "owner", style::Popup | style::Caption, Rect::fromSize(0, 0, 600, 400));
         ASSERT_TRUE(IsWindow(owner));
-        chooser = new SaveFileChooser(owner);
+        chooser = AdoptRef(new SaveFileChooser(owner));
         services.host.chooseSavePath = [this](const char* name, const char* description, const char* extension) {
             return chooser->choose(name, description, extension);
         };
@@ -1013,7 +1009,7 @@ protected:
     }
     void TearDown() override {
         SetMessageBoxHook(nullptr);
-        Release(chooser);
+        chooser = nullptr;
         DestroyWindow(owner);
         Export::TearDown();
     }
@@ -1026,7 +1022,7 @@ protected:
     }
 
     WindowHandle owner;
-    SaveFileChooser* chooser = nullptr;
+    RefPtr<SaveFileChooser> chooser;
     std::vector<std::function<void(WindowHandle)>> steps;
     size_t step = 0;
     bool replace = false;
