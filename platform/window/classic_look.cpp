@@ -100,7 +100,7 @@ void drawScaledFocusRect(DeviceContext& dc, const Rect& r) {
         const bool across = k < 2;
         const int from = across ? r.left : r.top;
         const int lo = across ? b.left : b.top, hi = across ? b.right : b.bottom;
-        for (int i = (lo - from) / t; from + i * t < hi; i += 1) {
+        for (int i = (lo - from) / t; from + i * t < hi; ++i) {
             if (i & 1) continue;
             const int a = std::max(lo, from + i * t), e = std::min(hi, from + (i + 1) * t);
             dc.invertRect(across ? Rect{a, b.top, e, b.bottom} : Rect{b.left, a, b.right, e});

@@ -390,7 +390,9 @@ void ComboBoxControl::onPaint(DeviceContext& dc) {
         if (enabled) {
             drawArrowGlyph(dc, glyphArea, ArrowDirection::Down, sysColor(SysColor::ButtonText), glyph);
         } else {
-            drawArrowGlyph(dc, glyphArea.offsetBy(bevelThickness(), bevelThickness()), ArrowDirection::Down, sysColor(SysColor::ButtonHighlight), glyph);
+            const int shift = bevelThickness();
+            drawArrowGlyph(dc, glyphArea.offsetBy(shift, shift), ArrowDirection::Down,
+                           sysColor(SysColor::ButtonHighlight), glyph);
             drawArrowGlyph(dc, glyphArea, ArrowDirection::Down, sysColor(SysColor::ButtonShadow), glyph);
         }
     }

@@ -195,7 +195,8 @@ void StatusBarControl::onPaint(DeviceContext& dc) {
         }
         dc.save();
         dc.intersectClipRect(inner);
-        drawControlText(dc, Rect{inner.left + scaledToDisplay(2), inner.top, inner.right - scaledToDisplay(2), inner.bottom}, p.text,
+        const int margin = scaledToDisplay(2);
+        drawControlText(dc, Rect{inner.left + margin, inner.top, inner.right - margin, inner.bottom}, p.text,
                         kTextSingleLine | kTextVCenter | kTextNoPrefix, isEnabled(), sysColor(SysColor::ButtonText));
         dc.restore();
     }
