@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
+#include "ui/layout.h"
 
 namespace vt {
 
@@ -22,14 +23,15 @@ BacktestDetailsDialog::OpenHook& openHook() {
 }
 
 // The listing's cell routine: the cell filled with its background, the text 3 pixels in from
-// the left or centred (cut toward zero), on a baseline 4 pixels above the cell's bottom.
+// the left or centred (cut toward zero), on a baseline 4 pixels above the cell's bottom (96-dpi
+// pixels, like the row height and the column widths).
 void paintCell(Canvas& canvas, const char* text, double x, double y, double width, double height, Colour back,
                Colour colour, bool centred) {
     canvas.setBackColour(back);
     canvas.fillRect(x, y, width, height);
     canvas.setTextColour(colour);
-    const double left = centred ? x + std::trunc((width - canvas.textWidth(text)) / 2) : x + 3;
-    canvas.drawText(text, left, y + height - 4);
+    const double left = centred ? x + std::trunc((width - canvas.textWidth(text)) / 2) : x + Scaled(3.0);
+    canvas.drawText(text, left, y + height - Scaled(4.0));
 }
 
 } // namespace
@@ -74,7 +76,7 @@ bool BacktestDetailsDialog::exportTrades() {
 }
 
 void BacktestDetailsDialog::MeasureItem(int32_t controlId, int32_t& height) {
-    if (controlId == kTradeList) height = kRowHeight;
+    if (controlId == kTradeList) height = Scaled(kRowHeight);
 }
 
 // The titles stand in one row in pixels from the first one's left edge; the list's cells take
@@ -89,7 +91,7 @@ void BacktestDetailsDialog::layOutTitles() {
     }
     int32_t x = first.x;
     for (int32_t c = 0; c < kDetailsColumnCount; ++c) {
-        const int32_t width = kDetailsColumns[c].width;
+        const int32_t width = Scaled(kDetailsColumns[c].width);
         MoveControl(kTitleFirst + c, Bounds{x, first.y, width, first.height});
         columnLeft_[c] = x - listLeft;
         x += width;
@@ -122,7 +124,7 @@ void BacktestDetailsDialog::drawRow(Canvas& canvas, const DrawItemRecord& item) 
     TextString text;
     for (int32_t c = 0; c < kDetailsColumnCount; ++c) {
         formatDetailsCell(text, trade, c, totals_[static_cast<size_t>(i)]);
-        paintCell(canvas, text.data(), item.x + columnLeft_[c], item.y, kDetailsColumns[c].width, item.height,
+        paintCell(canvas, text.data(), item.x + columnLeft_[c], item.y, Scaled(kDetailsColumns[c].width), item.height,
                   rowColour, detailsCellColour(trade, c, text), kDetailsColumns[c].centred);
     }
 }

@@ -6,6 +6,7 @@
 #include "ui/app_context.h"
 #include "ui/canvas.h"
 #include "ui/font.h"
+#include "ui/layout.h"
 
 namespace vt {
 namespace {
@@ -16,8 +17,8 @@ Font* tooltipFont() {
 }
 
 int32_t wrapWidthFor(Canvas& measure, const char* text, int32_t widthLimit) {
-    const int32_t wanted = static_cast<int32_t>(measure.textWidth(text)) + 8;
-    return std::max(16, std::min(wanted, widthLimit > 0 ? widthLimit : wanted));
+    const int32_t wanted = static_cast<int32_t>(measure.textWidth(text)) + Scaled(8);
+    return std::max(Scaled(16), std::min(wanted, widthLimit > 0 ? widthLimit : wanted));
 }
 
 }  // namespace
@@ -28,7 +29,7 @@ platform::Size TooltipWindow::SizeFor(const char* text, int32_t widthLimit) {
     const int32_t wrapWidth = wrapWidthFor(measure, text ? text : "", widthLimit);
     CanvasRect r{0, 0, static_cast<double>(wrapWidth), 0};
     measure.drawWrappedText(text ? text : "", r, 0, 0, true);
-    return {wrapWidth + 6, static_cast<int>(r.height) + 4};
+    return {wrapWidth + Scaled(6), static_cast<int>(r.height) + Scaled(4)};
 }
 
 TooltipWindow::TooltipWindow(const char* text) : text_(MakeRef<TextString>(text ? text : "")) {
@@ -46,8 +47,8 @@ bool TooltipWindow::Open(Window* control, platform::Point screen, int32_t widthL
     wrapWidth_ = wrapWidthFor(measure, text_->data(), widthLimit);
     const platform::Size size = SizeFor(text_->data(), widthLimit);
     WindowDescription d;
-    d.x = screen.x + 2;
-    d.y = screen.y - 2;
+    d.x = screen.x + Scaled(2);
+    d.y = screen.y - Scaled(2);
     // Kept on the screen: a tooltip near the right or bottom edge would be cut off.
     const platform::Rect work = platform::GetWorkArea();
     d.x = std::max(work.left, std::min(d.x, work.right - size.width));
@@ -65,7 +66,9 @@ void TooltipWindow::Paint(Canvas& canvas) {
     canvas.setPenWidth(1);
     canvas.setBorderSides(0);
     canvas.drawOutline(0, 0, width(), height());
-    CanvasRect r{3, 2, static_cast<double>(wrapWidth_), static_cast<double>(height() - 2)};
+    // The text's margins, like the sizes above, are 96-dpi pixels at the display's scale.
+    CanvasRect r{static_cast<double>(Scaled(3)), static_cast<double>(Scaled(2)), static_cast<double>(wrapWidth_),
+                 static_cast<double>(height() - Scaled(2))};
     canvas.drawWrappedText(text_->data(), r, 0, 0, false);
 }
 

@@ -249,7 +249,7 @@ void ButtonControl::paintPush(DeviceContext& dc, const Rect& r) {
     Rect in = drawButtonFace(dc, r, down, isDefault, hot_ && isEnabled());
     const std::string caption = text();
     Rect area = in;
-    if (down) area = area.offsetBy(1, 1);
+    if (down) area = area.offsetBy(bevelThickness(), bevelThickness());
     const Rect t = captionRect(dc, area, caption, style(), kTextCenter);
     const unsigned flags = (style() & button_style::Multiline) ? (horizontalFlags(style(), kTextCenter) | kTextWordBreak)
                                                                 : kTextSingleLine;
@@ -258,9 +258,9 @@ void ButtonControl::paintPush(DeviceContext& dc, const Rect& r) {
     drawControlText(dc, t, caption, flags, isEnabled(), sysColor(SysColor::ButtonText));
     dc.restore();
     if (hasFocus()) {
-        Rect f = r.inflatedBy(-4, -4);
-        if (isDefault) f = r.inflatedBy(-4, -4);
-        if (!f.isEmpty()) dc.drawFocusRect(f);
+        const int inset = scaledToDisplay(4);
+        const Rect f = r.inflatedBy(-inset, -inset);
+        if (!f.isEmpty()) drawScaledFocusRect(dc, f);
     }
 }
 
@@ -291,8 +291,9 @@ void ButtonControl::paintCheckOrRadio(DeviceContext& dc, const Rect& r) {
     drawControlText(dc, t, caption, flags, isEnabled(), textColor);
     dc.restore();
     if (hasFocus()) {
-        Rect f = t.inflatedBy(1, 1).intersection(r);
-        if (!f.isEmpty()) dc.drawFocusRect(f);
+        const int ring = bevelThickness();
+        const Rect f = t.inflatedBy(ring, ring).intersection(r);
+        if (!f.isEmpty()) drawScaledFocusRect(dc, f);
     }
 }
 

@@ -74,6 +74,40 @@ void paintSampled(DeviceContext& dc, Point p, int n, Shape shape) {
 
 }  // namespace
 
+void drawScaledFocusRect(DeviceContext& dc, const Rect& r) {
+    const int t = bevelThickness();
+    if (t == 1) {
+        dc.drawFocusRect(r);
+        return;
+    }
+    if (r.isEmpty()) return;
+    // The ring as four bands, each pixel in exactly one, so that inverting is undone by a second call.
+    const int topEnd = std::min(r.bottom, r.top + t);
+    const int bottomStart = std::max(topEnd, r.bottom - t);
+    const int leftEnd = std::min(r.right, r.left + t);
+    const int rightStart = std::max(leftEnd, r.right - t);
+    const Rect bands[] = {
+        {r.left, r.top, r.right, topEnd},
+        {r.left, bottomStart, r.right, r.bottom},
+        {r.left, topEnd, leftEnd, bottomStart},
+        {rightStart, topEnd, r.right, bottomStart},
+    };
+    // Dots t long, counted from the rectangle's top-left corner, each across its band's whole
+    // thickness: aligned to the bitmap instead, a band could straddle two rows of dots and zigzag.
+    for (int k = 0; k < 4; ++k) {
+        const Rect& b = bands[k];
+        if (b.isEmpty()) continue;
+        const bool across = k < 2;
+        const int from = across ? r.left : r.top;
+        const int lo = across ? b.left : b.top, hi = across ? b.right : b.bottom;
+        for (int i = (lo - from) / t; from + i * t < hi; ++i) {
+            if (i & 1) continue;
+            const int a = std::max(lo, from + i * t), e = std::min(hi, from + (i + 1) * t);
+            dc.invertRect(across ? Rect{a, b.top, e, b.bottom} : Rect{b.left, a, b.right, e});
+        }
+    }
+}
+
 Rect drawScaledEdge(DeviceContext& dc, const Rect& r, Edge edge, unsigned sides) {
     const int t = bevelThickness();
     if (t == 1) return drawEdge(dc, r, edge, sides);
@@ -245,7 +279,8 @@ int drawControlText(DeviceContext& dc, const Rect& r, std::string_view text, uns
         return dc.drawText(r, text, flags);
     }
     dc.setTextColor(sysColor(SysColor::ButtonHighlight));
-    dc.drawText(r.offsetBy(1, 1), text, flags);
+    const int shift = bevelThickness();
+    dc.drawText(r.offsetBy(shift, shift), text, flags);
     dc.setTextColor(sysColor(SysColor::ButtonShadow));
     return dc.drawText(r, text, flags);
 }

@@ -28,6 +28,11 @@ int scaledEdgeWidth(Edge edge);
 // frameRect bevelThickness() pixels thick, inside r.
 void drawScaledFrame(DeviceContext& dc, const Rect& r, Color c);
 
+// drawFocusRect with a ring and dots bevelThickness() pixels thick, so focus stays visible on a
+// dense screen; like drawFocusRect it inverts, and drawing it twice restores the pixels. Thicker
+// dots count from the rectangle's corner; when the ring is one pixel, the same pixels as drawFocusRect.
+void drawScaledFocusRect(DeviceContext& dc, const Rect& r);
+
 // A push button's face: fill, bevel (pressed: flat dark rings), and the black ring of the default
 // button. Answers the area left for the caption.
 Rect drawButtonFace(DeviceContext& dc, const Rect& r, bool pressed, bool isDefault, bool hot);

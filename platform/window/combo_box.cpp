@@ -23,7 +23,7 @@ bool ComboBoxControl::storesText() const { return !ownerDraw() || (style() & com
 int ComboBoxControl::fieldItemHeight() {
     if (fieldItemHeight_ > 0) return fieldItemHeight_;
     const FontRef f = font();
-    int h = (f ? f->height() : 13) + 2;
+    int h = (f ? f->height() : 13) + scaledToDisplay(2);
     if (ownerDraw() && !measuredField_) {
         measuredField_ = true;
         MeasureItemInfo mi;
@@ -58,7 +58,8 @@ int ComboBoxControl::listItemHeight() {
     return std::max(1, h);
 }
 
-int ComboBoxControl::fieldHeight() { return fieldItemHeight() + 6; }
+// The sunken edge and a margin, 6 pixels in all at 96 dpi.
+int ComboBoxControl::fieldHeight() { return fieldItemHeight() + scaledToDisplay(6); }
 
 void ComboBoxControl::fitHeight() {
     const Rect r = GetChildRect(handle());
@@ -111,7 +112,8 @@ void ComboBoxControl::open() {
     const int ih = listItemHeight();
     const int room = std::max(ih, listHeight_ - fieldHeight());
     const int visible = std::max(1, std::min(std::max(count, 1), room / ih));
-    const int height = visible * ih + 2;
+    // The pop-up's frame is a bevel thick.
+    const int height = visible * ih + 2 * bevelThickness();
     const Rect field = GetWindowRect(self);
     Rect r = Rect::fromSize(field.left, field.bottom, field.width(), height);
     const Rect work = GetWorkArea();
@@ -388,12 +390,14 @@ void ComboBoxControl::onPaint(DeviceContext& dc) {
         if (enabled) {
             drawArrowGlyph(dc, glyphArea, ArrowDirection::Down, sysColor(SysColor::ButtonText), glyph);
         } else {
-            drawArrowGlyph(dc, glyphArea.offsetBy(1, 1), ArrowDirection::Down, sysColor(SysColor::ButtonHighlight), glyph);
+            const int shift = bevelThickness();
+            drawArrowGlyph(dc, glyphArea.offsetBy(shift, shift), ArrowDirection::Down,
+                           sysColor(SysColor::ButtonHighlight), glyph);
             drawArrowGlyph(dc, glyphArea, ArrowDirection::Down, sysColor(SysColor::ButtonShadow), glyph);
         }
     }
 
-    const Rect selArea = field.inflatedBy(-1, -1);
+    const Rect selArea = field.inflatedBy(-bevelThickness(), -bevelThickness());
     if (selArea.isEmpty()) return;
     const bool focused = hasFocus() && !dropped_;
     if (ownerDraw()) {
@@ -424,11 +428,11 @@ void ComboBoxControl::onPaint(DeviceContext& dc) {
         dc.intersectClipRect(selArea);
         dc.setBackgroundMode(BackgroundMode::Transparent);
         dc.setTextColor(c);
-        dc.drawText(Rect{selArea.left + 2, selArea.top, selArea.right, selArea.bottom},
+        dc.drawText(Rect{selArea.left + scaledToDisplay(2), selArea.top, selArea.right, selArea.bottom},
                     items_[static_cast<std::size_t>(sel_)].text, kTextSingleLine | kTextVCenter | kTextNoPrefix);
         dc.restore();
     }
-    if (focused) dc.drawFocusRect(selArea);
+    if (focused) drawScaledFocusRect(dc, selArea);
 }
 
 }  // namespace vt::platform

@@ -433,9 +433,9 @@ void ListBoxControl::drawItem(DeviceContext& dc, int index, const Rect& r, unsig
                                          : sysColor(SysColor::WindowText);
     dc.setBackgroundMode(BackgroundMode::Transparent);
     dc.setTextColor(textColor);
-    dc.drawText(Rect{r.left + 2, r.top, r.right - 1, r.bottom}, item.text,
+    dc.drawText(Rect{r.left + scaledToDisplay(2), r.top, r.right - scaledToDisplay(1), r.bottom}, item.text,
                 kTextSingleLine | kTextVCenter | kTextNoPrefix);
-    if (focused) dc.drawFocusRect(r);
+    if (focused) drawScaledFocusRect(dc, r);
 }
 
 void ListBoxControl::onPaint(DeviceContext& dc) {
@@ -462,7 +462,7 @@ void ListBoxControl::onPaint(DeviceContext& dc) {
     }
     if (y < lr.bottom) {
         dc.fillRect(Rect{lr.left, y, lr.right, lr.bottom}, sysColor(SysColor::Window));
-        if (count == 0 && hasFocus() && !combo_) dc.drawFocusRect(Rect{lr.left, lr.top, lr.right, lr.top + h});
+        if (count == 0 && hasFocus() && !combo_) drawScaledFocusRect(dc, Rect{lr.left, lr.top, lr.right, lr.top + h});
     }
     dc.restore();
     selectionRedraw_.clear();

@@ -7,6 +7,7 @@
 
 #include "core/ascii_case.h"
 #include "platform/files.h"
+#include "platform/window/classic_look.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 
@@ -117,28 +118,32 @@ void drawEntry(const DrawItemInfo& info, const SaveState& st) {
     const bool selected = (info.itemState & item_state::Selected) != 0;
     dc.fillRect(info.rect, selected ? sysColor(SysColor::Highlight) : sysColor(SysColor::Window));
     if (info.itemId < 0 || info.itemData < 0 || static_cast<std::size_t>(info.itemData) >= st.entries.size()) {
-        if (info.itemState & item_state::Focus) dc.drawFocusRect(info.rect);
+        if (info.itemState & item_state::Focus) drawScaledFocusRect(dc, info.rect);
         return;
     }
     const Entry& e = st.entries[static_cast<std::size_t>(info.itemData)];
-    const int cy = info.rect.top + (info.rect.height() - 12) / 2;
-    const int x = info.rect.left + 3;
+    // The icons are laid out in 96-dpi pixels and drawn at the display's scale.
+    const auto px = [](int pixels) { return scaledToDisplay(pixels); };
+    const int line = bevelThickness();
+    const int cy = info.rect.top + (info.rect.height() - px(12)) / 2;
+    const int x = info.rect.left + px(3);
     if (e.folder) {
         // A small folder: tab and body.
         const Color body = rgb(0xF0, 0xC8, 0x50), edge = rgb(0xA0, 0x80, 0x20);
-        dc.fillRect({x, cy + 1, x + 6, cy + 3}, body);
-        dc.fillRect({x, cy + 3, x + 14, cy + 12}, body);
-        dc.frameRect({x, cy + 3, x + 14, cy + 12}, edge);
+        dc.fillRect({x, cy + px(1), x + px(6), cy + px(3)}, body);
+        dc.fillRect({x, cy + px(3), x + px(14), cy + px(12)}, body);
+        drawScaledFrame(dc, {x, cy + px(3), x + px(14), cy + px(12)}, edge);
     } else {
-        dc.fillRect({x + 2, cy, x + 12, cy + 12}, rgb(0xFF, 0xFF, 0xFF));
-        dc.frameRect({x + 2, cy, x + 12, cy + 12}, rgb(0x70, 0x70, 0x70));
-        for (int ly = cy + 3; ly < cy + 10; ly += 2) dc.fillRect({x + 4, ly, x + 10, ly + 1}, rgb(0xA0, 0xA0, 0xA0));
+        dc.fillRect({x + px(2), cy, x + px(12), cy + px(12)}, rgb(0xFF, 0xFF, 0xFF));
+        drawScaledFrame(dc, {x + px(2), cy, x + px(12), cy + px(12)}, rgb(0x70, 0x70, 0x70));
+        for (int ly = 3; ly < 10; ly += 2)
+            dc.fillRect({x + px(4), cy + px(ly), x + px(10), cy + px(ly) + line}, rgb(0xA0, 0xA0, 0xA0));
     }
     dc.setBackgroundMode(BackgroundMode::Transparent);
     dc.setTextColor(selected ? sysColor(SysColor::HighlightText) : sysColor(SysColor::WindowText));
-    dc.drawText(Rect{x + 18, info.rect.top, info.rect.right - 2, info.rect.bottom}, e.name,
+    dc.drawText(Rect{x + px(18), info.rect.top, info.rect.right - px(2), info.rect.bottom}, e.name,
                 kTextSingleLine | kTextVCenter | kTextNoPrefix | kTextEndEllipsis);
-    if (info.itemState & item_state::Focus) dc.drawFocusRect(info.rect);
+    if (info.itemState & item_state::Focus) drawScaledFocusRect(dc, info.rect);
 }
 
 bool trySave(WindowHandle dlg, SaveState& st) {
@@ -260,7 +265,7 @@ std::optional<std::string> GetSaveFileName(const SaveFileOptions& options) {
             case msg::MeasureItem: {
                 MeasureItemInfo* mi = reinterpret_cast<MeasureItemInfo*>(l);
                 if (mi && mi->controlId == save_dialog_id::FileList) {
-                    mi->itemHeight = std::max(mi->itemHeight + 2, 16);
+                    mi->itemHeight = std::max(mi->itemHeight + scaledToDisplay(2), scaledToDisplay(16));
                     return 1;
                 }
                 return 0;

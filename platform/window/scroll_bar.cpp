@@ -169,7 +169,8 @@ void ScrollBarModel::paint(DeviceContext& dc, bool enabled) const {
         if (active) {
             drawArrowGlyph(dc, in, dir, sysColor(SysColor::ButtonText), glyph);
         } else {
-            drawArrowGlyph(dc, in.offsetBy(1, 1), dir, sysColor(SysColor::ButtonHighlight), glyph);
+            const int shift = bevelThickness();
+            drawArrowGlyph(dc, in.offsetBy(shift, shift), dir, sysColor(SysColor::ButtonHighlight), glyph);
             drawArrowGlyph(dc, in, dir, sysColor(SysColor::ButtonShadow), glyph);
         }
     };

@@ -71,7 +71,8 @@ void StaticControl::onPaint(DeviceContext& dc) {
     if (style() & static_style::Sunken) {
         // Text in a sunken frame keeps off the frame by a pixel or two.
         area = drawScaledEdge(dc, r, Edge::SunkenThin);
-        area = Rect{area.left + 2, area.top, std::max(area.left + 2, area.right - 2), area.bottom};
+        const int gap = scaledToDisplay(2);
+        area = Rect{area.left + gap, area.top, std::max(area.left + gap, area.right - gap), area.bottom};
     }
     if (type == static_style::Bitmap || type == static_style::Icon) {
         if (image_ && !image_->isEmpty()) {

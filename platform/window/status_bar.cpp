@@ -195,21 +195,29 @@ void StatusBarControl::onPaint(DeviceContext& dc) {
         }
         dc.save();
         dc.intersectClipRect(inner);
-        drawControlText(dc, Rect{inner.left + 2, inner.top, inner.right - 2, inner.bottom}, p.text,
+        const int margin = scaledToDisplay(2);
+        drawControlText(dc, Rect{inner.left + margin, inner.top, inner.right - margin, inner.bottom}, p.text,
                         kTextSingleLine | kTextVCenter | kTextNoPrefix, isEnabled(), sysColor(SysColor::ButtonText));
         dc.restore();
     }
     const Rect g = gripRect();
     if (!g.isEmpty()) {
-        // Three pairs of diagonal strokes in the corner.
+        // Three pairs of diagonal strokes in the corner. Each pixel of the 96-dpi pattern becomes a
+        // block between the scaled positions of its edges: whole pixels, so the strokes stay crisp.
+        const auto block = [&](int x, int y, Color c) {
+            const Rect b = Rect{g.right - scaledToDisplay(x + 1), g.bottom - scaledToDisplay(y + 1),
+                                g.right - scaledToDisplay(x), g.bottom - scaledToDisplay(y)}
+                               .intersection(g);
+            if (!b.isEmpty()) dc.fillRect(b, c);
+        };
         for (int k = 0; k < 3; ++k) {
             const int off = 3 + k * 4;
             for (int d = 0; d < off; ++d) {
-                const int x = g.right - 2 - d, y = g.bottom - 2 - (off - 1 - d);
-                if (x < g.left || y < g.top) continue;
-                dc.setPixel(x, y, sysColor(SysColor::ButtonShadow));
-                dc.setPixel(x + 1, y, sysColor(SysColor::ButtonShadow));
-                dc.setPixel(x - 1, y, sysColor(SysColor::ButtonHighlight));
+                // Counted from the corner: one block in from the right, one up from the bottom.
+                const int x = 1 + d, y = 1 + (off - 1 - d);
+                block(x, y, sysColor(SysColor::ButtonShadow));
+                block(x - 1, y, sysColor(SysColor::ButtonShadow));
+                block(x + 1, y, sysColor(SysColor::ButtonHighlight));
             }
         }
     }

@@ -13,6 +13,7 @@
 #include "database/history_format.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/color.h"
+#include "platform/gdi/font.h"
 #include "tests/backtest_panels/page_fixture.h"
 
 namespace vt {
@@ -80,79 +81,91 @@ protected:
     }
 };
 
-// Gains 10, -5, 4 (open) and -70 on a portfolio of 10: totals 1.00, 0.50, 0.90 and -6.10.
+// Gains 10, -5, 4 (open) and -70 on a portfolio of 10: totals 1.00, 0.50, 0.90 and -6.10. On a
+// scaled display the rows and columns grow with the text.
 TEST_F(DetailsDialogTest, PaintsEveryTradeInItsColumnsWithTheRunningTotal) {
-    RefPtr<ObjectList> trades = AdoptRef(new ObjectList());
-    for (const RefPtr<BacktestTrade>& t : {trade("AAA", 10, 11, 1, 5), trade("BBB", 10, 9.5, 2, 6),
-                                           trade("CCC", 10, 10.4, 3, 0), trade("DDD", 10, 3, 4, 9)}) {
-        trades->Append(t.get());
-    }
-    RefPtr<BacktestDetailsDialog> dialog = AdoptRef(new BacktestDetailsDialog(nullptr, trades.get(), 10));
-    trades = nullptr;
-    std::vector<Bounds> titles;
-    int32_t items = -1;
-    Rect list;
-    Bitmap pixels;
-    BacktestDetailsDialog::SetOpenHook([&](BacktestDetailsDialog& d) {
-        showNow(d);
-        for (int32_t c = 0; c < kDetailsColumnCount; ++c) {
-            Bounds b;
-            d.ControlRect(BacktestDetailsDialog::kTitleFirst + c, b);
-            titles.push_back(b);
+    for (const int dpi : {96, 192}) {
+        SCOPED_TRACE(dpi);
+        setLogicalPixelsPerInch(dpi);
+        RefPtr<ObjectList> trades = AdoptRef(new ObjectList());
+        for (const RefPtr<BacktestTrade>& t : {trade("AAA", 10, 11, 1, 5), trade("BBB", 10, 9.5, 2, 6),
+                                               trade("CCC", 10, 10.4, 3, 0), trade("DDD", 10, 3, 4, 9)}) {
+            trades->Append(t.get());
         }
-        const WindowHandle l = d.ControlHandle(BacktestDetailsDialog::kTradeList);
-        items = static_cast<int32_t>(SendMessage(l, msg::ListGetCount));
-        list = MapWindowRect(l, d.dialog(), GetClientRect(l));
-        pixels = *GetWindowBitmap(d.dialog());
-        postCommand(d.dialog(), BacktestDetailsDialog::kClose);
-    });
-    EXPECT_EQ(dialog->RunModal(), 1);
-    ASSERT_EQ(items, 4);
-    const std::vector<double> totals = dialog->totals();
-    ASSERT_EQ(totals.size(), 4u);
-    EXPECT_NEAR(totals[0], 1.0, 1e-9);
-    EXPECT_NEAR(totals[1], 0.5, 1e-9);
-    EXPECT_NEAR(totals[2], 0.9, 1e-9);
-    EXPECT_NEAR(totals[3], -6.1, 1e-9);
+        RefPtr<BacktestDetailsDialog> dialog = AdoptRef(new BacktestDetailsDialog(nullptr, trades.get(), 10));
+        trades = nullptr;
+        std::vector<Bounds> titles;
+        int32_t items = -1;
+        Rect list;
+        Bitmap pixels;
+        BacktestDetailsDialog::SetOpenHook([&](BacktestDetailsDialog& d) {
+            showNow(d);
+            for (int32_t c = 0; c < kDetailsColumnCount; ++c) {
+                Bounds b;
+                d.ControlRect(BacktestDetailsDialog::kTitleFirst + c, b);
+                titles.push_back(b);
+            }
+            const WindowHandle l = d.ControlHandle(BacktestDetailsDialog::kTradeList);
+            items = static_cast<int32_t>(SendMessage(l, msg::ListGetCount));
+            list = MapWindowRect(l, d.dialog(), GetClientRect(l));
+            pixels = *GetWindowBitmap(d.dialog());
+            if (dpi == 192) {
+                EXPECT_FALSE(screenshotNow("details_dialog_scale_2").empty());
+            }
+            postCommand(d.dialog(), BacktestDetailsDialog::kClose);
+        });
+        EXPECT_EQ(dialog->RunModal(), 1);
+        ASSERT_EQ(items, 4);
+        const std::vector<double> totals = dialog->totals();
+        ASSERT_EQ(totals.size(), 4u);
+        EXPECT_NEAR(totals[0], 1.0, 1e-9);
+        EXPECT_NEAR(totals[1], 0.5, 1e-9);
+        EXPECT_NEAR(totals[2], 0.9, 1e-9);
+        EXPECT_NEAR(totals[3], -6.1, 1e-9);
 
-    // The titles stand in a row from the first one's left edge, 90, 90, 70, 70, 70, 70, 90 wide.
-    ASSERT_EQ(titles.size(), 7u);
-    const int32_t widths[] = {90, 90, 70, 70, 70, 70, 90};
-    for (int32_t c = 0; c < 7; ++c) {
-        EXPECT_EQ(titles[c].width, widths[c]) << c;
-        if (c > 0) {
-            EXPECT_EQ(titles[c].x, titles[c - 1].x + widths[c - 1]) << c;
+        // The titles stand in a row from the first one's left edge, 90, 90, 70, 70, 70, 70, 90 wide
+        // at 96 dpi.
+        ASSERT_EQ(titles.size(), 7u);
+        int32_t widths[] = {90, 90, 70, 70, 70, 70, 90};
+        for (int32_t& w : widths) w = w * dpi / 96;
+        for (int32_t c = 0; c < 7; ++c) {
+            EXPECT_EQ(titles[c].width, widths[c]) << c;
+            if (c > 0) {
+                EXPECT_EQ(titles[c].x, titles[c - 1].x + widths[c - 1]) << c;
+            }
+            EXPECT_EQ(titles[c].y, titles[0].y) << c;
+            const Rect r = Rect::fromSize(titles[c].x, titles[c].y, titles[c].width, titles[c].height);
+            EXPECT_GT(pixels.countColor(kDetailsTitleBackground, r), r.width() * r.height() / 2) << "title " << c;
         }
-        EXPECT_EQ(titles[c].y, titles[0].y) << c;
-        const Rect r = Rect::fromSize(titles[c].x, titles[c].y, titles[c].width, titles[c].height);
-        EXPECT_GT(pixels.countColor(kDetailsTitleBackground, r), r.width() * r.height() / 2) << "title " << c;
-    }
 
-    // Rows alternate #EDF3FE and #FFFFFF; the gain is red for a loss and green otherwise, the
-    // total red once it turns negative.
-    const int32_t row = BacktestDetailsDialog::kRowHeight;
-    struct Expect {
-        Colour back;
-        bool gainRed;
-        bool totalRed;
-    } rows[] = {{kDetailsEvenRow, false, false}, {kDetailsOddRow, true, false},
-                {kDetailsEvenRow, false, false}, {kDetailsOddRow, true, true}};
-    auto cell = [&](int32_t r, int32_t c) {
-        return Rect::fromSize(titles[c].x, list.top + r * row, titles[c].width, row);
-    };
-    for (int32_t r = 0; r < 4; ++r) {
-        const Rect open = cell(r, kDetailsOpen);
-        EXPECT_GT(pixels.countColor(rows[r].back, open), open.width() * open.height() / 2) << "row " << r;
-        EXPECT_GT(countNear(pixels, kDetailsText, open), 0) << "row " << r << " has its date";
-        const Rect gain = cell(r, kDetailsGain), total = cell(r, kDetailsTotal);
-        EXPECT_EQ(countNear(pixels, kDetailsLoss, gain) > 0, rows[r].gainRed) << "row " << r;
-        EXPECT_EQ(countNear(pixels, kDetailsProfit, gain) > 0, !rows[r].gainRed) << "row " << r;
-        EXPECT_EQ(countNear(pixels, kDetailsLoss, total) > 0, rows[r].totalRed) << "row " << r;
-        EXPECT_EQ(countNear(pixels, kDetailsProfit, total) > 0, !rows[r].totalRed) << "row " << r;
+        // Rows alternate #EDF3FE and #FFFFFF; the gain is red for a loss and green otherwise, the
+        // total red once it turns negative.
+        const int32_t row = BacktestDetailsDialog::kRowHeight * dpi / 96;
+        struct Expect {
+            Colour back;
+            bool gainRed;
+            bool totalRed;
+        } rows[] = {{kDetailsEvenRow, false, false}, {kDetailsOddRow, true, false},
+                    {kDetailsEvenRow, false, false}, {kDetailsOddRow, true, true}};
+        auto cell = [&](int32_t r, int32_t c) {
+            return Rect::fromSize(titles[c].x, list.top + r * row, titles[c].width, row);
+        };
+        for (int32_t r = 0; r < 4; ++r) {
+            const Rect open = cell(r, kDetailsOpen);
+            EXPECT_GT(pixels.countColor(rows[r].back, open), open.width() * open.height() / 2) << "row " << r;
+            EXPECT_GT(countNear(pixels, kDetailsText, open), 0) << "row " << r << " has its date";
+            const Rect gain = cell(r, kDetailsGain), total = cell(r, kDetailsTotal);
+            EXPECT_EQ(countNear(pixels, kDetailsLoss, gain) > 0, rows[r].gainRed) << "row " << r;
+            EXPECT_EQ(countNear(pixels, kDetailsProfit, gain) > 0, !rows[r].gainRed) << "row " << r;
+            EXPECT_EQ(countNear(pixels, kDetailsLoss, total) > 0, rows[r].totalRed) << "row " << r;
+            EXPECT_EQ(countNear(pixels, kDetailsProfit, total) > 0, !rows[r].totalRed) << "row " << r;
+        }
+        // Below the last trade the rows are only striped.
+        const Rect empty = Rect::fromSize(list.left, list.top + 4 * row, list.width(), row);
+        EXPECT_EQ(countNear(pixels, kDetailsText, empty), 0);
+        BacktestDetailsDialog::SetOpenHook(nullptr);
     }
-    // Below the last trade the rows are only striped.
-    const Rect empty = Rect::fromSize(list.left, list.top + 4 * row, list.width(), row);
-    EXPECT_EQ(countNear(pixels, kDetailsText, empty), 0);
+    setLogicalPixelsPerInch(96);
 }
 
 // Only Close and Escape end the dialog: clicks on titles and rows leave it open.
