@@ -176,15 +176,19 @@ void orderBestFirst(std::vector<Offer>& offers) {
     }
 }
 
-void OfferDraw::beginDay(const std::vector<Offer>& offers) {
-    fillBuyers_ = nullptr;
-    always_.clear();
+void OfferDraw::restart() {
     buyers_.clear();
     alwaysAt_ = 0;
     buyerAt_ = 0;
     clearedTo_ = 0;
     madeAny_ = false;
     whole_ = false;
+}
+
+void OfferDraw::beginDay(const std::vector<Offer>& offers) {
+    fillBuyers_ = nullptr;
+    always_.clear();
+    restart();
     for (const Offer& offer : offers) {
         if (std::isnan(offer.score)) {
             // Ordered by insertion, each offer's place depends on all others.
@@ -204,12 +208,7 @@ void OfferDraw::beginDay(const std::vector<Offer>& offers) {
 void OfferDraw::startSplit(const std::vector<Offer>& always,
                            std::function<void(std::vector<Offer>&)> fillBuyers) {
     always_ = always;
-    buyers_.clear();
-    alwaysAt_ = 0;
-    buyerAt_ = 0;
-    clearedTo_ = 0;
-    madeAny_ = false;
-    whole_ = false;
+    restart();
     sortedAt_.assign(1, 0);
     orderBestFirst(always_);
     fillBuyers_ = std::move(fillBuyers);

@@ -74,6 +74,8 @@ public:
     bool next(bool room, Offer& out);
 
 private:
+    // Nothing made or passed yet.
+    void restart();
     void beginDay(const std::vector<Offer>& offers);
     void endSplit(const std::vector<Offer>& offers);
     const Offer* nextBuyer();

@@ -1,7 +1,9 @@
-#include "core/ref_ptr.h"
 #include "tests/backtest/backtest_fixture.h"
 
 #include <cmath>
+#include <random>
+
+#include "core/ref_ptr.h"
 
 #include "database/history_format.h"
 #include "database/stock_database.h"
@@ -26,6 +28,20 @@ RefPtr<StockDatabase> adopt(const std::vector<uint8_t>& bytes) {
 int32_t barDate(int32_t position) {
     const int32_t day = 2000 - position;
     return history::packDate(2000 + day / 336, 1 + (day / 28) % 12, 1 + day % 28);
+}
+
+std::vector<DayBar> randomWalk(uint32_t seed, int32_t days, int32_t zeroFrom) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> move(-0.04, 0.04);
+    std::vector<DayBar> bars;
+    double close = 20.0;
+    for (int32_t i = 0; i < days; ++i) {
+        const double open = std::round(close * (1.0 + move(rng)) * 100.0) / 100.0;
+        close = std::round(close * (1.0 + move(rng)) * 100.0) / 100.0;
+        const bool zero = zeroFrom >= 0 && (i == zeroFrom || i == zeroFrom + 1);
+        bars.push_back({zero ? 0.0 : open, zero ? 0.0 : close, 100000 + static_cast<int32_t>(rng() % 50000)});
+    }
+    return bars;
 }
 
 feed::FeedRecord handMadeStock(const std::string& symbol, int32_t padding, const std::vector<DayBar>& days) {

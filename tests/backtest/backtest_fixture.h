@@ -25,6 +25,10 @@ struct DayBar {
 // one a day, 28 days a month, so stocks line up by position.
 int32_t barDate(int32_t position);
 
+// days bars (oldest first) walking at random from 20.00, up to 4 % a day between closes and
+// opens; the bars of days zeroFrom and zeroFrom + 1 are all zero (none when zeroFrom < 0).
+std::vector<DayBar> randomWalk(uint32_t seed, int32_t days, int32_t zeroFrom = -1);
+
 // A stock of padding bars at 10.00 followed by days (oldest first, the last one being the
 // newest, position 0).
 feed::FeedRecord handMadeStock(const std::string& symbol, int32_t padding, const std::vector<DayBar>& days);

@@ -35,6 +35,8 @@
 namespace vt {
 namespace {
 
+using testing::randomWalk;
+
 // Spellings of a few symbols in every mix of case, with bytes of every kind (zero and above
 // 0x7F among them), lengths 0 to 8 and now and then 12, where ranks fall back to the
 // comparison itself.
@@ -97,27 +99,14 @@ TEST(SymbolGroups, NoSymbolsNoGroups) {
     EXPECT_EQ(groups.classCount, 0);
 }
 
-std::vector<testing::DayBar> walk(uint32_t seed, int32_t days, int32_t zeroFrom) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> move(-0.04, 0.04);
-    std::vector<testing::DayBar> bars;
-    double close = 20.0;
-    for (int32_t i = 0; i < days; ++i) {
-        const double open = std::round(close * (1.0 + move(rng)) * 100.0) / 100.0;
-        close = std::round(close * (1.0 + move(rng)) * 100.0) / 100.0;
-        const bool zero = i == zeroFrom || i == zeroFrom + 1;
-        bars.push_back({zero ? 0.0 : open, zero ? 0.0 : close, 100000 + static_cast<int32_t>(rng() % 50000)});
-    }
-    return bars;
-}
 
 // Zero closes make a stock's score NaN on some days; a short stock is a candidate on the
 // newest days only, so its NaN days reach only those.
 TEST(DayTableNanScore, MarksExactlyTheDaysWithANanCandidate) {
     const RefPtr<StockDatabase> db = testing::databaseOf({
-        testing::handMadeStock("AAA", 20, walk(1, 60, -10)), testing::handMadeStock("ZRO", 20, walk(3, 60, 30)),
-        testing::handMadeStock("BBB", 20, walk(2, 60, -10)), testing::handMadeStock("SHT", 0, walk(4, 30, 20)),
-        testing::handMadeStock("_SPX", 20, walk(5, 60, -10)),
+        testing::handMadeStock("AAA", 20, randomWalk(1, 60)), testing::handMadeStock("ZRO", 20, randomWalk(3, 60, 30)),
+        testing::handMadeStock("BBB", 20, randomWalk(2, 60)), testing::handMadeStock("SHT", 0, randomWalk(4, 30, 20)),
+        testing::handMadeStock("_SPX", 20, randomWalk(5, 60)),
     });
     ASSERT_NE(db, nullptr);
     ScoringModel model(nullptr);
@@ -285,9 +274,10 @@ RefPtr<StockDatabase> crowdedMarket() {
         const uint32_t seed = i % 5 == 4 ? static_cast<uint32_t>(i - 3) : static_cast<uint32_t>(i + 1);
         const bool newcomer = i % 7 == 6;
         const int32_t zeroAt = i == 9 || i == 20 ? 70 : -10;
-        records.push_back(testing::handMadeStock(symbol, newcomer ? 0 : 20, walk(seed, newcomer ? 50 : 100, zeroAt)));
+        const int32_t days = newcomer ? 50 : 100;
+        records.push_back(testing::handMadeStock(symbol, newcomer ? 0 : 20, randomWalk(seed, days, zeroAt)));
     }
-    records.push_back(testing::handMadeStock("_SPX", 20, walk(99, 100, -10)));
+    records.push_back(testing::handMadeStock("_SPX", 20, randomWalk(99, 100)));
     return testing::databaseOf(records);
 }
 

@@ -31,6 +31,8 @@
 namespace vt {
 namespace {
 
+using testing::randomWalk;
+
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Random series with the awkward cases mixed in: flat stretches, zero and huge closes,
@@ -335,27 +337,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Records sharing a symbol exactly or but for case, equal scores, and a stock whose zero
 // closes make its score NaN on some days: the pre-sort's ties and its insertion order.
-std::vector<testing::DayBar> walk(uint32_t seed, int32_t days, bool zeros) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> move(-0.04, 0.04);
-    std::vector<testing::DayBar> bars;
-    double close = 20.0;
-    for (int32_t i = 0; i < days; ++i) {
-        const double open = std::round(close * (1.0 + move(rng)) * 100.0) / 100.0;
-        close = std::round(close * (1.0 + move(rng)) * 100.0) / 100.0;
-        const bool zero = zeros && (i == 30 || i == 31);
-        bars.push_back({zero ? 0.0 : open, zero ? 0.0 : close, 100000 + static_cast<int32_t>(rng() % 50000)});
-    }
-    return bars;
-}
-
 TEST(AgainstReferenceWithTies, DuplicateSymbolsEqualScoresAndNaN) {
-    const std::vector<testing::DayBar> same = walk(1, 60, false);
+    const std::vector<testing::DayBar> same = randomWalk(1, 60);
     RefPtr<StockDatabase> db = testing::databaseOf({
-        testing::handMadeStock("AAA", 20, same), testing::handMadeStock("BBB", 20, walk(2, 60, false)),
-        testing::handMadeStock("aaa", 20, same), testing::handMadeStock("ZRO", 20, walk(3, 60, true)),
+        testing::handMadeStock("AAA", 20, same), testing::handMadeStock("BBB", 20, randomWalk(2, 60)),
+        testing::handMadeStock("aaa", 20, same), testing::handMadeStock("ZRO", 20, randomWalk(3, 60, 30)),
         testing::handMadeStock("AAA", 20, same), testing::handMadeStock("Aaa", 20, same),
-        testing::handMadeStock("CCC", 20, walk(4, 60, false)), testing::handMadeStock("_SPX", 20, walk(5, 60, false)),
+        testing::handMadeStock("CCC", 20, randomWalk(4, 60)), testing::handMadeStock("_SPX", 20, randomWalk(5, 60)),
     });
     ASSERT_NE(db, nullptr);
     ScoringModel model(nullptr);
@@ -390,8 +378,8 @@ TEST(AgainstReferenceWithTies, OnlySomeOfATieAreBuyable) {
     // All weights 0: every score is 0, so the four spellings of AAA tie; the one at 10.00
     // can never be bought, yet it decides where the others come.
     RefPtr<StockDatabase> db = testing::databaseOf({
-        testing::handMadeStock("AAA", 20, walk(6, 30, false)), testing::handMadeStock("aaa", 20, walk(7, 30, false)),
-        testing::handMadeStock("AAA", 20, walk(8, 30, false)), testing::handMadeStock("Aaa", 20, walk(9, 30, false)),
+        testing::handMadeStock("AAA", 20, randomWalk(6, 30)), testing::handMadeStock("aaa", 20, randomWalk(7, 30)),
+        testing::handMadeStock("AAA", 20, randomWalk(8, 30)), testing::handMadeStock("Aaa", 20, randomWalk(9, 30)),
     });
     ASSERT_NE(db, nullptr);
     ScoringModel model(nullptr);
