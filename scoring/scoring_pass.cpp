@@ -212,6 +212,35 @@ Status computeAllScores(StockDatabase& db, const ScoringModel& model, ProgressSi
     return Status::Ok();
 }
 
+namespace {
+
+// The search list's weights of the horizon, as far as both lists go.
+void takeSearchWeights(ObjectList& scoring, const ObjectList& searchList, TimeHorizon horizon) {
+    const int32_t shared = std::min(scoring.count(), searchList.count());
+    for (int32_t i = 0; i < shared; ++i) {
+        scoring.AtAs<Indicator>(i)->setWeight(horizon, searchList.AtAs<Indicator>(i)->weight(horizon));
+    }
+}
+
+// Both horizons' weights of every indicator, flushed.
+void storeWeights(SettingsStore* settings, const ObjectList& scoring) {
+    if (!settings) return;
+    for (BaseObject* item : scoring) {
+        const Indicator* indicator = static_cast<const Indicator*>(item);
+        writeWeightPair(*settings, indicator->settingsKey(), indicator->weight(ShortTerm), indicator->weight(LongTerm));
+    }
+    settings->flush();
+}
+
+// History.bin with the new scores, and what the status line says of it.
+bool saveScores(StockDatabase& db, ProgressSink* progress) {
+    const bool saved = db.save();
+    if (progress) progress->SetMessage(db.saveNotice().empty() ? "Scoring complete." : db.saveNotice().c_str());
+    return saved;
+}
+
+} // namespace
+
 Status acceptWeights(StockDatabase& db, ScoringModel& model, SettingsStore* settings, ProgressSink* progress,
                      TimeHorizon horizon, const ObjectList& searchList, const std::function<bool()>& keepGoing) {
     if (!keepGoing) {
@@ -235,10 +264,7 @@ Status acceptWeights(StockDatabase& db, ScoringModel& model, SettingsStore* sett
                         record ? record.longTermScore() : 0});
     }
 
-    const int32_t shared = std::min(scoring.count(), searchList.count());
-    for (int32_t i = 0; i < shared; ++i) {
-        scoring.AtAs<Indicator>(i)->setWeight(horizon, searchList.AtAs<Indicator>(i)->weight(horizon));
-    }
+    takeSearchWeights(scoring, searchList, horizon);
     const Status scored = computeAllScores(db, model, progress, keepGoing);
     if (!scored.ok()) {
         for (int32_t i = 0; i < scoring.count(); ++i)
@@ -256,39 +282,18 @@ Status acceptWeights(StockDatabase& db, ScoringModel& model, SettingsStore* sett
         if (progress) progress->SetMessage("Scoring stopped: the weights were not changed.");
         return scored;
     }
-    if (settings) {
-        for (BaseObject* item : scoring) {
-            const Indicator* indicator = static_cast<const Indicator*>(item);
-            writeWeightPair(*settings, indicator->settingsKey(), indicator->weight(ShortTerm),
-                            indicator->weight(LongTerm));
-        }
-        settings->flush();
-    }
-    const bool saved = db.save();
-    if (progress) progress->SetMessage(db.saveNotice().empty() ? "Scoring complete." : db.saveNotice().c_str());
-    if (!saved) return Status::Error(db.lastError());
+    storeWeights(settings, scoring);
+    if (!saveScores(db, progress)) return Status::Error(db.lastError());
     return Status::Ok();
 }
 
 bool acceptWeights(StockDatabase& db, ScoringModel& model, SettingsStore* settings, ProgressSink* progress,
                    TimeHorizon horizon, const ObjectList& searchList) {
     ObjectList& scoring = model.indicators();
-    const int32_t shared = std::min(scoring.count(), searchList.count());
-    for (int32_t i = 0; i < shared; ++i) {
-        scoring.AtAs<Indicator>(i)->setWeight(horizon, searchList.AtAs<Indicator>(i)->weight(horizon));
-    }
-    if (settings) {
-        for (BaseObject* item : scoring) {
-            const Indicator* indicator = static_cast<const Indicator*>(item);
-            writeWeightPair(*settings, indicator->settingsKey(), indicator->weight(ShortTerm),
-                            indicator->weight(LongTerm));
-        }
-        settings->flush();
-    }
+    takeSearchWeights(scoring, searchList, horizon);
+    storeWeights(settings, scoring);
     computeAllScores(db, model, progress);
-    const bool saved = db.save();
-    if (progress) progress->SetMessage(db.saveNotice().empty() ? "Scoring complete." : db.saveNotice().c_str());
-    return saved;
+    return saveScores(db, progress);
 }
 
 } // namespace vt

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/program.h"
@@ -47,6 +48,26 @@ protected:
         if (FrameWindow* main = app.mainWindow()) main->CanClose();
         app.Shutdown();
         ASSERT_TRUE(app.Initialize());
+    }
+    // Alt with each key in turn on a page of the main window: the control it names is then
+    // checked (on) or not.
+    struct Mnemonic {
+        Key key;
+        int32_t control;
+        bool on;
+    };
+    void pressMnemonics(MainWindow& main, int32_t pageIndex, const std::vector<Mnemonic>& cases) {
+        main.application()->SelectTab(pageIndex, true);
+        settle();
+        Panel* page = dynamic_cast<Panel*>(main.application()->panelAt(pageIndex));
+        ASSERT_TRUE(page);
+        const SurfaceId surface = GetWindowSurface(main.handle());
+        for (const Mnemonic& c : cases) {
+            SCOPED_TRACE(static_cast<char>(c.key));
+            backend_->injectKey(surface, c.key, kModAlt);
+            settle();
+            EXPECT_EQ(SendMessage(page->ControlHandle(c.control), msg::ButtonGetCheck) == Checked, c.on);
+        }
     }
 };
 
@@ -868,29 +889,17 @@ TEST_F(MainWindowTest, TheScreeningPagesLabelMnemonicsWorkTheirControls) {
     RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     main->Start();
-    main->application()->SelectTab(Application::kScreeningPage, true);
-    settle();
-    Panel* screening = dynamic_cast<Panel*>(main->application()->panelAt(Application::kScreeningPage));
-    ASSERT_TRUE(screening);
-    auto checked = [&](int32_t id) {
-        return SendMessage(screening->ControlHandle(id), msg::ButtonGetCheck) == Checked;
-    };
-    const SurfaceId surface = GetWindowSurface(main->handle());
-    const struct {
-        Key key;
-        int32_t control;
-        bool on;
-    } cases[] = {
-        {Key::I, kScreenVolumeCheck, true},  {Key::I, kScreenVolumeCheck, false}, {Key::P, kScreenPriceCheck, true},
-        {Key::S, kScreenOversoldRadio, true}, {Key::W, kScreenBreakdownRadio, true}, {Key::N, kScreenAnyRangeRadio, true},
-        {Key::B, kScreenOverboughtRadio, true}, {Key::S, kScreenOverboughtRadio, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<char>(c.key));
-        backend_->injectKey(surface, c.key, kModAlt);
-        settle();
-        EXPECT_EQ(checked(c.control), c.on);
-    }
+    pressMnemonics(*main, Application::kScreeningPage,
+                   {
+                       {Key::I, kScreenVolumeCheck, true},
+                       {Key::I, kScreenVolumeCheck, false},
+                       {Key::P, kScreenPriceCheck, true},
+                       {Key::S, kScreenOversoldRadio, true},
+                       {Key::W, kScreenBreakdownRadio, true},
+                       {Key::N, kScreenAnyRangeRadio, true},
+                       {Key::B, kScreenOverboughtRadio, true},
+                       {Key::S, kScreenOverboughtRadio, false},
+                   });
 }
 
 TEST_F(MainWindowTest, TheBacktestingPagesLabelMnemonicsWorkTheirControls) {
@@ -898,28 +907,17 @@ TEST_F(MainWindowTest, TheBacktestingPagesLabelMnemonicsWorkTheirControls) {
     RefPtr<MainWindow> main = openMain();
     ASSERT_TRUE(main);
     main->Start();
-    main->application()->SelectTab(Application::kBacktestPage, true);
-    settle();
-    Panel* page = dynamic_cast<Panel*>(main->application()->panelAt(Application::kBacktestPage));
-    ASSERT_TRUE(page);
-    auto checked = [&](int32_t id) { return SendMessage(page->ControlHandle(id), msg::ButtonGetCheck) == Checked; };
-    const SurfaceId surface = GetWindowSurface(main->handle());
-    const struct {
-        Key key;
-        int32_t control;
-        bool on;
-    } cases[] = {
-        {Key::Digit9, kBacktestLast90Days, true}, {Key::Digit6, kBacktestLast6Months, true},
-        {Key::Digit9, kBacktestLast6Months, false}, {Key::B, kBacktestPriceBelowCheck, true},
-        {Key::B, kBacktestPriceBelowCheck, false}, {Key::L, kBacktestLongTermModel, true},
-        {Key::H, kBacktestHoldRadio, true},        {Key::E, kBacktestPreSortCheck, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<char>(c.key));
-        backend_->injectKey(surface, c.key, kModAlt);
-        settle();
-        EXPECT_EQ(checked(c.control), c.on);
-    }
+    pressMnemonics(*main, Application::kBacktestPage,
+                   {
+                       {Key::Digit9, kBacktestLast90Days, true},
+                       {Key::Digit6, kBacktestLast6Months, true},
+                       {Key::Digit9, kBacktestLast6Months, false},
+                       {Key::B, kBacktestPriceBelowCheck, true},
+                       {Key::B, kBacktestPriceBelowCheck, false},
+                       {Key::L, kBacktestLongTermModel, true},
+                       {Key::H, kBacktestHoldRadio, true},
+                       {Key::E, kBacktestPreSortCheck, false},
+                   });
 }
 
 TEST_F(MainWindowTest, TheAnalysisPagesHorizonLabelsAnswerTheirMnemonics) {
